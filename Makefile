@@ -1,0 +1,31 @@
+# Wrappers around CMake. `make run` and `make test` set up a fresh machine on their own.
+BUILD_RUN   ?= build/run
+BUILD_TEST  ?= build/test
+BUILD_BENCH ?= build/bench
+JOBS        ?= $(shell nproc)
+
+.PHONY: deps run test bench clean
+
+deps:
+	scripts/install-deps
+
+run: deps
+	cmake -S . -B $(BUILD_RUN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTESSIVANE_BUILD_TESTS=OFF -DTESSIVANE_BUILD_BENCH=OFF
+	cmake --build $(BUILD_RUN) --target tessivane tessivane-cli -j $(JOBS)
+	$(BUILD_RUN)/src/tessivane
+
+test: deps
+	cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSIVANE_SANITIZE=ON \
+	  -DTESSIVANE_BUILD_TESTS=ON -DTESSIVANE_BUILD_BENCH=OFF
+	cmake --build $(BUILD_TEST) -j $(JOBS)
+	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: deps
+	cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DTESSIVANE_BUILD_TESTS=OFF -DTESSIVANE_BUILD_BENCH=ON
+	cmake --build $(BUILD_BENCH) -j $(JOBS)
+	scripts/run-benchmarks $(BUILD_BENCH)
+
+clean:
+	rm -rf build

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <iosfwd>
+
+namespace tessivane {
+
+void printUsage(std::ostream& out);
+
+} // namespace tessivane

@@ -1,0 +1,34 @@
+#include "cli/InfoCommand.h"
+#include "cli/Usage.h"
+#include "core/AppConfig.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+#include <iostream>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tessivane"));
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        tessivane::printUsage(std::cerr);
+        return 2;
+    }
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        tessivane::printUsage(std::cout);
+        return 0;
+    }
+    try {
+        tessivane::AppConfig::load();
+        if (command == QLatin1String("info")) {
+            return QCoro::waitFor(tessivane::runInfoCommand(args, std::cout, std::cerr));
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "tessivane-cli: " << error.what() << '\n';
+        return 1;
+    }
+    tessivane::printUsage(std::cerr);
+    return 2;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/SharedResult.h"
+#include "data/LocalMedia.h"
+#include "data/LocalProduct.h"
+#include "data/LocalUserRow.h"
+#include "data/StoreConnection.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace tessivane {
+
+class CredentialCipher;
+class DatabaseThread;
+class KeyStore;
+class SqliteDatabase;
+
+// The one gateway to the SQLite catalogue. Every operation runs on the database's own thread,
+// one at a time in the order issued, and completes on the caller's event loop.
+class AppDatabase {
+public:
+    static constexpr int schemaVersion = 3;
+
+    // The process-wide instance: the first call opens (creating or upgrading) the file and
+    // protects credentials with the system key store; later calls return that instance
+    // whatever their path.
+    static QCoro::Task<AppDatabase*> open(QString path);
+    // A separate instance on its own connection and key store (tests, command line).
+    static QCoro::Task<std::unique_ptr<AppDatabase>> create(QString path,
+                                                            std::shared_ptr<KeyStore> keys);
+
+    ~AppDatabase();
+    AppDatabase(const AppDatabase&) = delete;
+    AppDatabase& operator=(const AppDatabase&) = delete;
+
+    const QString& path() const { return _path; }
+
+    QCoro::Task<QList<StoreConnection>> listStores();
+    QCoro::Task<std::optional<StoreConnection>> getStore(QString id);
+    QCoro::Task<void> insertStore(StoreConnection connection);
+    QCoro::Task<void> deleteStore(QString id);
+
+    QCoro::Task<std::optional<LocalProduct>> getProduct(QString id);
+    QCoro::Task<std::optional<LocalProduct>> findProductBySku(QString sku,
+                                                              std::optional<QString> excludeId = {});
+    QCoro::Task<QString> nextAvailableSku(QString base);
+
+    struct ListOptions {
+        std::optional<qint64> limit;
+        std::optional<qint64> offset;
+        std::optional<qint64> updatedAfterMs;
+    };
+    QCoro::Task<QList<LocalProduct>> listProducts(std::optional<QString> query,
+                                                  ListOptions options = {});
+    QCoro::Task<qint64> countProducts(std::optional<QString> query,
+                                      std::optional<qint64> updatedAfterMs);
+    QCoro::Task<void> upsertProduct(LocalProduct product);
+    QCoro::Task<void> deleteProduct(QString id);
+
+    QCoro::Task<QList<LocalMedia>> listMedia(QString productId);
+    QCoro::Task<void> insertMedia(LocalMedia media);
+    QCoro::Task<void> replaceMediaForProduct(QString productId, QList<LocalMedia> media);
+    QCoro::Task<QMap<QString, QList<LocalMedia>>> listMediaForProducts(QStringList productIds);
+    QCoro::Task<std::optional<QString>> firstThumbPath(QString productId);
+    QCoro::Task<QMap<QString, std::optional<QString>>> thumbPathsFor(QStringList productIds);
+
+    QCoro::Task<void> logPublish(QString productId, bool success, QString message);
+
+    QCoro::Task<std::optional<LocalUserRow>> getLocalUserByEmail(QString email);
+    QCoro::Task<std::optional<LocalUserRow>> getLocalUserById(QString id);
+    QCoro::Task<void> insertLocalUser(LocalUserRow row);
+
+    // Diagnostics: the stored schema version and the row count of each table, in schema order.
+    QCoro::Task<int> storedSchemaVersion();
+    QCoro::Task<QList<std::pair<QString, qint64>>> tableRowCounts();
+
+private:
+    AppDatabase(QString path, std::shared_ptr<KeyStore> keys);
+
+    QCoro::Task<std::shared_ptr<const CredentialCipher>> cipher();
+
+    QString _path;
+    std::shared_ptr<KeyStore> _keys;
+    SharedResult<std::shared_ptr<const CredentialCipher>> _cipher;
+    std::unique_ptr<SqliteDatabase> _db;
+    std::unique_ptr<DatabaseThread> _thread;
+};
+
+} // namespace tessivane

@@ -1,0 +1,103 @@
+#include "data/DatabaseSchema.h"
+
+#include "data/sqlite/SqliteDatabase.h"
+
+namespace tessivane {
+
+namespace {
+
+const char* const kCreateStores = R"(CREATE TABLE store_connections (
+  id TEXT PRIMARY KEY,
+  platform TEXT NOT NULL,
+  label TEXT,
+  base_url TEXT NOT NULL,
+  credentials_json TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+))";
+
+const char* const kCreateProducts = R"(CREATE TABLE products (
+  id TEXT PRIMARY KEY,
+  store_connection_id TEXT,
+  sku TEXT,
+  location_code TEXT,
+  title TEXT,
+  description TEXT,
+  price REAL,
+  msrp REAL,
+  weight REAL,
+  weight_unit TEXT,
+  category TEXT,
+  brand TEXT,
+  size TEXT,
+  color TEXT,
+  stock INTEGER,
+  status TEXT,
+  remote_id TEXT,
+  last_error TEXT,
+  created_at INTEGER,
+  updated_at INTEGER
+))";
+
+const char* const kCreateMedia = R"(CREATE TABLE media (
+  id TEXT PRIMARY KEY,
+  product_id TEXT NOT NULL,
+  type TEXT NOT NULL,
+  local_path TEXT NOT NULL,
+  remote_url TEXT,
+  sort_order INTEGER,
+  FOREIGN KEY(product_id) REFERENCES products(id)
+))";
+
+const char* const kCreatePublishLog = R"(CREATE TABLE publish_log (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  product_id TEXT,
+  success INTEGER,
+  message TEXT,
+  created_at INTEGER
+))";
+
+const char* const kCreateLocalUsers = R"(CREATE TABLE IF NOT EXISTS local_users (
+  id TEXT PRIMARY KEY,
+  email TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL,
+  name TEXT,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+))";
+
+// Indexes for look-ups at catalogue scale; they change no result.
+const char* const kCreateIndexes = R"(
+CREATE INDEX IF NOT EXISTS idx_products_sku ON products(sku);
+CREATE INDEX IF NOT EXISTS idx_products_updated_at ON products(updated_at);
+CREATE INDEX IF NOT EXISTS idx_media_product_sort ON media(product_id, sort_order);
+)";
+
+void exec(SqliteDatabase& db, const char* sql) { db.exec(QString::fromUtf8(sql)); }
+
+} // namespace
+
+void migrateToCurrentSchema(SqliteDatabase& db, int targetVersion) {
+    db.transaction([&] {
+        const int version = db.userVersion();
+        if (version == 0) {
+            exec(db, kCreateStores);
+            exec(db, kCreateProducts);
+            exec(db, kCreateMedia);
+            exec(db, kCreatePublishLog);
+            exec(db, kCreateLocalUsers);
+        } else {
+            if (version < 2) {
+                exec(db, "ALTER TABLE products ADD COLUMN location_code TEXT");
+            }
+            if (version < 3) {
+                exec(db, kCreateLocalUsers);
+            }
+        }
+        exec(db, kCreateIndexes);
+        if (version < targetVersion) {
+            db.setUserVersion(targetVersion);
+        }
+    });
+}
+
+} // namespace tessivane

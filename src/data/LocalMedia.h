@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+namespace tessivane {
+
+class SqliteStatement;
+
+// One row of `media`: a photo, video or try-on file of a product.
+struct LocalMedia {
+    QString id;
+    QString productId;
+    QString type;
+    QString localPath;
+    QString remoteUrl;
+    qint64 sortOrder = 0;
+
+    static LocalMedia fromMap(const QVariantMap& map);
+    static LocalMedia fromRow(const SqliteStatement& row);
+    QVariantMap toMap() const;
+
+    bool operator==(const LocalMedia&) const = default;
+};
+
+} // namespace tessivane

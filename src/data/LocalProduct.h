@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/ProductStatus.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace tessivane {
+
+class SqliteStatement;
+
+// One row of `products`. A value: change it with copyWith.
+struct LocalProduct {
+    QString id;
+    std::optional<QString> storeConnectionId;
+    QString sku;
+    QString locationCode;
+    QString title;
+    QString description;
+    double price = 0;
+    double msrp = 0;
+    double weight = 0;
+    QString weightUnit = QStringLiteral("lb");
+    QString category;
+    QString brand;
+    QString size;
+    QString color;
+    qint64 stock = 1;
+    ProductStatus status = ProductStatus::draft;
+    QString remoteId;
+    QString lastError;
+    qint64 createdAt = 0;
+    qint64 updatedAt = 0;
+
+    // The fields copyWith may change; an absent member keeps the current value.
+    struct Changes {
+        std::optional<QString> storeConnectionId;
+        std::optional<ProductStatus> status;
+        std::optional<QString> remoteId;
+        std::optional<QString> lastError;
+        std::optional<qint64> createdAt;
+        std::optional<qint64> updatedAt;
+    };
+
+    LocalProduct copyWith(const Changes& changes) const;
+
+    static LocalProduct fromMap(const QVariantMap& map);
+    static LocalProduct fromRow(const SqliteStatement& row);
+    QVariantMap toMap() const;
+
+    bool operator==(const LocalProduct&) const = default;
+};
+
+} // namespace tessivane

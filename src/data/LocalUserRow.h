@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+namespace tessivane {
+
+class SqliteStatement;
+
+// One row of `local_users`: a local sign-in account.
+struct LocalUserRow {
+    QString id;
+    QString email;
+    QString passwordHash;
+    QString name;
+    qint64 createdAt = 0;
+    qint64 updatedAt = 0;
+
+    static LocalUserRow fromMap(const QVariantMap& map);
+    static LocalUserRow fromRow(const SqliteStatement& row);
+    QVariantMap toMap() const;
+
+    bool operator==(const LocalUserRow&) const = default;
+};
+
+} // namespace tessivane

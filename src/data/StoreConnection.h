@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/StorePlatform.h"
+
+#include <QString>
+#include <QVariantMap>
+
+namespace tessivane {
+
+class SqliteStatement;
+
+// One row of `store_connections`. credentialsJson is the plain JSON text in memory; the
+// database stores it protected (see CredentialCipher).
+struct StoreConnection {
+    QString id;
+    StorePlatform platform = StorePlatform::woocommerce;
+    QString label;
+    QString baseUrl;
+    QString credentialsJson;
+    qint64 createdAt = 0;
+
+    static StoreConnection fromMap(const QVariantMap& map);
+    static StoreConnection fromRow(const SqliteStatement& row);
+    QVariantMap toMap() const;
+
+    bool operator==(const StoreConnection&) const = default;
+};
+
+} // namespace tessivane

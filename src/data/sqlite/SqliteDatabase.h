@@ -1,0 +1,41 @@
+#pragma once
+
+#include "data/sqlite/SqliteStatement.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tessivane {
+
+// One open SQLite connection. Not thread-safe: a connection is used from one thread at a time.
+class SqliteDatabase {
+public:
+    // Opens or creates the file; ":memory:" opens a private in-memory database.
+    explicit SqliteDatabase(const QString& path);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    // Runs one or more statements without parameters.
+    void exec(const QString& sql);
+    // Prepares a statement. Cached statements are kept for the life of the connection; use
+    // cached = false for text that varies with the input (IN lists).
+    std::unique_ptr<SqliteStatement> prepare(const QString& sql, bool cached = true);
+    // Runs `work` inside BEGIN IMMEDIATE … COMMIT; any exception rolls back and propagates.
+    void transaction(const std::function<void()>& work);
+
+    int userVersion();
+    void setUserVersion(int version);
+
+private:
+    sqlite3* _db = nullptr;
+    QHash<QString, sqlite3_stmt*> _cache;
+};
+
+} // namespace tessivane

@@ -1,0 +1,130 @@
+#include "data/sqlite/SqliteStatement.h"
+
+#include "data/sqlite/SqliteError.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace tessivane {
+
+SqliteStatement::SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, bool cached)
+    : _db(db)
+    , _stmt(stmt)
+    , _cached(cached) {
+    const int count = sqlite3_column_count(_stmt);
+    _names.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        _names.push_back(sqlite3_column_name(_stmt, i));
+    }
+}
+
+SqliteStatement::~SqliteStatement() {
+    if (_cached) {
+        sqlite3_reset(_stmt);
+        sqlite3_clear_bindings(_stmt);
+    } else {
+        sqlite3_finalize(_stmt);
+    }
+}
+
+SqliteStatement& SqliteStatement::bindAll(const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values.at(i);
+        const int slot = i + 1;
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(_stmt, slot);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(_stmt, slot, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(_stmt, slot, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob64(_stmt, slot, bytes.constData(),
+                                         static_cast<sqlite3_uint64>(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(_stmt, slot, text.constData(),
+                                         static_cast<sqlite3_uint64>(text.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) {
+            throw SqliteError::fromConnection(_db, rc);
+        }
+    }
+    return *this;
+}
+
+bool SqliteStatement::step() {
+    const int rc = sqlite3_step(_stmt);
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        return false;
+    }
+    throw SqliteError::fromConnection(_db, rc);
+}
+
+void SqliteStatement::run() {
+    while (step()) {
+    }
+}
+
+int SqliteStatement::indexOf(const char* column) const {
+    for (std::size_t i = 0; i < _names.size(); ++i) {
+        if (std::strcmp(_names[i], column) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+QVariant SqliteStatement::value(const char* column) const {
+    const int index = indexOf(column);
+    return index < 0 ? QVariant() : valueAt(index);
+}
+
+QVariant SqliteStatement::valueAt(int index) const {
+    switch (sqlite3_column_type(_stmt, index)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(_stmt, index)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(_stmt, index));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, index));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(_stmt, index)));
+    }
+    case SQLITE_BLOB: {
+        const auto* blob = static_cast<const char*>(sqlite3_column_blob(_stmt, index));
+        return QVariant(QByteArray(blob, sqlite3_column_bytes(_stmt, index)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVariantMap SqliteStatement::toMap() const {
+    QVariantMap map;
+    for (std::size_t i = 0; i < _names.size(); ++i) {
+        map.insert(QString::fromUtf8(_names[i]), valueAt(static_cast<int>(i)));
+    }
+    return map;
+}
+
+} // namespace tessivane
