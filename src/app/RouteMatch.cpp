@@ -21,8 +21,8 @@ std::optional<RouteMatch> RouteMatch::resolve(const QString& location) {
         match.route = Route::products;
     } else if (path == QLatin1String("/products/new")) {
         match.route = Route::productNew;
-    } else if (path.startsWith(QLatin1String("/products/")) &&
-               path.count(QLatin1Char('/')) == 2 && path.size() > int(sizeof("/products/") - 1)) {
+    } else if (path.startsWith(QLatin1String("/products/")) && path.count(QLatin1Char('/')) == 2 &&
+               path.size() > int(sizeof("/products/") - 1)) {
         match.route = Route::productEdit;
         match.pathParams.insert(QStringLiteral("id"), path.mid(int(sizeof("/products/") - 1)));
     } else {

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 
 #include <nlohmann/json.hpp>
-
 #include <ostream>
 
 namespace tessivane {
@@ -23,8 +22,9 @@ QCoro::Task<int> runInfoCommand(QStringList args, std::ostream& out, std::ostrea
     const QString path = defaultDatabasePath();
     const QString folder = QFileInfo(path).absolutePath();
     // info never reads credentials, so the key store is never asked for the key.
-    auto db = co_await AppDatabase::create(
-        path, std::make_shared<FileKeyStore>(folder + QStringLiteral("/credentials.key")));
+    auto keys = std::make_shared<FileKeyStore>(folder + QStringLiteral("/credentials.key"));
+    auto opening = AppDatabase::create(path, std::move(keys));
+    auto db = co_await opening;
     const int version = co_await db->storedSchemaVersion();
     const auto counts = co_await db->tableRowCounts();
 

@@ -1,6 +1,7 @@
 #include "cli/InfoCommand.h"
 #include "cli/Usage.h"
 #include "core/AppConfig.h"
+#include "core/BlockingWait.h"
 
 #include <QCoreApplication>
 
@@ -23,7 +24,7 @@ int main(int argc, char* argv[]) {
     try {
         tessivane::AppConfig::load();
         if (command == QLatin1String("info")) {
-            return QCoro::waitFor(tessivane::runInfoCommand(args, std::cout, std::cerr));
+            return tessivane::blockingWait(tessivane::runInfoCommand(args, std::cout, std::cerr));
         }
     } catch (const std::exception& error) {
         std::cerr << "tessivane-cli: " << error.what() << '\n';

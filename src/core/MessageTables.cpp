@@ -3,8 +3,12 @@
 #include <QFile>
 
 #include <nlohmann/json.hpp>
-
 #include <stdexcept>
+
+// Resources of a static library are registered by hand, from the global namespace.
+static void registerMessageResources() {
+    Q_INIT_RESOURCE(l10n);
+}
 
 namespace tessivane {
 
@@ -30,6 +34,7 @@ const MessageTables& MessageTables::instance() {
 }
 
 MessageTables::MessageTables() {
+    registerMessageResources();
     for (Table table : {Table::english, Table::spanish, Table::chinese}) {
         QFile file(QString::fromLatin1(resourceFor(table)));
         if (!file.open(QIODevice::ReadOnly)) {

@@ -49,7 +49,8 @@ public:
         if (_state != State::value) {
             throw std::logic_error("SharedResult::wait before start");
         }
-        co_return *_value;
+        // QCoro moves from a non-const lvalue in co_return; every reader gets a copy.
+        co_return static_cast<const T&>(*_value);
     }
 
 private:

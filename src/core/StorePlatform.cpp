@@ -29,7 +29,9 @@ const PlatformNames& namesOf(StorePlatform platform) {
 
 } // namespace
 
-QString nameOf(StorePlatform platform) { return QString::fromLatin1(namesOf(platform).stored); }
+QString nameOf(StorePlatform platform) {
+    return QString::fromLatin1(namesOf(platform).stored);
+}
 
 QString displayNameOf(StorePlatform platform) {
     return QString::fromLatin1(namesOf(platform).shown);

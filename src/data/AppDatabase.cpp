@@ -93,8 +93,9 @@ struct ProductFilter {
     }
 };
 
-template <typename Record> std::optional<Record> firstRow(SqliteDatabase& db, const QString& sql,
-                                                          const QVariantList& bindings) {
+template <typename Record>
+std::optional<Record> firstRow(SqliteDatabase& db, const QString& sql,
+                               const QVariantList& bindings) {
     auto stmt = db.prepare(sql);
     stmt->bindAll(bindings);
     if (!stmt->step()) {
@@ -122,7 +123,8 @@ QCoro::Task<AppDatabase*> AppDatabase::open(QString path) {
             const QString keyFile =
                 QFileInfo(path).absoluteDir().filePath(QStringLiteral("credentials.key"));
             auto keys = std::make_shared<SystemKeyStore>(QStringLiteral("Tessivane"), keyFile);
-            auto db = co_await create(path, std::move(keys));
+            auto opening = create(path, std::move(keys));
+            auto db = co_await opening;
             co_return db.release();
         });
     }
@@ -136,11 +138,12 @@ QCoro::Task<std::unique_ptr<AppDatabase>> AppDatabase::create(QString path,
         QDir().mkpath(QFileInfo(path).absolutePath());
     }
     AppDatabase* raw = db.get();
-    co_await raw->_thread->run([raw] {
+    auto call = raw->_thread->run([raw] {
         raw->_db = std::make_unique<SqliteDatabase>(raw->_path);
         raw->_db->exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA busy_timeout = 5000;"));
         migrateToCurrentSchema(*raw->_db, schemaVersion);
     });
+    co_await call;
     co_return db;
 }
 
@@ -157,7 +160,7 @@ QCoro::Task<std::shared_ptr<const CredentialCipher>> AppDatabase::cipher() {
 
 QCoro::Task<QList<StoreConnection>> AppDatabase::listStores() {
     auto c = co_await cipher();
-    co_return co_await _thread->run([this, c] {
+    auto call = _thread->run([this, c] {
         QList<StoreConnection> stores;
         auto stmt = _db->prepare(kSelectStores);
         while (stmt->step()) {
@@ -167,43 +170,48 @@ QCoro::Task<QList<StoreConnection>> AppDatabase::listStores() {
         }
         return stores;
     });
+    co_return co_await call;
 }
 
 QCoro::Task<std::optional<StoreConnection>> AppDatabase::getStore(QString id) {
     auto c = co_await cipher();
-    co_return co_await _thread->run([this, c, id] {
+    auto call = _thread->run([this, c, id] {
         auto store = firstRow<StoreConnection>(*_db, kSelectStore, {id});
         if (store) {
             store->credentialsJson = c->unprotectCredentials(store->credentialsJson);
         }
         return store;
     });
+    co_return co_await call;
 }
 
 QCoro::Task<void> AppDatabase::insertStore(StoreConnection connection) {
     auto c = co_await cipher();
     const QString stored = c->protectCredentials(connection.credentialsJson);
-    co_await _thread->run([this, connection, stored] {
+    auto call = _thread->run([this, connection, stored] {
         _db->prepare(kInsertStore)
             ->bindAll({connection.id, nameOf(connection.platform), connection.label,
                        connection.baseUrl, stored, connection.createdAt})
             .run();
     });
+    co_await call;
 }
 
 QCoro::Task<void> AppDatabase::deleteStore(QString id) {
-    co_await _thread->run([this, id] {
+    auto call = _thread->run([this, id] {
         _db->prepare(QStringLiteral("DELETE FROM store_connections WHERE id = ?"))
             ->bindAll({id})
             .run();
     });
+    co_await call;
 }
 
 QCoro::Task<std::optional<LocalProduct>> AppDatabase::getProduct(QString id) {
-    co_return co_await _thread->run([this, id] {
+    auto call = _thread->run([this, id] {
         return firstRow<LocalProduct>(*_db, QStringLiteral("SELECT * FROM products WHERE id = ?"),
                                       {id});
     });
+    co_return co_await call;
 }
 
 QCoro::Task<std::optional<LocalProduct>>
@@ -212,8 +220,9 @@ AppDatabase::findProductBySku(QString sku, std::optional<QString> excludeId) {
     if (trimmed.isEmpty()) {
         co_return std::nullopt;
     }
-    co_return co_await _thread->run(
-        [this, trimmed, excludeId] { return findBySku(*_db, trimmed, excludeId); });
+    auto call =
+        _thread->run([this, trimmed, excludeId] { return findBySku(*_db, trimmed, excludeId); });
+    co_return co_await call;
 }
 
 QCoro::Task<QString> AppDatabase::nextAvailableSku(QString base) {
@@ -221,21 +230,21 @@ QCoro::Task<QString> AppDatabase::nextAvailableSku(QString base) {
     if (trimmed.isEmpty()) {
         co_return base;
     }
-    co_return co_await _thread->run([this, trimmed] {
+    auto call = _thread->run([this, trimmed] {
         for (int n = 1; n <= 9999; ++n) {
             const QString candidate = trimmed + QLatin1Char('-') + QString::number(n);
             if (!findBySku(*_db, candidate, std::nullopt)) {
                 return candidate;
             }
         }
-        return trimmed + QLatin1Char('-') +
-               QString::number(QDateTime::currentMSecsSinceEpoch());
+        return trimmed + QLatin1Char('-') + QString::number(QDateTime::currentMSecsSinceEpoch());
     });
+    co_return co_await call;
 }
 
 QCoro::Task<QList<LocalProduct>> AppDatabase::listProducts(std::optional<QString> query,
-                                                           ListOptions options) {
-    co_return co_await _thread->run([this, query, options] {
+                                                           ProductListOptions options) {
+    auto call = _thread->run([this, query, options] {
         const ProductFilter filter(query, options.updatedAfterMs);
         QString sql = QStringLiteral("SELECT * FROM products") + filter.where +
                       QStringLiteral(" ORDER BY updated_at DESC");
@@ -252,32 +261,41 @@ QCoro::Task<QList<LocalProduct>> AppDatabase::listProducts(std::optional<QString
         }
         return products;
     });
+    co_return co_await call;
 }
 
 QCoro::Task<qint64> AppDatabase::countProducts(std::optional<QString> query,
                                                std::optional<qint64> updatedAfterMs) {
-    co_return co_await _thread->run([this, query, updatedAfterMs] {
+    auto call = _thread->run([this, query, updatedAfterMs] {
         const ProductFilter filter(query, updatedAfterMs);
-        auto stmt = _db->prepare(QStringLiteral("SELECT COUNT(*) AS c FROM products") +
-                                 filter.where);
+        auto stmt =
+            _db->prepare(QStringLiteral("SELECT COUNT(*) AS c FROM products") + filter.where);
         stmt->bindAll(filter.bindings);
         return stmt->step() ? stmt->value("c").toLongLong() : qint64{0};
     });
+    co_return co_await call;
 }
 
 QCoro::Task<void> AppDatabase::upsertProduct(LocalProduct p) {
-    co_await _thread->run([this, p] {
+    auto call = _thread->run([this, p] {
         _db->prepare(kUpsertProduct)
-            ->bindAll({p.id, nullable(p.storeConnectionId), p.sku, p.locationCode, p.title,
-                       p.description, p.price, p.msrp, p.weight, p.weightUnit, p.category,
-                       p.brand, p.size, p.color, p.stock, nameOf(p.status), p.remoteId,
-                       p.lastError, p.createdAt, p.updatedAt})
+            ->bindAll({p.id,        nullable(p.storeConnectionId),
+                       p.sku,       p.locationCode,
+                       p.title,     p.description,
+                       p.price,     p.msrp,
+                       p.weight,    p.weightUnit,
+                       p.category,  p.brand,
+                       p.size,      p.color,
+                       p.stock,     nameOf(p.status),
+                       p.remoteId,  p.lastError,
+                       p.createdAt, p.updatedAt})
             .run();
     });
+    co_await call;
 }
 
 QCoro::Task<void> AppDatabase::deleteProduct(QString id) {
-    co_await _thread->run([this, id] {
+    auto call = _thread->run([this, id] {
         _db->transaction([&] {
             _db->prepare(QStringLiteral("DELETE FROM products WHERE id = ?"))->bindAll({id}).run();
             _db->prepare(QStringLiteral("DELETE FROM media WHERE product_id = ?"))
@@ -285,10 +303,11 @@ QCoro::Task<void> AppDatabase::deleteProduct(QString id) {
                 .run();
         });
     });
+    co_await call;
 }
 
 QCoro::Task<QList<LocalMedia>> AppDatabase::listMedia(QString productId) {
-    co_return co_await _thread->run([this, productId] {
+    auto call = _thread->run([this, productId] {
         QList<LocalMedia> media;
         auto stmt = _db->prepare(
             QStringLiteral("SELECT * FROM media WHERE product_id = ? ORDER BY sort_order ASC"));
@@ -298,14 +317,16 @@ QCoro::Task<QList<LocalMedia>> AppDatabase::listMedia(QString productId) {
         }
         return media;
     });
+    co_return co_await call;
 }
 
 QCoro::Task<void> AppDatabase::insertMedia(LocalMedia media) {
-    co_await _thread->run([this, media] { insertMediaRow(*_db, media); });
+    auto call = _thread->run([this, media] { insertMediaRow(*_db, media); });
+    co_await call;
 }
 
 QCoro::Task<void> AppDatabase::replaceMediaForProduct(QString productId, QList<LocalMedia> media) {
-    co_await _thread->run([this, productId, media] {
+    auto call = _thread->run([this, productId, media] {
         _db->transaction([&] {
             _db->prepare(QStringLiteral("DELETE FROM media WHERE product_id = ?"))
                 ->bindAll({productId})
@@ -315,6 +336,7 @@ QCoro::Task<void> AppDatabase::replaceMediaForProduct(QString productId, QList<L
             }
         });
     });
+    co_await call;
 }
 
 QCoro::Task<QMap<QString, QList<LocalMedia>>>
@@ -322,7 +344,7 @@ AppDatabase::listMediaForProducts(QStringList productIds) {
     if (productIds.isEmpty()) {
         co_return QMap<QString, QList<LocalMedia>>{};
     }
-    co_return co_await _thread->run([this, productIds] {
+    auto call = _thread->run([this, productIds] {
         QMap<QString, QList<LocalMedia>> grouped;
         for (qsizetype start = 0; start < productIds.size(); start += kMaxIdsPerQuery) {
             const QStringList chunk = productIds.mid(start, kMaxIdsPerQuery);
@@ -332,10 +354,11 @@ AppDatabase::listMediaForProducts(QStringList productIds) {
                 marks << QStringLiteral("?");
                 bindings << id;
             }
-            auto stmt = _db->prepare(QStringLiteral("SELECT * FROM media WHERE product_id IN (") +
-                                         marks.join(QLatin1Char(',')) +
-                                         QStringLiteral(") ORDER BY product_id ASC, sort_order ASC"),
-                                     false);
+            auto stmt =
+                _db->prepare(QStringLiteral("SELECT * FROM media WHERE product_id IN (") +
+                                 marks.join(QLatin1Char(',')) +
+                                 QStringLiteral(") ORDER BY product_id ASC, sort_order ASC"),
+                             false);
             stmt->bindAll(bindings);
             while (stmt->step()) {
                 LocalMedia m = LocalMedia::fromRow(*stmt);
@@ -344,14 +367,17 @@ AppDatabase::listMediaForProducts(QStringList productIds) {
         }
         return grouped;
     });
+    co_return co_await call;
 }
 
 QCoro::Task<std::optional<QString>> AppDatabase::firstThumbPath(QString productId) {
-    co_return co_await _thread->run([this, productId] { return firstThumb(*_db, productId); });
+    auto call = _thread->run([this, productId] { return firstThumb(*_db, productId); });
+    co_return co_await call;
 }
 
-QCoro::Task<QMap<QString, std::optional<QString>>> AppDatabase::thumbPathsFor(QStringList productIds) {
-    co_return co_await _thread->run([this, productIds] {
+QCoro::Task<QMap<QString, std::optional<QString>>>
+AppDatabase::thumbPathsFor(QStringList productIds) {
+    auto call = _thread->run([this, productIds] {
         QMap<QString, std::optional<QString>> paths;
         for (const QString& id : productIds) {
             paths.insert(id, std::nullopt);
@@ -361,57 +387,63 @@ QCoro::Task<QMap<QString, std::optional<QString>>> AppDatabase::thumbPathsFor(QS
         }
         return paths;
     });
+    co_return co_await call;
 }
 
 QCoro::Task<void> AppDatabase::logPublish(QString productId, bool success, QString message) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    co_await _thread->run([this, productId, success, message, now] {
+    auto call = _thread->run([this, productId, success, message, now] {
         _db->prepare(QStringLiteral("INSERT INTO publish_log (product_id, success, message, "
                                     "created_at) VALUES (?, ?, ?, ?)"))
             ->bindAll({productId, success ? 1 : 0, message, now})
             .run();
     });
+    co_await call;
 }
 
 QCoro::Task<std::optional<LocalUserRow>> AppDatabase::getLocalUserByEmail(QString email) {
-    co_return co_await _thread->run([this, email] {
+    auto call = _thread->run([this, email] {
         return firstRow<LocalUserRow>(
             *_db, QStringLiteral("SELECT * FROM local_users WHERE email = ? LIMIT 1"), {email});
     });
+    co_return co_await call;
 }
 
 QCoro::Task<std::optional<LocalUserRow>> AppDatabase::getLocalUserById(QString id) {
-    co_return co_await _thread->run([this, id] {
+    auto call = _thread->run([this, id] {
         return firstRow<LocalUserRow>(
             *_db, QStringLiteral("SELECT * FROM local_users WHERE id = ? LIMIT 1"), {id});
     });
+    co_return co_await call;
 }
 
 QCoro::Task<void> AppDatabase::insertLocalUser(LocalUserRow row) {
-    co_await _thread->run([this, row] {
+    auto call = _thread->run([this, row] {
         _db->prepare(QStringLiteral("INSERT INTO local_users (id, email, password_hash, name, "
                                     "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"))
-            ->bindAll({row.id, row.email, row.passwordHash, row.name, row.createdAt,
-                       row.updatedAt})
+            ->bindAll({row.id, row.email, row.passwordHash, row.name, row.createdAt, row.updatedAt})
             .run();
     });
+    co_await call;
 }
 
 QCoro::Task<int> AppDatabase::storedSchemaVersion() {
-    co_return co_await _thread->run([this] { return _db->userVersion(); });
+    auto call = _thread->run([this] { return _db->userVersion(); });
+    co_return co_await call;
 }
 
 QCoro::Task<QList<std::pair<QString, qint64>>> AppDatabase::tableRowCounts() {
-    co_return co_await _thread->run([this] {
+    auto call = _thread->run([this] {
         QList<std::pair<QString, qint64>> counts;
         for (const char* table :
              {"store_connections", "products", "media", "publish_log", "local_users"}) {
-            auto stmt = _db->prepare(QStringLiteral("SELECT COUNT(*) FROM ") +
-                                     QLatin1String(table));
+            auto stmt =
+                _db->prepare(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
             counts.append({QLatin1String(table), stmt->step() ? stmt->valueAt(0).toLongLong() : 0});
         }
         return counts;
     });
+    co_return co_await call;
 }
 
 } // namespace tessivane

@@ -22,6 +22,13 @@ class DatabaseThread;
 class KeyStore;
 class SqliteDatabase;
 
+// Named options of AppDatabase::listProducts; absent means no limit, no offset, no date bound.
+struct ProductListOptions {
+    std::optional<qint64> limit = std::nullopt;
+    std::optional<qint64> offset = std::nullopt;
+    std::optional<qint64> updatedAfterMs = std::nullopt;
+};
+
 // The one gateway to the SQLite catalogue. Every operation runs on the database's own thread,
 // one at a time in the order issued, and completes on the caller's event loop.
 class AppDatabase {
@@ -48,17 +55,12 @@ public:
     QCoro::Task<void> deleteStore(QString id);
 
     QCoro::Task<std::optional<LocalProduct>> getProduct(QString id);
-    QCoro::Task<std::optional<LocalProduct>> findProductBySku(QString sku,
-                                                              std::optional<QString> excludeId = {});
+    QCoro::Task<std::optional<LocalProduct>>
+    findProductBySku(QString sku, std::optional<QString> excludeId = {});
     QCoro::Task<QString> nextAvailableSku(QString base);
 
-    struct ListOptions {
-        std::optional<qint64> limit;
-        std::optional<qint64> offset;
-        std::optional<qint64> updatedAfterMs;
-    };
     QCoro::Task<QList<LocalProduct>> listProducts(std::optional<QString> query,
-                                                  ListOptions options = {});
+                                                  ProductListOptions options = {});
     QCoro::Task<qint64> countProducts(std::optional<QString> query,
                                       std::optional<qint64> updatedAfterMs);
     QCoro::Task<void> upsertProduct(LocalProduct product);

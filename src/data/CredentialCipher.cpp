@@ -10,7 +10,9 @@ namespace {
 
 const QString kPrefix = QStringLiteral("tvenc1:");
 
-AppError undecryptable() { return AppError(QStringLiteral("credentials_undecryptable")); }
+AppError undecryptable() {
+    return AppError(QStringLiteral("credentials_undecryptable"));
+}
 
 const unsigned char* bytes(const QByteArray& a) {
     return reinterpret_cast<const unsigned char*>(a.constData());
@@ -28,7 +30,9 @@ CredentialCipher::CredentialCipher(QByteArray key)
     }
 }
 
-CredentialCipher::~CredentialCipher() { sodium_memzero(_key.data(), static_cast<size_t>(_key.size())); }
+CredentialCipher::~CredentialCipher() {
+    sodium_memzero(_key.data(), static_cast<size_t>(_key.size()));
+}
 
 QString CredentialCipher::protectCredentials(const QString& plainJson) const {
     const QByteArray plain = plainJson.toUtf8();

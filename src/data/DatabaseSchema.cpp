@@ -72,7 +72,9 @@ CREATE INDEX IF NOT EXISTS idx_products_updated_at ON products(updated_at);
 CREATE INDEX IF NOT EXISTS idx_media_product_sort ON media(product_id, sort_order);
 )";
 
-void exec(SqliteDatabase& db, const char* sql) { db.exec(QString::fromUtf8(sql)); }
+void exec(SqliteDatabase& db, const char* sql) {
+    db.exec(QString::fromUtf8(sql));
+}
 
 } // namespace
 

@@ -22,9 +22,13 @@ template <typename Row> LocalMedia mediaFrom(const Row& row) {
 
 } // namespace
 
-LocalMedia LocalMedia::fromMap(const QVariantMap& map) { return mediaFrom(MapRow(map)); }
+LocalMedia LocalMedia::fromMap(const QVariantMap& map) {
+    return mediaFrom(MapRow(map));
+}
 
-LocalMedia LocalMedia::fromRow(const SqliteStatement& row) { return mediaFrom(row); }
+LocalMedia LocalMedia::fromRow(const SqliteStatement& row) {
+    return mediaFrom(row);
+}
 
 QVariantMap LocalMedia::toMap() const {
     return {

@@ -56,9 +56,13 @@ LocalProduct LocalProduct::copyWith(const Changes& changes) const {
     return next;
 }
 
-LocalProduct LocalProduct::fromMap(const QVariantMap& map) { return productFrom(MapRow(map)); }
+LocalProduct LocalProduct::fromMap(const QVariantMap& map) {
+    return productFrom(MapRow(map));
+}
 
-LocalProduct LocalProduct::fromRow(const SqliteStatement& row) { return productFrom(row); }
+LocalProduct LocalProduct::fromRow(const SqliteStatement& row) {
+    return productFrom(row);
+}
 
 QVariantMap LocalProduct::toMap() const {
     return {

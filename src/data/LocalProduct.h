@@ -14,7 +14,7 @@ class SqliteStatement;
 // One row of `products`. A value: change it with copyWith.
 struct LocalProduct {
     QString id;
-    std::optional<QString> storeConnectionId;
+    std::optional<QString> storeConnectionId = std::nullopt;
     QString sku;
     QString locationCode;
     QString title;
@@ -36,12 +36,12 @@ struct LocalProduct {
 
     // The fields copyWith may change; an absent member keeps the current value.
     struct Changes {
-        std::optional<QString> storeConnectionId;
-        std::optional<ProductStatus> status;
-        std::optional<QString> remoteId;
-        std::optional<QString> lastError;
-        std::optional<qint64> createdAt;
-        std::optional<qint64> updatedAt;
+        std::optional<QString> storeConnectionId = std::nullopt;
+        std::optional<ProductStatus> status = std::nullopt;
+        std::optional<QString> remoteId = std::nullopt;
+        std::optional<QString> lastError = std::nullopt;
+        std::optional<qint64> createdAt = std::nullopt;
+        std::optional<qint64> updatedAt = std::nullopt;
     };
 
     LocalProduct copyWith(const Changes& changes) const;

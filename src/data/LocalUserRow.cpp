@@ -22,9 +22,13 @@ template <typename Row> LocalUserRow userFrom(const Row& row) {
 
 } // namespace
 
-LocalUserRow LocalUserRow::fromMap(const QVariantMap& map) { return userFrom(MapRow(map)); }
+LocalUserRow LocalUserRow::fromMap(const QVariantMap& map) {
+    return userFrom(MapRow(map));
+}
 
-LocalUserRow LocalUserRow::fromRow(const SqliteStatement& row) { return userFrom(row); }
+LocalUserRow LocalUserRow::fromRow(const SqliteStatement& row) {
+    return userFrom(row);
+}
 
 QVariantMap LocalUserRow::toMap() const {
     return {

@@ -50,7 +50,8 @@ template <typename Row> QString requireString(const Row& row, const char* column
     return v.toString();
 }
 
-template <typename Row> QString stringOr(const Row& row, const char* column, const QString& fallback) {
+template <typename Row>
+QString stringOr(const Row& row, const char* column, const QString& fallback) {
     const QVariant v = row.value(column);
     if (v.isNull()) {
         return fallback;

@@ -30,7 +30,9 @@ StoreConnection StoreConnection::fromMap(const QVariantMap& map) {
     return storeFrom(MapRow(map));
 }
 
-StoreConnection StoreConnection::fromRow(const SqliteStatement& row) { return storeFrom(row); }
+StoreConnection StoreConnection::fromRow(const SqliteStatement& row) {
+    return storeFrom(row);
+}
 
 QVariantMap StoreConnection::toMap() const {
     return {

@@ -14,7 +14,10 @@ QString defaultDatabasePath() {
 
 const AsyncProvider<AppDatabase*> databaseProvider{
     QStringLiteral("databaseProvider"),
-    [](Ref&) -> QCoro::Task<AppDatabase*> { co_return co_await AppDatabase::open(defaultDatabasePath()); },
+    [](Ref&) -> QCoro::Task<AppDatabase*> {
+        const QString path = defaultDatabasePath();
+        co_return co_await AppDatabase::open(path);
+    },
 };
 
 const AsyncProvider<QList<StoreConnection>> storesProvider{

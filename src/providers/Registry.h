@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace tessivane {
@@ -89,11 +90,14 @@ public:
     template <typename P> void invalidate(const P& provider) { invalidate(provider.key); }
 
     // Builds an entry with `build` instead of its own (tests, command line).
-    template <typename T> void overrideWith(const Provider<T>& provider, std::function<T(Ref&)> build) {
+    template <typename T>
+    void overrideWith(const Provider<T>& provider,
+                      std::type_identity_t<std::function<T(Ref&)>> build) {
         _overrides[provider.key] = std::make_shared<std::function<T(Ref&)>>(std::move(build));
     }
     template <typename T>
-    void overrideWith(const AsyncProvider<T>& provider, std::function<QCoro::Task<T>(Ref&)> build) {
+    void overrideWith(const AsyncProvider<T>& provider,
+                      std::type_identity_t<std::function<QCoro::Task<T>(Ref&)>> build) {
         _overrides[provider.key] =
             std::make_shared<std::function<QCoro::Task<T>(Ref&)>>(std::move(build));
     }
@@ -129,6 +133,7 @@ private:
     template <typename T> struct AsyncEntry : Entry {
         SharedResult<T> result;
         std::function<QCoro::Task<T>()> starter;
+        bool announcing = false;
         // A build in progress is restarted at once, so readers already waiting get the new value.
         void drop() override {
             dispose();
@@ -168,8 +173,11 @@ private:
         auto& entry = entryFor<AsyncEntry<T>>(provider.key);
         if (entry.result.state() == SharedResult<T>::State::idle) {
             const QString key = provider.key;
-            connect(entry.result.notifier(), &SettledSignal::settled, this,
-                    [this, key] { notifyChanged(key); }, Qt::UniqueConnection);
+            if (!entry.announcing) {
+                entry.announcing = true;
+                connect(entry.result.notifier(), &SettledSignal::settled, this,
+                        [this, key] { notifyChanged(key); });
+            }
             entry.starter = [this, key, build = buildOf(provider)]() -> QCoro::Task<T> {
                 Ref ref(*this, key);
                 co_return co_await build(ref);

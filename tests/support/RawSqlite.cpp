@@ -1,7 +1,6 @@
 #include "support/RawSqlite.h"
 
 #include <sqlite3.h>
-
 #include <stdexcept>
 
 namespace tessivane::test {
@@ -13,7 +12,9 @@ RawSqlite::RawSqlite(const QString& path) {
     sqlite3_busy_timeout(_db, 5000);
 }
 
-RawSqlite::~RawSqlite() { sqlite3_close(_db); }
+RawSqlite::~RawSqlite() {
+    sqlite3_close(_db);
+}
 
 void RawSqlite::exec(const QString& sql) {
     char* message = nullptr;

@@ -14,7 +14,9 @@ namespace tessivane {
 FileKeyStore::FileKeyStore(QString path)
     : _path(std::move(path)) {}
 
-bool FileKeyStore::exists() const { return QFileInfo::exists(_path); }
+bool FileKeyStore::exists() const {
+    return QFileInfo::exists(_path);
+}
 
 QByteArray FileKeyStore::load() const {
     QFile file(_path);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-
 #include <QCoroTask>
 
 namespace tessivane {

@@ -3,11 +3,10 @@
 #include "core/AppError.h"
 
 #include <QCoroSignal>
-
 #include <qt6keychain/keychain.h>
-#include <sodium.h>
 
 #include <memory>
+#include <sodium.h>
 
 namespace tessivane {
 

@@ -4,20 +4,12 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
-
 namespace tessivane {
 
 SqliteStatement::SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, bool cached)
     : _db(db)
     , _stmt(stmt)
-    , _cached(cached) {
-    const int count = sqlite3_column_count(_stmt);
-    _names.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        _names.push_back(sqlite3_column_name(_stmt, i));
-    }
-}
+    , _cached(cached) {}
 
 SqliteStatement::~SqliteStatement() {
     if (_cached) {
@@ -57,8 +49,8 @@ SqliteStatement& SqliteStatement::bindAll(const QVariantList& values) {
             default: {
                 const QByteArray text = v.toString().toUtf8();
                 rc = sqlite3_bind_text64(_stmt, slot, text.constData(),
-                                         static_cast<sqlite3_uint64>(text.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                                         static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
                 break;
             }
             }
@@ -73,6 +65,15 @@ SqliteStatement& SqliteStatement::bindAll(const QVariantList& values) {
 bool SqliteStatement::step() {
     const int rc = sqlite3_step(_stmt);
     if (rc == SQLITE_ROW) {
+        // Names are read after the first step: a step may re-prepare the statement, which
+        // invalidates earlier name pointers and may change the columns of "SELECT *".
+        if (_names.empty()) {
+            const int count = sqlite3_column_count(_stmt);
+            _names.reserve(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i) {
+                _names.emplace_back(sqlite3_column_name(_stmt, i));
+            }
+        }
         return true;
     }
     if (rc == SQLITE_DONE) {
@@ -88,7 +89,7 @@ void SqliteStatement::run() {
 
 int SqliteStatement::indexOf(const char* column) const {
     for (std::size_t i = 0; i < _names.size(); ++i) {
-        if (std::strcmp(_names[i], column) == 0) {
+        if (_names[i] == column) {
             return static_cast<int>(i);
         }
     }
@@ -122,7 +123,7 @@ QVariant SqliteStatement::valueAt(int index) const {
 QVariantMap SqliteStatement::toMap() const {
     QVariantMap map;
     for (std::size_t i = 0; i < _names.size(); ++i) {
-        map.insert(QString::fromUtf8(_names[i]), valueAt(static_cast<int>(i)));
+        map.insert(QString::fromStdString(_names[i]), valueAt(static_cast<int>(i)));
     }
     return map;
 }

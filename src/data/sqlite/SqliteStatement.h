@@ -4,6 +4,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -40,7 +41,7 @@ private:
     sqlite3* _db;
     sqlite3_stmt* _stmt;
     bool _cached;
-    std::vector<const char*> _names;
+    std::vector<std::string> _names;
 };
 
 } // namespace tessivane

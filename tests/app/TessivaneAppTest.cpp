@@ -1,0 +1,34 @@
+#include "app/TessivaneApp.h"
+
+#include "app/Router.h"
+#include "providers/AuthProviders.h"
+#include "providers/Registry.h"
+#include "providers/RouterProvider.h"
+#include "theme/WorkstationBackdrop.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace tessivane;
+
+TEST(TessivaneApp, TitledWindowWithEveryPageOnTheGradientBackdrop) {
+    Registry registry;
+    registry.overrideWith(authUserProvider, [](Ref&) -> QCoro::Task<std::optional<AuthUser>> {
+        co_return AuthUser{"ops@shop.example"};
+    });
+    TessivaneApp window(registry);
+    window.resize(400, 300);
+    EXPECT_EQ(window.windowTitle(), "Tessivane");
+
+    auto* backdrop = qobject_cast<WorkstationBackdrop*>(window.centralWidget());
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_NE(backdrop->page(), nullptr);
+
+    const QImage image = backdrop->grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, 0).name(), "#667eea");
+    EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1).name(), "#764ba2");
+
+    registry.read(routerProvider)->go("/nowhere");
+    EXPECT_EQ(backdrop->page(), nullptr);
+}

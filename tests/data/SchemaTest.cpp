@@ -1,0 +1,106 @@
+#include "support/Await.h"
+#include "support/RawSqlite.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessivane;
+using namespace tessivane::test;
+
+namespace {
+
+const char* const kV1Products = R"(CREATE TABLE products (
+  id TEXT PRIMARY KEY, store_connection_id TEXT, sku TEXT, title TEXT, description TEXT,
+  price REAL, msrp REAL, weight REAL, weight_unit TEXT, category TEXT, brand TEXT, size TEXT,
+  color TEXT, stock INTEGER, status TEXT, remote_id TEXT, last_error TEXT, created_at INTEGER,
+  updated_at INTEGER))";
+
+const char* const kV2Products = R"(CREATE TABLE products (
+  id TEXT PRIMARY KEY, store_connection_id TEXT, sku TEXT, location_code TEXT, title TEXT,
+  description TEXT, price REAL, msrp REAL, weight REAL, weight_unit TEXT, category TEXT,
+  brand TEXT, size TEXT, color TEXT, stock INTEGER, status TEXT, remote_id TEXT,
+  last_error TEXT, created_at INTEGER, updated_at INTEGER))";
+
+const char* const kOtherV1Tables = R"(
+CREATE TABLE store_connections (id TEXT PRIMARY KEY, platform TEXT NOT NULL, label TEXT,
+  base_url TEXT NOT NULL, credentials_json TEXT NOT NULL, created_at INTEGER NOT NULL);
+CREATE TABLE media (id TEXT PRIMARY KEY, product_id TEXT NOT NULL, type TEXT NOT NULL,
+  local_path TEXT NOT NULL, remote_url TEXT, sort_order INTEGER,
+  FOREIGN KEY(product_id) REFERENCES products(id));
+CREATE TABLE publish_log (id INTEGER PRIMARY KEY AUTOINCREMENT, product_id TEXT,
+  success INTEGER, message TEXT, created_at INTEGER);
+INSERT INTO products (id, sku, title, created_at, updated_at) VALUES ('p1', 'OLD-1', 'Kept', 1, 2);
+)";
+
+qlonglong count(RawSqlite& raw, const QString& sql) {
+    return raw.scalar(sql).toLongLong();
+}
+
+struct UpgradeCase {
+    const char* name;
+    int version;
+    const char* productsSql;
+};
+
+class SchemaUpgrade : public ::testing::TestWithParam<UpgradeCase> {};
+
+} // namespace
+
+TEST(Schema, FreshFileHasAllTablesAtVersionThreeWithLocationCodeFourth) {
+    TestDatabase t;
+    t.db();
+    RawSqlite raw(t.path());
+    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 3);
+    EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN "
+                         "('store_connections','products','media','publish_log','local_users')"),
+              5);
+    EXPECT_EQ(raw.scalar("SELECT cid FROM pragma_table_info('products') WHERE name='location_code'")
+                  .toInt(),
+              3);
+    EXPECT_EQ(raw.scalar("PRAGMA journal_mode").toString(), "wal");
+    EXPECT_EQ(
+        count(raw, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'idx_%'"),
+        3);
+}
+
+TEST_P(SchemaUpgrade, OlderFileGainsWhatItLacksAndKeepsItsRows) {
+    const UpgradeCase& c = GetParam();
+    TestDatabase t;
+    {
+        RawSqlite raw(t.path());
+        raw.exec(c.productsSql);
+        raw.exec(kOtherV1Tables);
+        raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(c.version));
+    }
+    auto db = t.open();
+    const auto product = await(db->getProduct("p1"));
+    ASSERT_TRUE(product.has_value());
+    EXPECT_EQ(product->title, "Kept");
+    EXPECT_EQ(product->locationCode, "");
+
+    RawSqlite raw(t.path());
+    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 3);
+    EXPECT_EQ(
+        count(raw, "SELECT COUNT(*) FROM pragma_table_info('products') WHERE name='location_code'"),
+        1);
+    EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM sqlite_master WHERE name='local_users'"), 1);
+    if (c.version == 1) {
+        EXPECT_EQ(
+            raw.scalar("SELECT name FROM pragma_table_info('products') ORDER BY cid DESC LIMIT 1")
+                .toString(),
+            "location_code");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FromVersions, SchemaUpgrade,
+                         ::testing::Values(UpgradeCase{"v1", 1, kV1Products},
+                                           UpgradeCase{"v2", 2, kV2Products}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Schema, ReopeningACurrentFileChangesNothing) {
+    TestDatabase t;
+    await(t.db().upsertProduct(makeProduct("a", "S1", 5)));
+    auto again = t.open();
+    EXPECT_EQ(await(again->storedSchemaVersion()), 3);
+    EXPECT_EQ(await(again->countProducts(std::nullopt, std::nullopt)), 1);
+}

@@ -1,0 +1,124 @@
+#include "core/AppError.h"
+#include "core/platform/FileKeyStore.h"
+#include "data/CredentialCipher.h"
+#include "data/sqlite/SqliteError.h"
+#include "support/Await.h"
+#include "support/RawSqlite.h"
+#include "support/TestDatabase.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace tessivane;
+using namespace tessivane::test;
+
+namespace {
+
+StoreConnection store(const QString& id, qint64 createdAt, const QString& credentials) {
+    return {.id = id,
+            .platform = StorePlatform::woocommerce,
+            .label = "Shop " + id,
+            .baseUrl = "https://shop.example",
+            .credentialsJson = credentials,
+            .createdAt = createdAt};
+}
+
+const QString kSecret = R"({"consumer_key":"ck_live","consumer_secret":"cs_very_secret"})";
+
+} // namespace
+
+TEST(Stores, CredentialsAreEncryptedAtRestAndReadBackPlain) {
+    TestDatabase t;
+    await(t.db().insertStore(store("s1", 1, kSecret)));
+    await(t.db().insertStore(store("s2", 2, R"({"access_token":"shpat_x"})")));
+
+    const QString raw = RawSqlite(t.path())
+                            .scalar("SELECT credentials_json FROM store_connections WHERE id='s1'")
+                            .toString();
+    EXPECT_FALSE(raw.contains("cs_very_secret"));
+    EXPECT_FALSE(raw.trimmed().startsWith('{'));
+
+    EXPECT_EQ(await(t.db().getStore("s1"))->credentialsJson, kSecret);
+    const auto stores = await(t.db().listStores());
+    ASSERT_EQ(stores.size(), 2);
+    EXPECT_EQ(stores[0].id, "s2");
+    EXPECT_EQ(stores[1].credentialsJson, kSecret);
+    EXPECT_FALSE(await(t.db().getStore("nope")).has_value());
+
+    // A fresh connection with the same key file reads them too.
+    EXPECT_EQ(await(t.open()->getStore("s1"))->credentialsJson, kSecret);
+
+    EXPECT_THROW(await(t.db().insertStore(store("s1", 3, kSecret))), SqliteError);
+    await(t.db().deleteStore("s1"));
+    EXPECT_EQ(await(t.db().listStores()).size(), 1);
+}
+
+TEST(Stores, LegacyPlainJsonStillOpensAndUndecryptableValuesFailClearly) {
+    TestDatabase t;
+    t.db();
+    RawSqlite(t.path()).exec(
+        "INSERT INTO store_connections VALUES ('legacy','shopify',NULL,'https://a','  "
+        "{\"access_token\":\"t\"}',1);"
+        "INSERT INTO store_connections VALUES ('junk','shopify','J','https://a','tvenc1:AAAA',2);");
+    EXPECT_EQ(await(t.db().getStore("legacy"))->credentialsJson, "  {\"access_token\":\"t\"}");
+    try {
+        await(t.db().getStore("junk"));
+        FAIL() << "junk decrypted";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.code(), "credentials_undecryptable");
+    }
+}
+
+TEST(Stores, ValuesProtectedWithAnotherKeyDoNotDecrypt) {
+    QByteArray keyA(32, 'a');
+    QByteArray keyB(32, 'b');
+    const CredentialCipher a(keyA);
+    const CredentialCipher b(keyB);
+    const QString sealed = a.protectCredentials(kSecret);
+    EXPECT_NE(sealed, a.protectCredentials(kSecret)); // fresh nonce every time
+    EXPECT_EQ(a.unprotectCredentials(sealed), kSecret);
+    for (const QString& bad :
+         {sealed, sealed.left(sealed.size() - 4), QString("tvenc1:!!"), QString("plain text")}) {
+        EXPECT_THROW(b.unprotectCredentials(bad), AppError) << bad.toStdString();
+    }
+}
+
+TEST(Stores, KeyFileIsPrivateToTheUserAndStable) {
+    TestDatabase t;
+    FileKeyStore keys(t.keyPath());
+    const QByteArray first = await(keys.loadOrCreateKey());
+    EXPECT_EQ(first.size(), 32);
+    EXPECT_EQ(await(keys.loadOrCreateKey()), first);
+    EXPECT_EQ(QFile::permissions(t.keyPath()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                                 QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+}
+
+TEST(LocalUsers, LookupIsExactAndDuplicatesFail) {
+    TestDatabase t;
+    const LocalUserRow row{.id = "u1",
+                           .email = "ops@shop.example",
+                           .passwordHash = "h",
+                           .name = "Ops",
+                           .createdAt = 1,
+                           .updatedAt = 2};
+    await(t.db().insertLocalUser(row));
+    EXPECT_EQ(await(t.db().getLocalUserByEmail("ops@shop.example")), row);
+    EXPECT_FALSE(await(t.db().getLocalUserByEmail("OPS@shop.example")).has_value());
+    EXPECT_EQ(await(t.db().getLocalUserById("u1")), row);
+    EXPECT_FALSE(await(t.db().getLocalUserById("u2")).has_value());
+
+    LocalUserRow sameEmail = row;
+    sameEmail.id = "u2";
+    EXPECT_THROW(await(t.db().insertLocalUser(sameEmail)), SqliteError);
+}
+
+TEST(SharedDatabase, SecondOpenReturnsTheFirstInstanceWhateverItsPath) {
+    TestDatabase a;
+    TestDatabase b;
+    AppDatabase* first = await(AppDatabase::open(a.path()));
+    AppDatabase* second = await(AppDatabase::open(b.path()));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(second->path(), a.path());
+}
