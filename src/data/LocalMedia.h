@@ -24,3 +24,6 @@ struct LocalMedia {
 };
 
 } // namespace tessivane
+
+// Made of Qt strings and plain values only, so lists may move it with memmove.
+Q_DECLARE_TYPEINFO(tessivane::LocalMedia, Q_RELOCATABLE_TYPE);

@@ -54,3 +54,6 @@ struct LocalProduct {
 };
 
 } // namespace tessivane
+
+// Made of Qt strings and plain values only, so lists may move it with memmove.
+Q_DECLARE_TYPEINFO(tessivane::LocalProduct, Q_RELOCATABLE_TYPE);

@@ -24,3 +24,6 @@ struct LocalUserRow {
 };
 
 } // namespace tessivane
+
+// Made of Qt strings and plain values only, so lists may move it with memmove.
+Q_DECLARE_TYPEINFO(tessivane::LocalUserRow, Q_RELOCATABLE_TYPE);

@@ -27,3 +27,6 @@ struct StoreConnection {
 };
 
 } // namespace tessivane
+
+// Made of Qt strings and plain values only, so lists may move it with memmove.
+Q_DECLARE_TYPEINFO(tessivane::StoreConnection, Q_RELOCATABLE_TYPE);

@@ -88,8 +88,13 @@ void SqliteStatement::run() {
 }
 
 int SqliteStatement::indexOf(const char* column) const {
-    for (std::size_t i = 0; i < _names.size(); ++i) {
+    // Records read their columns mostly in table order, so the column after the last one
+    // found is tried first.
+    const std::size_t count = _names.size();
+    for (std::size_t step = 0; step < count; ++step) {
+        const std::size_t i = (_nextHint + step) % count;
         if (_names[i] == column) {
+            _nextHint = i + 1;
             return static_cast<int>(i);
         }
     }

@@ -42,6 +42,7 @@ private:
     sqlite3_stmt* _stmt;
     bool _cached;
     std::vector<std::string> _names;
+    mutable std::size_t _nextHint = 0;
 };
 
 } // namespace tessivane

@@ -1,0 +1,241 @@
+// The catalogue at 100 000 products with 3 media each: each operation through AppDatabase
+// beside the same SQL run directly on the sqlite3 C API in this process. The ratio counter of
+// each Tessivane benchmark is its time over the raw one.
+#include "core/BlockingWait.h"
+#include "core/platform/FileKeyStore.h"
+#include "data/AppDatabase.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <sqlite3.h>
+#include <string>
+
+using namespace tessivane;
+
+namespace {
+
+constexpr int kProducts = 100000;
+constexpr int kPage = 20;
+
+struct Catalogue {
+    QTemporaryDir dir;
+    std::unique_ptr<AppDatabase> db;
+    sqlite3* raw = nullptr;
+
+    Catalogue() {
+        const QString path = dir.filePath("tessivane.db");
+        db = blockingWait(AppDatabase::create(
+            path, std::make_shared<FileKeyStore>(dir.filePath("credentials.key"))));
+        sqlite3_open(path.toUtf8().constData(), &raw);
+        const char* fill = R"(
+BEGIN;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
+INSERT INTO products (id, store_connection_id, sku, location_code, title, description, price,
+  msrp, weight, weight_unit, category, brand, size, color, stock, status, remote_id,
+  last_error, created_at, updated_at)
+SELECT 'p' || i, NULL, 'SKU-' || i, 'A01-' || (i % 500), 'Product ' || i || ' jacket',
+  'A description of product ' || i, 19.5, 29.0, 1.25, 'lb', 'Clothing > Jackets', 'Brand',
+  'M', 'Blue', 1, 'ready', '', '', 1700000000000 + i, 1700000000000 + i FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000),
+  k(j) AS (VALUES (0), (1), (2))
+INSERT INTO media (id, product_id, type, local_path, remote_url, sort_order)
+SELECT 'm' || i || '-' || j, 'p' || i, CASE j WHEN 2 THEN 'video' ELSE 'photo' END,
+  '/data/photos/p' || i || '-' || j || '.jpg', NULL, j FROM n, k;
+COMMIT;)";
+        sqlite3_exec(raw, fill, nullptr, nullptr, nullptr);
+    }
+    ~Catalogue() { sqlite3_close(raw); }
+};
+
+Catalogue& catalogue() {
+    static Catalogue c;
+    return c;
+}
+
+std::map<std::string, double>& rawTimes() {
+    static std::map<std::string, double> times;
+    return times;
+}
+
+// Times the raw loop and keeps its mean for the matching Tessivane benchmark.
+template <typename F> void timeRaw(benchmark::State& state, const std::string& name, F body) {
+    const auto start = std::chrono::steady_clock::now();
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        body();
+        ++n;
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    rawTimes()[name] = spent.count() / static_cast<double>(n);
+}
+
+// Runs `body` (a coroutine step) once per iteration inside one event loop and reports the
+// ratio to the raw benchmark of the same name.
+template <typename F> void timeTessivane(benchmark::State& state, const std::string& name, F body) {
+    const auto start = std::chrono::steady_clock::now();
+    std::int64_t n = 0;
+    blockingWait([&]() -> QCoro::Task<> {
+        for (auto _ : state) {
+            co_await body();
+            ++n;
+        }
+    }());
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const double raw = rawTimes()[name];
+    if (raw > 0) {
+        state.counters["ratio"] = (spent.count() / static_cast<double>(n)) / raw;
+    }
+}
+
+// What a hand-written binding keeps of a row: each column by position, in the Qt type the
+// record uses (text as QString, REAL as double, INTEGER as 64-bit).
+struct RawRow {
+    std::vector<QString> texts;
+    std::vector<double> reals;
+    std::vector<qint64> integers;
+};
+
+RawRow readRow(sqlite3_stmt* stmt) {
+    RawRow row;
+    for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+        switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_TEXT:
+            row.texts.push_back(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                  sqlite3_column_bytes(stmt, i)));
+            break;
+        case SQLITE_FLOAT:
+            row.reals.push_back(sqlite3_column_double(stmt, i));
+            break;
+        default:
+            row.integers.push_back(sqlite3_column_int64(stmt, i));
+        }
+    }
+    return row;
+}
+
+// Runs one SQL text with text bindings and returns every row.
+std::vector<RawRow> rawQuery(const char* sql, std::initializer_list<std::string> bindings) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(catalogue().raw, sql, -1, &stmt, nullptr);
+    int slot = 1;
+    for (const auto& b : bindings) {
+        sqlite3_bind_text(stmt, slot++, b.c_str(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    }
+    std::vector<RawRow> rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        rows.push_back(readRow(stmt));
+    }
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(rows);
+    return rows;
+}
+
+int skuNumber = 0;
+std::string nextSku() {
+    return "SKU-" + std::to_string(1 + (skuNumber++ * 7919) % kProducts);
+}
+
+void Raw_FindBySku(benchmark::State& state) {
+    timeRaw(state, "sku", [] {
+        rawQuery("SELECT * FROM products WHERE sku = ? ORDER BY updated_at DESC LIMIT 1",
+                 {nextSku()});
+    });
+}
+
+void Tessivane_FindBySku(benchmark::State& state) {
+    timeTessivane(state, "sku", []() -> QCoro::Task<> {
+        auto found = co_await catalogue().db->findProductBySku(QString::fromStdString(nextSku()));
+        benchmark::DoNotOptimize(found);
+    });
+}
+
+void Raw_ListReload(benchmark::State& state) {
+    timeRaw(state, "reload", [] {
+        rawQuery("SELECT COUNT(*) AS c FROM products", {});
+        std::vector<std::string> ids;
+        sqlite3_stmt* page = nullptr;
+        sqlite3_prepare_v2(catalogue().raw,
+                           "SELECT * FROM products ORDER BY updated_at DESC LIMIT ? OFFSET ?", -1,
+                           &page, nullptr);
+        sqlite3_bind_int(page, 1, kPage);
+        sqlite3_bind_int(page, 2, 0);
+        std::vector<RawRow> rows;
+        while (sqlite3_step(page) == SQLITE_ROW) {
+            rows.push_back(readRow(page));
+            ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(page, 0)));
+        }
+        sqlite3_finalize(page);
+        for (const auto& id : ids) {
+            rawQuery("SELECT local_path FROM media WHERE product_id = ? AND type IN ('photo', "
+                     "'tryon') ORDER BY sort_order ASC LIMIT 1",
+                     {id});
+        }
+    });
+}
+
+void Tessivane_ListReload(benchmark::State& state) {
+    timeTessivane(state, "reload", []() -> QCoro::Task<> {
+        AppDatabase& db = *catalogue().db;
+        const qint64 total = co_await db.countProducts(std::nullopt, std::nullopt);
+        const auto products = co_await db.listProducts(std::nullopt, {.limit = kPage, .offset = 0});
+        QStringList ids;
+        for (const auto& p : products) {
+            ids << p.id;
+        }
+        const auto thumbs = co_await db.thumbPathsFor(ids);
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(thumbs);
+    });
+}
+
+void Raw_TitleSearch(benchmark::State& state) {
+    timeRaw(state, "search", [] {
+        rawQuery("SELECT * FROM products WHERE (title LIKE ? OR sku LIKE ?) ORDER BY updated_at "
+                 "DESC",
+                 {"%t 4242 JACK%", "%t 4242 JACK%"});
+    });
+}
+
+void Tessivane_TitleSearch(benchmark::State& state) {
+    timeTessivane(state, "search", []() -> QCoro::Task<> {
+        auto found = co_await catalogue().db->listProducts(QStringLiteral("t 4242 JACK"));
+        benchmark::DoNotOptimize(found);
+    });
+}
+
+void Raw_ListAll(benchmark::State& state) {
+    timeRaw(state, "all", [] { rawQuery("SELECT * FROM products ORDER BY updated_at DESC", {}); });
+}
+
+void Tessivane_ListAll(benchmark::State& state) {
+    timeTessivane(state, "all", []() -> QCoro::Task<> {
+        auto all = co_await catalogue().db->listProducts(std::nullopt);
+        benchmark::DoNotOptimize(all);
+    });
+}
+
+} // namespace
+
+BENCHMARK(Raw_FindBySku)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Tessivane_FindBySku)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Raw_ListReload)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Tessivane_ListReload)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Raw_TitleSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(Tessivane_TitleSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(Raw_ListAll)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(Tessivane_ListAll)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    catalogue();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
