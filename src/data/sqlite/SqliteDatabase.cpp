@@ -7,9 +7,10 @@
 namespace tessivane {
 
 SqliteDatabase::SqliteDatabase(const QString& path) {
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    // One thread at a time uses a connection, so SQLite's own per-call locking is left off.
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const SqliteError error = SqliteError::fromConnection(_db, rc);
         sqlite3_close_v2(_db);
