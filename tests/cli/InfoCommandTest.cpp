@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -32,10 +33,17 @@ CliRun info(const QStringList& args) {
 
 class InfoCommand : public ::testing::Test {
 protected:
-    // Qt's test locations stand in for the operator's data folder; start each test empty.
+    // Qt's test locations below a home folder of the test's own stand in for the operator's
+    // data folder, so tests running side by side never share it.
     void SetUp() override {
-        QDir(QFileInfo(defaultDatabasePath()).absolutePath()).removeRecursively();
+        ASSERT_TRUE(home.isValid());
+        savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
     }
+    void TearDown() override { qputenv("HOME", savedHome); }
+
+    QTemporaryDir home;
+    QByteArray savedHome;
 };
 
 } // namespace
