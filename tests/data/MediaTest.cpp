@@ -19,14 +19,6 @@ LocalMedia media(const QString& id, const QString& product, const QString& type,
             .sortOrder = order};
 }
 
-QStringList idsOf(const QList<LocalMedia>& list) {
-    QStringList ids;
-    for (const auto& m : list) {
-        ids << m.id;
-    }
-    return ids;
-}
-
 class Media : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -11,14 +11,6 @@ using namespace tessivane::test;
 
 namespace {
 
-QStringList idsOf(const QList<LocalProduct>& products) {
-    QStringList ids;
-    for (const auto& p : products) {
-        ids << p.id;
-    }
-    return ids;
-}
-
 class ProductQueries : public ::testing::Test {
 protected:
     void SetUp() override {
