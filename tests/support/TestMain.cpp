@@ -1,10 +1,13 @@
 #include <QApplication>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 // Every test executable runs with an application object (widgets draw offscreen) and with
-// Qt's test locations, so no test touches the operator's own data folder.
+// Qt's test locations and a private preference store, so no test touches the operator's own
+// data or preferences.
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -13,5 +16,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Tessivane"));
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // The preference store of this test process lives in a folder of its own.
+    QTemporaryDir preferences;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences.path());
     return RUN_ALL_TESTS();
 }
