@@ -10,6 +10,13 @@ void printUsage(std::ostream& out) {
            "commands:\n"
            "  info [--json]   version, data folder, database path, schema version and the\n"
            "                  row count of each table (creates or upgrades the catalogue)\n"
+           "  photo <input> [--preset 640x480|768x1024] [--turns N] -o <output.jpg>\n"
+           "                  turn, crop and resize a picture as the photo panel stores it\n"
+           "                  (JPEG quality 90; bytes that do not decode are copied)\n"
+           "  video <input> [--preset 640x480|768x1024] [--turns N] [--out DIR]\n"
+           "                  import a copy of a video under a new name (default folder:\n"
+           "                  the application's videos folder) and crop it with ffmpeg;\n"
+           "                  the input file is never changed\n"
            "  --help          this text\n";
 }
 

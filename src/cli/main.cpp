@@ -1,4 +1,5 @@
 #include "cli/InfoCommand.h"
+#include "cli/MediaCommands.h"
 #include "cli/Usage.h"
 #include "core/AppConfig.h"
 #include "core/BlockingWait.h"
@@ -7,6 +8,7 @@
 
 #include <exception>
 #include <iostream>
+#include <map>
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
@@ -23,8 +25,14 @@ int main(int argc, char* argv[]) {
     }
     try {
         tessivane::AppConfig::load();
-        if (command == QLatin1String("info")) {
-            return tessivane::blockingWait(tessivane::runInfoCommand(args, std::cout, std::cerr));
+        using Command = QCoro::Task<int> (*)(QStringList, std::ostream&, std::ostream&);
+        const std::map<QString, Command> commands{
+            {QStringLiteral("info"), tessivane::runInfoCommand},
+            {QStringLiteral("photo"), tessivane::runPhotoCommand},
+            {QStringLiteral("video"), tessivane::runVideoCommand},
+        };
+        if (const auto it = commands.find(command); it != commands.end()) {
+            return tessivane::blockingWait(it->second(args, std::cout, std::cerr));
         }
     } catch (const std::exception& error) {
         std::cerr << "tessivane-cli: " << error.what() << '\n';

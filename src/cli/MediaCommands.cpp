@@ -1,0 +1,118 @@
+#include "cli/MediaCommands.h"
+
+#include "cli/CliArguments.h"
+#include "cli/Usage.h"
+#include "core/PhotoPipeline.h"
+#include "core/VideoCrop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <ostream>
+
+namespace tessivane {
+
+namespace {
+
+struct MediaOptions {
+    QString input;
+    MediaPreset preset;
+    int turns = 0;
+    QString target;
+};
+
+// Checks what both commands share; prints the usage and gives nothing on bad arguments.
+std::optional<MediaOptions> mediaOptions(const QStringList& args, const QString& targetOption,
+                                         bool targetRequired, std::ostream& err) {
+    const auto parsed = CliArguments::parse(
+        args, {QStringLiteral("--preset"), QStringLiteral("--turns"), targetOption});
+    bool turnsOk = true;
+    MediaOptions options;
+    if (parsed) {
+        options.turns =
+            parsed->options.value(QStringLiteral("--turns"), QStringLiteral("0")).toInt(&turnsOk);
+    }
+    const QString presetId =
+        parsed ? parsed->options.value(QStringLiteral("--preset"), QStringLiteral("640x480"))
+               : QString();
+    const bool presetOk = MediaPreset::byId(presetId).id == presetId;
+    if (!parsed || parsed->positional.size() != 1 || !turnsOk || !presetOk ||
+        (targetRequired && !parsed->options.contains(targetOption))) {
+        printUsage(err);
+        return std::nullopt;
+    }
+    options.input = parsed->positional.front();
+    options.preset = MediaPreset::byId(presetId);
+    options.target = parsed->options.value(targetOption);
+    return options;
+}
+
+bool readable(const QString& path, std::ostream& err) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        err << "tessivane-cli: cannot read " << path.toStdString() << '\n';
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QCoro::Task<int> runPhotoCommand(QStringList args, std::ostream& out, std::ostream& err) {
+    const auto options = mediaOptions(args, QStringLiteral("-o"), true, err);
+    if (!options) {
+        co_return 2;
+    }
+    if (!readable(options->input, err)) {
+        co_return 1;
+    }
+    QFile input(options->input);
+    input.open(QIODevice::ReadOnly);
+    const QByteArray photo = processPhotoBytes(input.readAll(), options->preset, options->turns);
+    QSaveFile output(options->target);
+    if (!output.open(QIODevice::WriteOnly) || output.write(photo) != photo.size() ||
+        !output.commit()) {
+        err << "tessivane-cli: cannot write " << options->target.toStdString() << ": "
+            << output.errorString().toStdString() << '\n';
+        co_return 1;
+    }
+    out << QFileInfo(options->target).absoluteFilePath().toStdString() << '\n';
+    co_return 0;
+}
+
+QCoro::Task<int> runVideoCommand(QStringList args, std::ostream& out, std::ostream& err) {
+    const auto options = mediaOptions(args, QStringLiteral("--out"), false, err);
+    if (!options) {
+        co_return 2;
+    }
+    if (!readable(options->input, err)) {
+        co_return 1;
+    }
+    const QString folder = options->target.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                                     QStringLiteral("/videos")
+                               : options->target;
+    const QString extension = QFileInfo(options->input).suffix();
+    const QString copy = QDir(folder).filePath(
+        QUuid::createUuid().toString(QUuid::WithoutBraces) +
+        (extension.isEmpty() ? QStringLiteral(".mp4") : QLatin1Char('.') + extension));
+    if (!QDir().mkpath(folder) || !QFile::copy(options->input, copy)) {
+        err << "tessivane-cli: cannot copy into " << folder.toStdString() << '\n';
+        co_return 1;
+    }
+    auto cropping = cropVideoToPreset(
+        copy, options->preset, true,
+        [&out, &err](const QString& message, bool isError) {
+            (isError ? err : out) << message.toStdString() << '\n';
+        },
+        options->turns);
+    const QString result = co_await cropping;
+    out << result.toStdString() << '\n';
+    co_return 0;
+}
+
+} // namespace tessivane
