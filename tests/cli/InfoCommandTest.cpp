@@ -1,7 +1,7 @@
 #include "cli/InfoCommand.h"
 
 #include "providers/DatabaseProviders.h"
-#include "support/Await.h"
+#include "support/CliRun.h"
 #include "support/RawSqlite.h"
 
 #include <QDir>
@@ -11,24 +11,14 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 using namespace tessivane;
 using namespace tessivane::test;
 
 namespace {
 
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
 CliRun info(const QStringList& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = await(runInfoCommand(args, out, err));
-    return {code, out.str(), err.str()};
+    return runCli(runInfoCommand, args);
 }
 
 class InfoCommand : public ::testing::Test {

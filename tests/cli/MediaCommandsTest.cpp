@@ -1,6 +1,7 @@
 #include "cli/MediaCommands.h"
 
-#include "support/Await.h"
+#include "support/CliRun.h"
+#include "support/TestClip.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,25 +10,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <sstream>
 
 using namespace tessivane;
 using namespace tessivane::test;
 
 namespace {
-
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-template <typename Command> CliRun runCli(Command command, const QStringList& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = await(command(args, out, err));
-    return {code, out.str(), err.str()};
-}
 
 QByteArray bytesOf(const QString& path) {
     QFile file(path);
@@ -82,9 +69,7 @@ TEST(PhotoCommand, BadArgumentsAndMissingInput) {
 TEST(VideoCommand, CropsACopyAndLeavesTheInputAlone) {
     QTemporaryDir dir;
     const QString input = dir.filePath("clip.mp4");
-    QProcess::execute("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                                 "testsrc=duration=1:size=320x240:rate=10", "-c:v", "libx264",
-                                 "-pix_fmt", "yuv420p", input});
+    ASSERT_TRUE(makeTestClip(input));
     const QByteArray original = bytesOf(input);
     ASSERT_FALSE(original.isEmpty());
 

@@ -1,6 +1,7 @@
 #include "core/VideoCrop.h"
 
 #include "support/Await.h"
+#include "support/TestClip.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,10 +26,7 @@ class VideoCrop : public ::testing::Test {
 protected:
     void SetUp() override {
         clip = dir.filePath("abc.mp4");
-        QProcess::execute("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                                     "testsrc=duration=1:size=320x240:rate=10", "-c:v", "libx264",
-                                     "-pix_fmt", "yuv420p", clip});
-        ASSERT_TRUE(QFile::exists(clip));
+        ASSERT_TRUE(makeTestClip(clip));
     }
 
     QString run(int turns, bool orient = true, const QString& preset = "640x480") {
