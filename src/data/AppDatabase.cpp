@@ -427,6 +427,17 @@ QCoro::Task<void> AppDatabase::insertLocalUser(LocalUserRow row) {
     co_await call;
 }
 
+QCoro::Task<void> AppDatabase::updateLocalUserPasswordHash(QString id, QString passwordHash,
+                                                           qint64 updatedAt) {
+    auto call = _thread->run([this, id, passwordHash, updatedAt] {
+        _db->prepare(QStringLiteral(
+                         "UPDATE local_users SET password_hash = ?, updated_at = ? WHERE id = ?"))
+            ->bindAll({passwordHash, updatedAt, id})
+            .run();
+    });
+    co_await call;
+}
+
 QCoro::Task<int> AppDatabase::storedSchemaVersion() {
     auto call = _thread->run([this] { return _db->userVersion(); });
     co_return co_await call;

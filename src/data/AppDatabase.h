@@ -78,6 +78,9 @@ public:
     QCoro::Task<std::optional<LocalUserRow>> getLocalUserByEmail(QString email);
     QCoro::Task<std::optional<LocalUserRow>> getLocalUserById(QString id);
     QCoro::Task<void> insertLocalUser(LocalUserRow row);
+    // Replaces an account's stored password (an older hash upgraded at sign-in).
+    QCoro::Task<void> updateLocalUserPasswordHash(QString id, QString passwordHash,
+                                                  qint64 updatedAt);
 
     // Diagnostics: the stored schema version and the row count of each table, in schema order.
     QCoro::Task<int> storedSchemaVersion();

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "providers/Provider.h"
+#include "services/AuthService.h"
 #include "services/AuthUser.h"
 
+#include <memory>
 #include <optional>
 
 namespace tessivane {
 
-// The signed-in operator, or none. No account service exists yet, so nobody is signed in
-// unless a caller overrides this entry.
+extern const Provider<std::shared_ptr<AuthService>> authServiceProvider;
+// The signed-in operator, or none; invalidate after every sign-in, registration and sign-out.
 extern const AsyncProvider<std::optional<AuthUser>> authUserProvider;
 
 } // namespace tessivane
