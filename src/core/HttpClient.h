@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/HttpError.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <variant>
+
+class QIODevice;
+class QNetworkAccessManager;
+
+namespace tessivane {
+
+// Cancels the requests that carry it; one token may serve several requests.
+class HttpCancelToken : public QObject {
+    Q_OBJECT
+public:
+    void cancel();
+    bool isCancelled() const { return _cancelled; }
+
+signals:
+    void cancelled();
+
+private:
+    bool _cancelled = false;
+};
+
+// One part of a multipart/form-data body: a text field, or a file given as bytes.
+struct HttpFormPart {
+    QString name;
+    QByteArray data;
+    QString fileName;    // empty for a plain field
+    QByteArray mimeType; // for files; "application/octet-stream" when empty
+};
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    // Relative to the client's base URL, or absolute.
+    QString path;
+    QList<std::pair<QString, QString>> query;
+    QMap<QByteArray, QByteArray> headers;
+    // No body, JSON, raw bytes (with `contentType`), or multipart form parts.
+    std::variant<std::monostate, nlohmann::ordered_json, QByteArray, QList<HttpFormPart>> body;
+    QByteArray contentType;
+    // Options for the interceptor and the caller (for example "skipDeviceAuth").
+    QVariantMap extra;
+    std::optional<std::chrono::milliseconds> connectTimeout;
+    std::optional<std::chrono::milliseconds> receiveTimeout;
+    std::shared_ptr<HttpCancelToken> cancelToken;
+};
+
+struct HttpResponse {
+    int status = 0;
+    QUrl url;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray& name) const;
+    // The body parsed as JSON; a body that is not JSON gives a discarded value.
+    nlohmann::ordered_json json() const;
+};
+
+// Receives (bytes received so far, total bytes or -1 when unknown).
+using HttpProgress = std::function<void(qint64 received, qint64 total)>;
+
+// The program's HTTP client over QNetworkAccessManager. A status outside 200–299, a timeout,
+// a connection failure or a cancellation raises HttpError. Redirects are followed unless they
+// lead from HTTPS to HTTP.
+class HttpClient {
+public:
+    struct Options {
+        QUrl baseUrl;
+        // Longest wait for the request to be sent (connection and TLS included).
+        std::chrono::milliseconds connectTimeout{30000};
+        // Longest wait for further data once the request is sent.
+        std::chrono::milliseconds receiveTimeout{180000};
+        QMap<QByteArray, QByteArray> headers;
+        // Runs before every request and may change it.
+        std::function<void(HttpRequest&)> interceptor;
+        // Certificate authorities trusted in addition to the system's.
+        QList<QSslCertificate> extraCaCertificates;
+    };
+
+    explicit HttpClient(Options options);
+    ~HttpClient();
+
+    const Options& options() const { return _options; }
+
+    QCoro::Task<HttpResponse> send(HttpRequest request);
+    // Streams the response body into `sink` as it arrives instead of keeping it; the returned
+    // response has an empty body.
+    QCoro::Task<HttpResponse> download(HttpRequest request, QIODevice* sink, HttpProgress progress);
+
+private:
+    QCoro::Task<HttpResponse> run(HttpRequest request, QIODevice* sink, HttpProgress progress);
+
+    Options _options;
+    std::unique_ptr<QNetworkAccessManager> _manager;
+};
+
+} // namespace tessivane

@@ -1,0 +1,49 @@
+#include "support/TestHttpServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <chrono>
+
+namespace tessivane::test {
+
+TestHttpServer::TestHttpServer()
+    : _server(std::make_unique<httplib::Server>()) {
+    start();
+}
+
+TestHttpServer::TestHttpServer(const QString& certFile, const QString& keyFile)
+    : _server(std::make_unique<httplib::SSLServer>(certFile.toUtf8().constData(),
+                                                   keyFile.toUtf8().constData()))
+    , _tls(true) {
+    start();
+}
+
+void TestHttpServer::start() {
+    _port = _server->bind_to_any_port("127.0.0.1");
+    _thread = std::thread([this] { _server->listen_after_bind(); });
+    while (!_server->is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TestHttpServer::~TestHttpServer() {
+    _server->stop();
+    _thread.join();
+}
+
+QString TestHttpServer::baseUrl() const {
+    return QStringLiteral("%1://localhost:%2").arg(_tls ? "https" : "http").arg(_port);
+}
+
+bool makeTestCertificate(const QString& folder) {
+    const int code = QProcess::execute(
+        "openssl",
+        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
+         "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout",
+         QDir(folder).filePath("key.pem"), "-out", QDir(folder).filePath("cert.pem")});
+    return code == 0 && QFile::exists(QDir(folder).filePath("cert.pem"));
+}
+
+} // namespace tessivane::test
