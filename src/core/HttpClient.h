@@ -40,26 +40,26 @@ private:
 
 // One part of a multipart/form-data body: a text field, or a file given as bytes.
 struct HttpFormPart {
-    QString name;
-    QByteArray data;
-    QString fileName;    // empty for a plain field
-    QByteArray mimeType; // for files; "application/octet-stream" when empty
+    QString name = {};
+    QByteArray data = {};
+    QString fileName = {};    // empty for a plain field
+    QByteArray mimeType = {}; // for files; "application/octet-stream" when empty
 };
 
 struct HttpRequest {
     QByteArray method = "GET";
     // Relative to the client's base URL, or absolute.
-    QString path;
-    QList<std::pair<QString, QString>> query;
-    QMap<QByteArray, QByteArray> headers;
+    QString path = {};
+    QList<std::pair<QString, QString>> query = {};
+    QMap<QByteArray, QByteArray> headers = {};
     // No body, JSON, raw bytes (with `contentType`), or multipart form parts.
-    std::variant<std::monostate, nlohmann::ordered_json, QByteArray, QList<HttpFormPart>> body;
-    QByteArray contentType;
+    std::variant<std::monostate, nlohmann::ordered_json, QByteArray, QList<HttpFormPart>> body = {};
+    QByteArray contentType = {};
     // Options for the interceptor and the caller (for example "skipDeviceAuth").
-    QVariantMap extra;
-    std::optional<std::chrono::milliseconds> connectTimeout;
-    std::optional<std::chrono::milliseconds> receiveTimeout;
-    std::shared_ptr<HttpCancelToken> cancelToken;
+    QVariantMap extra = {};
+    std::optional<std::chrono::milliseconds> connectTimeout = {};
+    std::optional<std::chrono::milliseconds> receiveTimeout = {};
+    std::shared_ptr<HttpCancelToken> cancelToken = {};
 };
 
 struct HttpResponse {

@@ -1,6 +1,5 @@
 #pragma once
 
-#define CPPHTTPLIB_OPENSSL_SUPPORT
 #include <QString>
 
 #include <httplib.h>
