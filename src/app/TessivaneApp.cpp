@@ -1,6 +1,8 @@
 #include "app/TessivaneApp.h"
 
 #include "app/Router.h"
+#include "features/auth/LoginScreen.h"
+#include "features/shell/AppShell.h"
 #include "providers/Registry.h"
 #include "providers/RouterProvider.h"
 #include "theme/WorkstationBackdrop.h"
@@ -23,9 +25,24 @@ TessivaneApp::TessivaneApp(Registry& registry, QWidget* parent)
 }
 
 void TessivaneApp::showCurrentPage() {
-    // The pages themselves arrive with their screens; until then each route shows an empty
-    // page on the backdrop.
-    _backdrop->setPage(_router->match() ? new QWidget() : nullptr);
+    const auto& match = _router->match();
+    if (!match) {
+        _shell.clear();
+        _backdrop->setPage(nullptr);
+        return;
+    }
+    if (match->route == Route::login) {
+        _shell.clear();
+        _backdrop->setPage(new LoginScreen(_registry));
+        return;
+    }
+    // Every other route sits in one shell that lives until sign-out; the pages themselves
+    // arrive with their screens, until then each route shows an empty page.
+    if (_shell.isNull()) {
+        _shell = new AppShell(_registry);
+        _backdrop->setPage(_shell);
+    }
+    _shell->showPage(new QWidget(), _router->location());
 }
 
 } // namespace tessivane

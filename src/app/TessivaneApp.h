@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
 namespace tessivane {
 
+class AppShell;
 class Registry;
 class Router;
 class WorkstationBackdrop;
@@ -22,6 +24,7 @@ private:
     Registry& _registry;
     std::shared_ptr<Router> _router;
     WorkstationBackdrop* _backdrop;
+    QPointer<AppShell> _shell;
 };
 
 } // namespace tessivane

@@ -2,6 +2,7 @@
 #include "core/AppConfig.h"
 #include "data/sqlite/SqliteProbe.h"
 #include "providers/Registry.h"
+#include "theme/WorkstationTheme.h"
 
 #include <QApplication>
 
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "Tessivane cannot start: %s\n", error.what());
         return 1;
     }
+    tessivane::installWorkstationTheme(app);
     tessivane::Registry registry;
     tessivane::TessivaneApp window(registry);
     window.show();

@@ -1,0 +1,188 @@
+#include "features/auth/LoginScreen.h"
+
+#include "core/FormatApiError.h"
+#include "providers/AuthProviders.h"
+#include "providers/DeviceProviders.h"
+#include "providers/Registry.h"
+#include "providers/SettingsProviders.h"
+#include "theme/BrandMark.h"
+#include "theme/WsActionButton.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tessivane {
+
+namespace {
+
+QLabel* labelWithRole(const char* role) {
+    auto* label = new QLabel();
+    label->setProperty("role", role);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLineEdit* field(const char* name) {
+    auto* edit = new QLineEdit();
+    edit->setObjectName(QLatin1String(name));
+    return edit;
+}
+
+} // namespace
+
+LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
+    : QWidget(parent)
+    , _registry(registry)
+    , _title(new QLabel())
+    , _subtitle(labelWithRole("hint"))
+    , _emailLabel(labelWithRole("fieldLabel"))
+    , _email(field("email"))
+    , _passwordLabel(labelWithRole("fieldLabel"))
+    , _password(field("password"))
+    , _passwordHint(labelWithRole("hint"))
+    , _nameLabel(labelWithRole("fieldLabel"))
+    , _name(field("name"))
+    , _errorLabel(labelWithRole("error"))
+    , _submitButton(new WsActionButton(QString(), {}, WsActionTone::blue))
+    , _toggle(new QPushButton()) {
+    _password->setEchoMode(QLineEdit::Password);
+    _submitButton->setObjectName(QStringLiteral("submit"));
+    _toggle->setObjectName(QStringLiteral("toggle"));
+    _toggle->setFlat(true);
+    _toggle->setCursor(Qt::PointingHandCursor);
+    QFont titleFont = _title->font();
+    titleFont.setPixelSize(20);
+    titleFont.setBold(true);
+    _title->setFont(titleFont);
+    _title->setWordWrap(true);
+
+    auto* card = new QFrame();
+    card->setObjectName(QStringLiteral("wsCard"));
+    card->setMaximumWidth(420);
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(30);
+    shadow->setOffset(0, 8);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    card->setGraphicsEffect(shadow);
+
+    auto* header = new QHBoxLayout();
+    header->setSpacing(12);
+    header->addWidget(new BrandMark(44), 0, Qt::AlignTop);
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(2);
+    titles->addWidget(_title);
+    titles->addWidget(_subtitle);
+    header->addLayout(titles, 1);
+
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(6);
+    column->addLayout(header);
+    column->addSpacing(12);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{_emailLabel, _email, _passwordLabel, _password,
+                                         _passwordHint, _nameLabel, _name, _errorLabel}) {
+        column->addWidget(w);
+    }
+    column->addSpacing(8);
+    column->addWidget(_submitButton);
+    column->addWidget(_toggle, 0, Qt::AlignHCenter);
+
+    auto* centre = new QVBoxLayout(this);
+    centre->addStretch();
+    auto* row = new QHBoxLayout();
+    row->addStretch();
+    row->addWidget(card, 1);
+    row->addStretch();
+    centre->addLayout(row);
+    centre->addStretch();
+
+    _submitButton->setOnTap([this] { _submit(); });
+    connect(_toggle, &QPushButton::clicked, this, &LoginScreen::_toggleMode);
+    connect(&_registry, &Registry::changed, this, [this](const QString& key) {
+        if (key == l10nProvider.key) {
+            _relabel();
+        }
+    });
+    _relabel();
+}
+
+void LoginScreen::_toggleMode() {
+    _registerMode = !_registerMode;
+    _relabel();
+}
+
+void LoginScreen::_relabel() {
+    const L10n l10n = _registry.read(l10nProvider);
+    _title->setText(l10n.t(_registerMode ? QStringLiteral("auth.register_title")
+                                         : QStringLiteral("auth.login_title")));
+    _subtitle->setText(l10n.t(QStringLiteral("auth.subtitle")));
+    _emailLabel->setText(l10n.t(QStringLiteral("auth.email")));
+    _passwordLabel->setText(l10n.t(QStringLiteral("auth.password")));
+    _passwordHint->setText(l10n.t(QStringLiteral("auth.password_hint")));
+    _passwordHint->setVisible(_registerMode);
+    _nameLabel->setText(l10n.t(QStringLiteral("auth.name")));
+    _nameLabel->setVisible(_registerMode);
+    _name->setVisible(_registerMode);
+    _errorLabel->setText(_error);
+    _errorLabel->setVisible(!_error.isEmpty());
+    _submitButton->setLabel(l10n.t(_busy           ? QStringLiteral("auth.please_wait")
+                                   : _registerMode ? QStringLiteral("auth.register")
+                                                   : QStringLiteral("auth.login")));
+    _toggle->setText(l10n.t(_registerMode ? QStringLiteral("auth.switch_to_login")
+                                          : QStringLiteral("auth.switch_to_register")));
+}
+
+QCoro::Task<> LoginScreen::_submit() {
+    if (_busy) {
+        co_return;
+    }
+    const L10n l10n = _registry.read(l10nProvider);
+    const QString email = _email->text().trimmed();
+    const QString password = _password->text();
+    if (email.isEmpty() || password.isEmpty()) {
+        _error = l10n.t(QStringLiteral("auth.email_password_required"));
+        _relabel();
+        co_return;
+    }
+    if (_registerMode && password.size() < 6) {
+        _error = l10n.t(QStringLiteral("auth.password_min"));
+        _relabel();
+        co_return;
+    }
+    _busy = true;
+    _error.clear();
+    _submitButton->setOnTap({});
+    _relabel();
+
+    QPointer<LoginScreen> self(this);
+    Registry& registry = _registry;
+    const auto auth = registry.read(authServiceProvider);
+    try {
+        if (_registerMode) {
+            auto registering = auth->registerUser(email, password, _name->text().trimmed());
+            co_await registering;
+        } else {
+            auto signingIn = auth->login(email, password);
+            co_await signingIn;
+        }
+        registry.invalidate(authUserProvider);
+        registry.read(deviceServiceProvider)->registerAnonymousBestEffort();
+    } catch (...) {
+        if (self) {
+            _error = formatApiError(std::current_exception(), l10n);
+        }
+    }
+    if (self) {
+        _busy = false;
+        _submitButton->setOnTap([this] { _submit(); });
+        _relabel();
+    }
+}
+
+} // namespace tessivane

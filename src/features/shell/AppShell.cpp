@@ -1,0 +1,195 @@
+#include "features/shell/AppShell.h"
+
+#include "app/Router.h"
+#include "features/shell/RailNavItem.h"
+#include "providers/AuthProviders.h"
+#include "providers/Registry.h"
+#include "providers/RouterProvider.h"
+#include "providers/SettingsProviders.h"
+#include "theme/BrandMark.h"
+#include "theme/WorkstationTheme.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace tessivane {
+
+namespace {
+
+struct NavEntry {
+    const char* labelKey;
+    const char* glyph;
+};
+
+// Workstation, products, barcodes, stores, scale, camera, settings, about.
+constexpr std::array<NavEntry, 8> kEntries{{
+    {"nav.workstation", "\u25A6"},
+    {"nav.products", "\u25A4"},
+    {"nav.barcode", "\u25A9"},
+    {"nav.stores", "\u2302"},
+    {"nav.device", "\u25A3"},
+    {"nav.camera", "\u25C9"},
+    {"nav.settings", "\u2699"},
+    {"nav.about", "\u24D8"},
+}};
+
+// The scale status dot: red until a scale service reports an open port.
+class StatusDot : public QWidget {
+public:
+    StatusDot() { setFixedSize(16, 16); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor glow = colors::error;
+        glow.setAlphaF(0.3);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glow);
+        painter.drawEllipse(QRectF(0, 0, 16, 16));
+        painter.setBrush(colors::error);
+        painter.drawEllipse(QRectF(3, 3, 10, 10));
+    }
+};
+
+} // namespace
+
+AppShell::AppShell(Registry& registry, QWidget* parent)
+    : QWidget(parent)
+    , _registry(registry)
+    , _pageArea(new QVBoxLayout())
+    , _brandName(new QLabel())
+    , _account(new QLabel())
+    , _signOutButton(new QToolButton()) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 12, 12);
+    row->setSpacing(12);
+    _pageArea->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(_pageArea, 1);
+
+    auto* rail = new QFrame();
+    rail->setObjectName(QStringLiteral("wsCard"));
+    rail->setFixedWidth(92);
+    auto* shadow = new QGraphicsDropShadowEffect(rail);
+    shadow->setBlurRadius(20);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 50));
+    rail->setGraphicsEffect(shadow);
+    row->addWidget(rail);
+    row->setContentsMargins(0, 12, 12, 12);
+
+    auto* column = new QVBoxLayout(rail);
+    column->setContentsMargins(6, 12, 6, 12);
+    column->setSpacing(6);
+    column->addWidget(new BrandMark(40), 0, Qt::AlignHCenter);
+    QFont brandFont = _brandName->font();
+    brandFont.setPixelSize(12);
+    brandFont.setBold(true);
+    _brandName->setFont(brandFont);
+    column->addWidget(_brandName, 0, Qt::AlignHCenter);
+    column->addWidget(new StatusDot(), 0, Qt::AlignHCenter);
+    column->addSpacing(6);
+    for (int i = 0; i < static_cast<int>(kEntries.size()); ++i) {
+        auto* item =
+            new RailNavItem(QString::fromUtf8(kEntries[static_cast<std::size_t>(i)].glyph));
+        item->setObjectName(QStringLiteral("nav%1").arg(i));
+        connect(item, &QAbstractButton::clicked, this, [this, i] { _onNavSelected(i); });
+        _items.append(item);
+        column->addWidget(item, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    QFont accountFont = _account->font();
+    accountFont.setPixelSize(11);
+    _account->setFont(accountFont);
+    _account->setAlignment(Qt::AlignHCenter);
+    _account->setObjectName(QStringLiteral("account"));
+    column->addWidget(_account);
+    _signOutButton->setObjectName(QStringLiteral("signOut"));
+    _signOutButton->setText(QStringLiteral("\u238B"));
+    _signOutButton->setAutoRaise(true);
+    _signOutButton->setCursor(Qt::PointingHandCursor);
+    column->addWidget(_signOutButton, 0, Qt::AlignHCenter);
+    connect(_signOutButton, &QToolButton::clicked, this, [this] { _signOut(); });
+
+    connect(&_registry, &Registry::changed, this, [this](const QString& key) {
+        if (key == l10nProvider.key) {
+            _relabel();
+        } else if (key == authUserProvider.key) {
+            _refreshAccount();
+        }
+    });
+    _relabel();
+    _refreshAccount();
+}
+
+int AppShell::_indexForLocation(const QString& location) {
+    return location.startsWith(QLatin1String("/products")) ? 1 : 0;
+}
+
+int AppShell::selectedIndex() const {
+    for (int i = 0; i < _items.size(); ++i) {
+        if (_items[i]->isSelected()) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void AppShell::showPage(QWidget* page, const QString& location) {
+    if (_page != nullptr) {
+        _page->deleteLater();
+    }
+    _page = page;
+    if (_page != nullptr) {
+        _pageArea->addWidget(_page);
+    }
+    const int selected = _indexForLocation(location);
+    for (int i = 0; i < _items.size(); ++i) {
+        _items[i]->setSelected(i == selected);
+    }
+}
+
+void AppShell::_onNavSelected(int index) {
+    // The tools behind the other entries open as popups once their panels exist.
+    if (index == 0) {
+        _registry.read(routerProvider)->go(QStringLiteral("/"));
+    } else if (index == 1) {
+        _registry.read(routerProvider)->go(QStringLiteral("/products"));
+    }
+}
+
+void AppShell::_relabel() {
+    const L10n l10n = _registry.read(l10nProvider);
+    _brandName->setText(l10n.t(QStringLiteral("app.name")));
+    for (int i = 0; i < _items.size(); ++i) {
+        _items[i]->setText(
+            l10n.t(QString::fromLatin1(kEntries[static_cast<std::size_t>(i)].labelKey)));
+        _items[i]->update();
+    }
+    _signOutButton->setToolTip(l10n.t(QStringLiteral("nav.logout")));
+}
+
+void AppShell::_refreshAccount() {
+    const auto user = _registry.state(authUserProvider);
+    const QString email =
+        user.hasValue() && user.value->has_value() ? (*user.value)->email : QString();
+    _account->setText(_account->fontMetrics().elidedText(email, Qt::ElideRight, 80));
+    _account->setToolTip(email);
+}
+
+QCoro::Task<> AppShell::_signOut() {
+    Registry& registry = _registry;
+    const auto auth = registry.read(authServiceProvider);
+    auto signingOut = auth->logout();
+    co_await signingOut;
+    registry.invalidate(authUserProvider);
+}
+
+} // namespace tessivane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tessivane {
+
+class Registry;
+class RailNavItem;
+
+// The frame around every page after sign-in: the routed page on the left and the navigation
+// rail on the right.
+class AppShell : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppShell(Registry& registry, QWidget* parent = nullptr);
+
+    // Shows `page` (taking ownership) for `location` and selects the matching rail entry.
+    void showPage(QWidget* page, const QString& location);
+    QWidget* page() const { return _page; }
+    int selectedIndex() const;
+
+    // 1 for locations under "/products", otherwise 0.
+    static int _indexForLocation(const QString& location);
+
+private:
+    void _onNavSelected(int index);
+    void _relabel();
+    void _refreshAccount();
+    QCoro::Task<> _signOut();
+
+    Registry& _registry;
+    QWidget* _page = nullptr;
+    QVBoxLayout* _pageArea;
+    QList<RailNavItem*> _items;
+    QLabel* _brandName;
+    QLabel* _account;
+    QToolButton* _signOutButton;
+};
+
+} // namespace tessivane

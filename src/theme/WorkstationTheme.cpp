@@ -1,0 +1,72 @@
+#include "theme/WorkstationTheme.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+
+static void registerThemeResources() {
+    Q_INIT_RESOURCE(theme);
+}
+
+namespace tessivane {
+
+namespace {
+
+const char* const kStyleSheet = R"(
+QWidget { color: #2C3E50; }
+QFrame#wsCard, QFrame#wsPanel {
+  background: rgba(255, 255, 255, 242); border-radius: 15px;
+}
+QLineEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox {
+  background: white; border: 1.5px solid #E0E0E0; border-radius: 8px; padding: 6px 8px;
+}
+QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus {
+  border: 2px solid #2196F3;
+}
+QLabel[role="fieldLabel"] { color: #6C757D; font-size: 13px; }
+QLabel[role="hint"] { color: #6C757D; font-size: 12px; }
+QLabel[role="error"] { color: #F44336; }
+QPushButton[flat="true"] { border: none; color: #6C757D; background: transparent; }
+QPushButton[flat="true"]:hover { color: #2196F3; }
+QFrame#wsDivider { background: #E0E0E0; max-height: 1px; min-height: 1px; }
+QFrame#wsSnackBar { background: #323232; border-radius: 10px; }
+QFrame#wsSnackBar QLabel { color: white; }
+)";
+
+} // namespace
+
+WorkstationTheme buildWorkstationTheme() {
+    WorkstationTheme theme;
+    QPalette& p = theme.palette;
+    p.setColor(QPalette::Window, Qt::transparent);
+    p.setColor(QPalette::WindowText, colors::text);
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, colors::surface);
+    p.setColor(QPalette::Text, colors::text);
+    p.setColor(QPalette::Button, colors::surface);
+    p.setColor(QPalette::ButtonText, colors::text);
+    p.setColor(QPalette::Highlight, colors::primary);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, colors::primary);
+    p.setColor(QPalette::PlaceholderText, colors::muted);
+    p.setColor(QPalette::ToolTipBase, colors::surface);
+    p.setColor(QPalette::ToolTipText, colors::text);
+    theme.font = QFont(QStringLiteral("Source Sans 3"));
+    theme.font.setPixelSize(14);
+    theme.styleSheet = QString::fromLatin1(kStyleSheet);
+    return theme;
+}
+
+void installWorkstationTheme(QApplication& app) {
+    registerThemeResources();
+    for (const char* weight :
+         {"400Regular", "500Medium", "600SemiBold", "700Bold", "800ExtraBold"}) {
+        QFontDatabase::addApplicationFont(
+            QStringLiteral(":/fonts/SourceSans3_%1.ttf").arg(QLatin1String(weight)));
+    }
+    const WorkstationTheme theme = buildWorkstationTheme();
+    QApplication::setPalette(theme.palette);
+    QApplication::setFont(theme.font);
+    app.setStyleSheet(theme.styleSheet);
+}
+
+} // namespace tessivane

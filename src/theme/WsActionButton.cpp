@@ -1,0 +1,111 @@
+#include "theme/WsActionButton.h"
+
+#include <QFontMetrics>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tessivane {
+
+namespace {
+
+struct ToneColors {
+    QColor from;
+    QColor to;
+    QColor text;
+    QColor border;
+};
+
+ToneColors colorsOf(WsActionTone tone) {
+    switch (tone) {
+    case WsActionTone::green:
+        return {QColor(0x4C, 0xAF, 0x50), QColor(0x45, 0xA0, 0x49), Qt::white, {}};
+    case WsActionTone::orange:
+        return {QColor(0xFF, 0x98, 0x00), QColor(0xF5, 0x7C, 0x00), Qt::white, {}};
+    case WsActionTone::red:
+        return {QColor(0xF4, 0x43, 0x36), QColor(0xD3, 0x2F, 0x2F), Qt::white, {}};
+    case WsActionTone::ghost:
+        return {Qt::white, QColor(0xF1, 0xF3, 0xF5), QColor(0x2C, 0x3E, 0x50),
+                QColor(0xE0, 0xE0, 0xE0)};
+    case WsActionTone::blue:
+        break;
+    }
+    return {QColor(0x21, 0x96, 0xF3), QColor(0x19, 0x76, 0xD2), Qt::white, {}};
+}
+
+} // namespace
+
+WsActionButton::WsActionButton(const QString& label, std::function<void()> onTap, WsActionTone tone,
+                               const QIcon& icon, bool compact, QWidget* parent)
+    : QAbstractButton(parent)
+    , _onTap(std::move(onTap))
+    , _tone(tone)
+    , _compact(compact) {
+    setText(label);
+    setIcon(icon);
+    setIconSize(QSize(16, 16));
+    setCursor(Qt::PointingHandCursor);
+    QFont f = font();
+    f.setBold(true);
+    f.setPixelSize(compact ? 12 : 13);
+    setFont(f);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        // A copy: the action may replace itself while it runs.
+        if (const auto tap = _onTap) {
+            tap();
+        }
+    });
+}
+
+void WsActionButton::setLabel(const QString& label) {
+    setText(label);
+    updateGeometry();
+    update();
+}
+
+void WsActionButton::setOnTap(std::function<void()> onTap) {
+    _onTap = std::move(onTap);
+}
+
+QSize WsActionButton::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const int padX = _compact ? 10 : 14;
+    const int padY = _compact ? 8 : 10;
+    int width = metrics.horizontalAdvance(text()) + 2 * padX;
+    if (!icon().isNull()) {
+        width += iconSize().width() + 6;
+    }
+    return {width, metrics.height() + 2 * padY};
+}
+
+void WsActionButton::paintEvent(QPaintEvent*) {
+    const ToneColors c = colorsOf(_tone);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(area, 8, 8);
+    QLinearGradient gradient(area.topLeft(), area.bottomRight());
+    gradient.setColorAt(0, isDown() && _onTap ? c.to : c.from);
+    gradient.setColorAt(1, c.to);
+    painter.fillPath(shape, gradient);
+    if (c.border.isValid()) {
+        painter.setPen(QPen(c.border, 1));
+        painter.drawPath(shape);
+    }
+    const QFontMetrics metrics(font());
+    int contentWidth = metrics.horizontalAdvance(text());
+    if (!icon().isNull()) {
+        contentWidth += iconSize().width() + 6;
+    }
+    int x = (width() - contentWidth) / 2;
+    if (!icon().isNull()) {
+        icon().paint(&painter, QRect(QPoint(x, (height() - iconSize().height()) / 2), iconSize()));
+        x += iconSize().width() + 6;
+    }
+    painter.setPen(c.text);
+    painter.setFont(font());
+    painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+} // namespace tessivane

@@ -1,0 +1,56 @@
+#include "theme/WsPanel.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tessivane {
+
+WsPanel::WsPanel(const QString& title, QWidget* body, QWidget* trailing, QWidget* footer,
+                 bool expand, QWidget* parent)
+    : QFrame(parent)
+    , _title(new QLabel(title)) {
+    setObjectName(QStringLiteral("wsPanel"));
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(18);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 40));
+    setGraphicsEffect(shadow);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(6);
+
+    QFont titleFont = _title->font();
+    titleFont.setPixelSize(15);
+    titleFont.setBold(true);
+    _title->setFont(titleFont);
+    _title->setTextFormat(Qt::PlainText);
+    _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* header = new QHBoxLayout();
+    header->addWidget(_title, 1);
+    if (trailing != nullptr) {
+        header->addWidget(trailing, 2, Qt::AlignRight);
+    }
+    column->addLayout(header);
+
+    auto* divider = new QFrame();
+    divider->setObjectName(QStringLiteral("wsDivider"));
+    column->addWidget(divider);
+    column->addWidget(body, expand ? 1 : 0);
+    if (footer != nullptr) {
+        column->addWidget(footer);
+    }
+    setSizePolicy(QSizePolicy::Preferred, expand ? QSizePolicy::Expanding : QSizePolicy::Maximum);
+}
+
+void WsPanel::setTitle(const QString& title) {
+    _title->setText(title);
+}
+
+QString WsPanel::title() const {
+    return _title->text();
+}
+
+} // namespace tessivane

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace tessivane {
+
+// A titled card: title and optional trailing controls, a divider, the body, an optional
+// footer. With `expand` the body takes all height the card is given.
+class WsPanel : public QFrame {
+    Q_OBJECT
+public:
+    WsPanel(const QString& title, QWidget* body, QWidget* trailing = nullptr,
+            QWidget* footer = nullptr, bool expand = false, QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    QString title() const;
+
+private:
+    QLabel* _title;
+};
+
+} // namespace tessivane
