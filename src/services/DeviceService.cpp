@@ -40,7 +40,10 @@ QCoro::Task<void> DeviceService::registerAnonymousBestEffort() {
             .connectTimeout = std::chrono::seconds(5),
             .receiveTimeout = std::chrono::seconds(5),
         };
-        auto sending = _cloud->send(std::move(request));
+        // Callers do not wait: the client stays alive until this request is over, even when
+        // the service itself goes away first.
+        const std::shared_ptr<HttpClient> cloud = _cloud;
+        auto sending = cloud->send(std::move(request));
         co_await sending;
     } catch (...) {
         // Best effort: the cloud's answer, or its absence, changes nothing here.

@@ -37,7 +37,7 @@ constexpr std::array<NavEntry, 8> kEntries{{
     {"nav.device", "\u25A3"},
     {"nav.camera", "\u25C9"},
     {"nav.settings", "\u2699"},
-    {"nav.about", "\u24D8"},
+    {"nav.about", "\u2139"},
 }};
 
 // The scale status dot: red until a scale service reports an open port.
@@ -112,7 +112,10 @@ AppShell::AppShell(Registry& registry, QWidget* parent)
     _account->setObjectName(QStringLiteral("account"));
     column->addWidget(_account);
     _signOutButton->setObjectName(QStringLiteral("signOut"));
-    _signOutButton->setText(QStringLiteral("\u238B"));
+    _signOutButton->setText(QStringLiteral("\u21AA"));
+    QFont signOutFont = _signOutButton->font();
+    signOutFont.setPixelSize(18);
+    _signOutButton->setFont(signOutFont);
     _signOutButton->setAutoRaise(true);
     _signOutButton->setCursor(Qt::PointingHandCursor);
     column->addWidget(_signOutButton, 0, Qt::AlignHCenter);

@@ -1,0 +1,126 @@
+#include "features/auth/LoginScreen.h"
+
+#include "core/AppConfig.h"
+#include "core/LocalPrefs.h"
+#include "features/shell/AppShell.h"
+#include "providers/AuthProviders.h"
+#include "providers/DatabaseProviders.h"
+#include "providers/Registry.h"
+#include "providers/SettingsProviders.h"
+#include "support/Await.h"
+#include "support/RawSqlite.h"
+#include "support/TestDatabase.h"
+#include "theme/WsActionButton.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tessivane;
+using namespace tessivane::test;
+
+namespace {
+
+class Login : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppDatabase* db = &t.db();
+        registry.overrideWith(databaseProvider,
+                              [db](Ref&) -> QCoro::Task<AppDatabase*> { co_return db; });
+        registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
+        LocalPrefs::instance().remove("tessivane_session_user_id");
+        // Device registration after sign-in goes to a closed loopback port.
+        AppConfig::cloudApiBaseUrl = "http://127.0.0.1:1";
+        screen = std::make_unique<LoginScreen>(registry);
+    }
+
+    QLineEdit* field(const char* name) { return screen->findChild<QLineEdit*>(name); }
+    WsActionButton* submit() { return screen->findChild<WsActionButton*>("submit"); }
+    qlonglong accounts() {
+        return RawSqlite(t.path()).scalar("SELECT COUNT(*) FROM local_users").toLongLong();
+    }
+    // Lets the submission run to its end.
+    void settle() {
+        for (int i = 0; i < 200 && screen->isBusy(); ++i) {
+            QTest::qWait(10);
+        }
+    }
+
+    TestDatabase t;
+    Registry registry;
+    std::unique_ptr<LoginScreen> screen;
+};
+
+} // namespace
+
+TEST_F(Login, EnterNeverSubmits) {
+    field("email")->setText("ops@shop.example");
+    field("password")->setText("secret1");
+    QTest::keyClick(field("password"), Qt::Key_Return);
+    QTest::keyClick(field("email"), Qt::Key_Enter);
+    EXPECT_FALSE(screen->isBusy());
+    EXPECT_TRUE(screen->errorText().isEmpty());
+}
+
+TEST_F(Login, ShortPasswordIsRefusedBeforeAnyStorageAndTogglingKeepsFields) {
+    screen->findChild<QPushButton*>("toggle")->click();
+    ASSERT_TRUE(screen->isRegisterMode());
+    field("email")->setText("ops@shop.example");
+    field("password")->setText("12345");
+    submit()->click();
+    EXPECT_EQ(screen->errorText(), "Password must be at least 6 characters");
+    EXPECT_FALSE(screen->isBusy());
+    EXPECT_EQ(accounts(), 0);
+
+    screen->findChild<QPushButton*>("toggle")->click();
+    EXPECT_FALSE(screen->isRegisterMode());
+    EXPECT_EQ(field("email")->text(), "ops@shop.example");
+    EXPECT_EQ(screen->errorText(), "Password must be at least 6 characters");
+
+    field("password")->clear();
+    submit()->click();
+    EXPECT_EQ(screen->errorText(), "Enter email and password");
+}
+
+TEST_F(Login, RegisterSignsInAndFailuresShowTheFormattedError) {
+    field("email")->setText("nobody@shop.example");
+    field("password")->setText("12345");
+    submit()->click();
+    EXPECT_TRUE(screen->isBusy());
+    EXPECT_FALSE(submit()->hasAction());
+    settle();
+    EXPECT_EQ(screen->errorText(), "Invalid email or password");
+    EXPECT_TRUE(submit()->hasAction());
+
+    screen->findChild<QPushButton*>("toggle")->click();
+    field("password")->setText("secret12");
+    submit()->click();
+    settle();
+    EXPECT_TRUE(screen->errorText().isEmpty());
+    EXPECT_EQ(accounts(), 1);
+    const auto user = await(registry.future(authUserProvider));
+    ASSERT_TRUE(user.has_value());
+    EXPECT_EQ(user->email, "nobody@shop.example");
+}
+
+TEST(AppShellRail, SelectionFollowsTheLocation) {
+    const std::vector<std::pair<QString, int>> cases{
+        {"/", 0}, {"/?id=p1", 0}, {"/products", 1}, {"/products/new", 1}, {"/products/p1", 1}};
+    for (const auto& [location, index] : cases) {
+        EXPECT_EQ(AppShell::_indexForLocation(location), index) << location.toStdString();
+    }
+    Registry registry;
+    registry.overrideWith(authUserProvider, [](Ref&) -> QCoro::Task<std::optional<AuthUser>> {
+        co_return AuthUser{"ops@shop.example"};
+    });
+    registry.overrideWith(l10nProvider, [](Ref&) { return L10n("es-MX"); });
+    AppShell shell(registry);
+    shell.showPage(new QWidget(), "/products/p1");
+    EXPECT_EQ(shell.selectedIndex(), 1);
+    EXPECT_EQ(shell.findChild<QAbstractButton*>("nav1")->text(), "Productos");
+    shell.showPage(new QWidget(), "/");
+    EXPECT_EQ(shell.selectedIndex(), 0);
+}
