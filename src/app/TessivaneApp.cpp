@@ -3,6 +3,7 @@
 #include "app/Router.h"
 #include "features/auth/LoginScreen.h"
 #include "features/shell/AppShell.h"
+#include "features/workstation/WorkstationScreen.h"
 #include "providers/Registry.h"
 #include "providers/RouterProvider.h"
 #include "theme/WorkstationBackdrop.h"
@@ -42,7 +43,10 @@ void TessivaneApp::showCurrentPage() {
         _shell = new AppShell(_registry);
         _backdrop->setPage(_shell);
     }
-    _shell->showPage(new QWidget(), _router->location());
+    QWidget* page = match->route == Route::workstation
+                        ? static_cast<QWidget*>(new WorkstationScreen(_registry))
+                        : new QWidget();
+    _shell->showPage(page, _router->location());
 }
 
 } // namespace tessivane

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tessivane {
+
+// Shows a short notice floating at the bottom of `anchor`'s window (radius 10) for a few
+// seconds.
+void showSnackBar(QWidget* anchor, const QString& text);
+
+} // namespace tessivane
