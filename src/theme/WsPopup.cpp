@@ -1,0 +1,158 @@
+#include "theme/WsPopup.h"
+
+#include "core/SettledSignal.h"
+
+#include <QCoroSignal>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessivane {
+
+namespace {
+
+constexpr int kEdge = 28;
+
+} // namespace
+
+QWidget* wsPopupTitle(const QString& icon, const QString& title, const QColor& iconColor) {
+    auto* row = new QWidget();
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* glyph = new QLabel(icon);
+    QFont glyphFont = glyph->font();
+    glyphFont.setPixelSize(22);
+    glyph->setFont(glyphFont);
+    glyph->setStyleSheet(QStringLiteral("color: %1;").arg(iconColor.name()));
+    auto* text = new QLabel(title);
+    text->setObjectName(QStringLiteral("popupTitle"));
+    text->setWordWrap(true);
+    text->setTextFormat(Qt::PlainText);
+    QFont titleFont = text->font();
+    titleFont.setPixelSize(18);
+    titleFont.setWeight(QFont::ExtraBold);
+    text->setFont(titleFont);
+    text->setStyleSheet(QStringLiteral("color: #2C3E50;"));
+    layout->addWidget(glyph, 0, Qt::AlignTop);
+    layout->addWidget(text, 1);
+    return row;
+}
+
+WsPopup::WsPopup(QWidget* window, const WsPopupOptions& options, QWidget* content)
+    : QWidget(window)
+    , _options(options)
+    , _card(new QFrame(this)) {
+    setObjectName(QStringLiteral("wsPopup"));
+    _card->setObjectName(QStringLiteral("wsPopupCard"));
+    _card->setStyleSheet(
+        QStringLiteral("QFrame#wsPopupCard { background: #FAFAFC; border-radius: 15px; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(_card);
+    shadow->setBlurRadius(40);
+    shadow->setOffset(0, 12);
+    shadow->setColor(QColor(0, 0, 0, 110));
+    _card->setGraphicsEffect(shadow);
+
+    auto* column = new QVBoxLayout(_card);
+    column->setContentsMargins(16, 14, 16, 16);
+    column->setSpacing(10);
+    auto* header = new QHBoxLayout();
+    header->addWidget(wsPopupTitle(options.icon, options.title), 1);
+    auto* close = new QToolButton();
+    close->setObjectName(QStringLiteral("popupClose"));
+    close->setText(QStringLiteral("\u2715"));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    connect(close, &QToolButton::clicked, this, [this] { closeWith(std::nullopt); });
+    header->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(header);
+    auto* divider = new QFrame();
+    divider->setObjectName(QStringLiteral("wsDivider"));
+    column->addWidget(divider);
+    column->addWidget(content, options.fitContent ? 0 : 1);
+
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    _layoutCard();
+    show();
+    raise();
+    setFocus();
+}
+
+WsPopup* WsPopup::of(QWidget* widget) {
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (auto* popup = qobject_cast<WsPopup*>(w)) {
+            return popup;
+        }
+    }
+    return nullptr;
+}
+
+void WsPopup::closeWith(std::optional<QVariant> value) {
+    if (_closing) {
+        return;
+    }
+    _closing = true;
+    _result = std::move(value);
+    hide();
+    emit closed();
+    deleteLater();
+}
+
+void WsPopup::_layoutCard() {
+    const QRect area = rect().adjusted(kEdge, kEdge, -kEdge, -kEdge);
+    const int width = qMin(_options.maxWidth, area.width());
+    const int limit =
+        qMin(area.height(), static_cast<int>(_options.maxHeightFactor * rect().height()));
+    int height = limit;
+    if (_options.fitContent) {
+        _card->setFixedWidth(width);
+        height = qMin(limit, _card->layout()->heightForWidth(width) > 0
+                                 ? _card->layout()->heightForWidth(width)
+                                 : _card->sizeHint().height());
+    }
+    _card->setFixedSize(width, height);
+    _card->move(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
+}
+
+void WsPopup::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 153));
+}
+
+void WsPopup::mousePressEvent(QMouseEvent* event) {
+    if (!_card->geometry().contains(event->position().toPoint())) {
+        closeWith(std::nullopt);
+    }
+}
+
+bool WsPopup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        _layoutCard();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<std::optional<QVariant>> showWsPopup(QWidget* context, WsPopupOptions options,
+                                                 QWidget* content) {
+    auto* popup = new WsPopup(context->window(), options, content);
+    // The popup deletes itself once closed; the result is taken when it closes and the wait
+    // ends on an object of this frame.
+    std::optional<QVariant> result;
+    SettledSignal done;
+    QObject::connect(popup, &WsPopup::closed, &done, [&result, &done, popup] {
+        result = popup->result();
+        emit done.settled();
+    });
+    co_await qCoro(&done, &SettledSignal::settled);
+    co_return result;
+}
+
+} // namespace tessivane

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QColor>
+#include <QCoroTask>
+#include <QVariant>
+#include <QWidget>
+
+#include <optional>
+
+class QFrame;
+
+namespace tessivane {
+
+struct WsPopupOptions {
+    QString title = {};
+    // A glyph shown before the title.
+    QString icon = {};
+    int maxWidth = 560;
+    // Shrink the card to its content instead of filling the allowed height.
+    bool fitContent = false;
+    double maxHeightFactor = 0.85;
+};
+
+// The standard popup: black at 60 % over the whole window, a card (#FAFAFC, radius 15) kept
+// 28 px from the window edges, with a title row, a close button and the content. A click
+// outside the card closes it. Lives as a child of the window, so nothing behind it takes
+// clicks and no nested event loop runs.
+class WsPopup : public QWidget {
+    Q_OBJECT
+public:
+    WsPopup(QWidget* window, const WsPopupOptions& options, QWidget* content);
+
+    // Closes the popup; the awaiting opener completes with `value`.
+    void closeWith(std::optional<QVariant> value);
+    const std::optional<QVariant>& result() const { return _result; }
+    QFrame* card() const { return _card; }
+    // The popup that shows `widget`, if any.
+    static WsPopup* of(QWidget* widget);
+
+signals:
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _layoutCard();
+
+    WsPopupOptions _options;
+    QFrame* _card;
+    std::optional<QVariant> _result;
+    bool _closing = false;
+};
+
+// The title row of popups and dialogs: a 22 px icon in `iconColor`, 10 px, the title (18 px,
+// extra bold, #2C3E50, wrapping).
+QWidget* wsPopupTitle(const QString& icon, const QString& title,
+                      const QColor& iconColor = QColor(0x21, 0x96, 0xF3));
+
+// Shows `content` in a popup over `context`'s window and completes with the value it was
+// closed with (nothing for the close button or a click outside).
+QCoro::Task<std::optional<QVariant>> showWsPopup(QWidget* context, WsPopupOptions options,
+                                                 QWidget* content);
+
+} // namespace tessivane
