@@ -1,6 +1,7 @@
 #include "theme/WsPanel.h"
 
-#include <QGraphicsDropShadowEffect>
+#include "theme/CardShadow.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -12,11 +13,7 @@ WsPanel::WsPanel(const QString& title, QWidget* body, QWidget* trailing, QWidget
     : QFrame(parent)
     , _title(new QLabel(title)) {
     setObjectName(QStringLiteral("wsPanel"));
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    setGraphicsEffect(shadow);
+    applyCardShadow(this, 18, 4, 40);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);

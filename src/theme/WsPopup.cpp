@@ -1,10 +1,10 @@
 #include "theme/WsPopup.h"
 
 #include "core/SettledSignal.h"
+#include "theme/CardShadow.h"
 
 #include <QCoroSignal>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -52,11 +52,7 @@ WsPopup::WsPopup(QWidget* window, const WsPopupOptions& options, QWidget* conten
     _card->setObjectName(QStringLiteral("wsPopupCard"));
     _card->setStyleSheet(
         QStringLiteral("QFrame#wsPopupCard { background: #FAFAFC; border-radius: 15px; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(_card);
-    shadow->setBlurRadius(40);
-    shadow->setOffset(0, 12);
-    shadow->setColor(QColor(0, 0, 0, 110));
-    _card->setGraphicsEffect(shadow);
+    applyCardShadow(_card, 40, 12, 110);
 
     auto* column = new QVBoxLayout(_card);
     column->setContentsMargins(16, 14, 16, 16);

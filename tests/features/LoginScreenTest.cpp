@@ -9,6 +9,7 @@
 #include "providers/SettingsProviders.h"
 #include "support/Await.h"
 #include "support/RawSqlite.h"
+#include "support/RegistryOverrides.h"
 #include "support/TestDatabase.h"
 #include "theme/WsActionButton.h"
 
@@ -27,9 +28,7 @@ namespace {
 class Login : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppDatabase* db = &t.db();
-        registry.overrideWith(databaseProvider,
-                              [db](Ref&) -> QCoro::Task<AppDatabase*> { co_return db; });
+        useDatabase(registry, &t.db());
         registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
         LocalPrefs::instance().remove("tessivane_session_user_id");
         // Device registration after sign-in goes to a closed loopback port.

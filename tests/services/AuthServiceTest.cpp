@@ -5,6 +5,7 @@
 #include "providers/Registry.h"
 #include "services/AuthException.h"
 #include "support/Await.h"
+#include "support/RegistryOverrides.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,7 @@ namespace {
 class Accounts : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppDatabase* db = &t.db();
-        registry.overrideWith(databaseProvider,
-                              [db](Ref&) -> QCoro::Task<AppDatabase*> { co_return db; });
+        useDatabase(registry, &t.db());
         for (const char* key : {"tessivane_session_user_id", "tessivane_token", "tessivane_user"}) {
             LocalPrefs::instance().remove(key);
         }

@@ -6,9 +6,9 @@
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
 #include "theme/BrandMark.h"
+#include "theme/CardShadow.h"
 #include "theme/WsActionButton.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,11 +64,7 @@ LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
     auto* card = new QFrame();
     card->setObjectName(QStringLiteral("wsCard"));
     card->setMaximumWidth(420);
-    auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(30);
-    shadow->setOffset(0, 8);
-    shadow->setColor(QColor(0, 0, 0, 60));
-    card->setGraphicsEffect(shadow);
+    applyCardShadow(card, 30, 8, 60);
 
     auto* header = new QHBoxLayout();
     header->setSpacing(12);

@@ -7,9 +7,9 @@
 #include "providers/RouterProvider.h"
 #include "providers/SettingsProviders.h"
 #include "theme/BrandMark.h"
+#include "theme/CardShadow.h"
 #include "theme/WorkstationTheme.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -77,11 +77,7 @@ AppShell::AppShell(Registry& registry, QWidget* parent)
     auto* rail = new QFrame();
     rail->setObjectName(QStringLiteral("wsCard"));
     rail->setFixedWidth(92);
-    auto* shadow = new QGraphicsDropShadowEffect(rail);
-    shadow->setBlurRadius(20);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 50));
-    rail->setGraphicsEffect(shadow);
+    applyCardShadow(rail, 20, 4, 50);
     row->addWidget(rail);
     row->setContentsMargins(0, 12, 12, 12);
 
