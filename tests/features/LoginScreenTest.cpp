@@ -6,8 +6,10 @@
 #include "providers/AuthProviders.h"
 #include "providers/DatabaseProviders.h"
 #include "providers/Registry.h"
+#include "providers/SchedulerProviders.h"
 #include "providers/SettingsProviders.h"
 #include "support/Await.h"
+#include "support/ManualScheduler.h"
 #include "support/RawSqlite.h"
 #include "support/RegistryOverrides.h"
 #include "support/TestDatabase.h"
@@ -122,4 +124,26 @@ TEST(AppShellRail, SelectionFollowsTheLocation) {
     EXPECT_EQ(shell.findChild<QAbstractButton*>("nav1")->text(), "Productos");
     shell.showPage(new QWidget(), "/");
     EXPECT_EQ(shell.selectedIndex(), 0);
+}
+
+TEST(AppShellRail, OffersAnUpdateOnceAfterTheFirstFrame) {
+    Registry registry;
+    auto scheduler = std::make_shared<ManualScheduler>();
+    registry.overrideWith(schedulerProvider,
+                          [scheduler](Ref&) -> std::shared_ptr<Scheduler> { return scheduler; });
+    registry.overrideWith(authUserProvider, [](Ref&) -> QCoro::Task<std::optional<AuthUser>> {
+        co_return std::nullopt;
+    });
+    AppShell shell(registry);
+    shell.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(scheduler->pending.size(), 1u);
+    EXPECT_EQ(scheduler->pending[0].delay, std::chrono::milliseconds(800));
+    EXPECT_TRUE(shell.updatePromptStarted());
+    scheduler->runAll();
+
+    shell.hide();
+    shell.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(scheduler->pending.empty());
 }

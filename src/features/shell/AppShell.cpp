@@ -2,9 +2,11 @@
 
 #include "app/Router.h"
 #include "features/shell/RailNavItem.h"
+#include "features/update/UpdatePrompt.h"
 #include "providers/AuthProviders.h"
 #include "providers/Registry.h"
 #include "providers/RouterProvider.h"
+#include "providers/SchedulerProviders.h"
 #include "providers/SettingsProviders.h"
 #include "theme/BrandMark.h"
 #include "theme/CardShadow.h"
@@ -14,6 +16,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -81,7 +85,19 @@ AppShell::AppShell(Registry& registry, QWidget* parent)
     row->addWidget(rail);
     row->setContentsMargins(0, 12, 12, 12);
 
-    auto* column = new QVBoxLayout(rail);
+    // The rail scrolls when the window is too short for it.
+    auto* scroll = new QScrollArea();
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { "
+                                         "background: transparent; }"));
+    auto* railLayout = new QVBoxLayout(rail);
+    railLayout->setContentsMargins(0, 0, 0, 0);
+    railLayout->addWidget(scroll);
+    auto* content = new QWidget();
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(6, 12, 6, 12);
     column->setSpacing(6);
     column->addWidget(new BrandMark(40), 0, Qt::AlignHCenter);
@@ -126,6 +142,26 @@ AppShell::AppShell(Registry& registry, QWidget* parent)
     });
     _relabel();
     _refreshAccount();
+}
+
+void AppShell::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!_firstFrameSeen) {
+        _firstFrameSeen = true;
+        QTimer::singleShot(0, this, [this] { _startUpdatePrompt(); });
+    }
+}
+
+void AppShell::_startUpdatePrompt() {
+    if (_updatePromptStarted || !isVisible()) {
+        return;
+    }
+    _updatePromptStarted = true;
+    _registry.read(schedulerProvider)->after(std::chrono::milliseconds(800), this, [this] {
+        if (isVisible()) {
+            maybePromptAppUpdate(this, _registry);
+        }
+    });
 }
 
 int AppShell::_indexForLocation(const QString& location) {

@@ -25,10 +25,17 @@ public:
     QWidget* page() const { return _page; }
     int selectedIndex() const;
 
+    bool updatePromptStarted() const { return _updatePromptStarted; }
+
     // 1 for locations under "/products", otherwise 0.
     static int _indexForLocation(const QString& location);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // After the first frame, once per shell: wait 800 ms, then offer an available update.
+    void _startUpdatePrompt();
     void _onNavSelected(int index);
     void _relabel();
     void _refreshAccount();
@@ -41,6 +48,8 @@ private:
     QLabel* _brandName;
     QLabel* _account;
     QToolButton* _signOutButton;
+    bool _firstFrameSeen = false;
+    bool _updatePromptStarted = false;
 };
 
 } // namespace tessivane
