@@ -90,8 +90,11 @@ AppShell::AppShell(Registry& registry, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { "
-                                         "background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                       "QScrollBar:vertical { width: 4px; background: transparent; }"
+                       "QScrollBar::handle:vertical { background: #E0E0E0; border-radius: 2px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
     auto* railLayout = new QVBoxLayout(rail);
     railLayout->setContentsMargins(0, 0, 0, 0);
     railLayout->addWidget(scroll);
@@ -99,7 +102,7 @@ AppShell::AppShell(Registry& registry, QWidget* parent)
     scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(6, 12, 6, 12);
-    column->setSpacing(6);
+    column->setSpacing(2);
     column->addWidget(new BrandMark(40), 0, Qt::AlignHCenter);
     QFont brandFont = _brandName->font();
     brandFont.setPixelSize(12);
