@@ -6,9 +6,11 @@
 #include "providers/AuthProviders.h"
 #include "providers/DatabaseProviders.h"
 #include "providers/Registry.h"
+#include "providers/ScaleProviders.h"
 #include "providers/SchedulerProviders.h"
 #include "providers/SettingsProviders.h"
 #include "support/Await.h"
+#include "support/FakeSerialBackend.h"
 #include "support/ManualScheduler.h"
 #include "support/RawSqlite.h"
 #include "support/RegistryOverrides.h"
@@ -146,4 +148,24 @@ TEST(AppShellRail, OffersAnUpdateOnceAfterTheFirstFrame) {
     shell.show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(scheduler->pending.empty());
+}
+
+TEST(AppShellRail, TheScaleDotFollowsThePort) {
+    Registry registry;
+    auto backend = std::make_shared<FakeSerialBackend>();
+    backend->listed = {"COM3"};
+    auto scale = std::make_shared<ScaleService>(backend, std::make_shared<ManualScheduler>());
+    registry.overrideWith(scaleServiceProvider,
+                          [scale](Ref&) -> std::shared_ptr<ScaleService> { return scale; });
+    registry.overrideWith(authUserProvider, [](Ref&) -> QCoro::Task<std::optional<AuthUser>> {
+        co_return std::nullopt;
+    });
+    AppShell shell(registry);
+    auto* dot = shell.findChild<QWidget*>("scaleDot");
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(dot->grab().toImage().pixelColor(8, 8).name(), "#f44336");
+    scale->open("COM3");
+    EXPECT_EQ(dot->grab().toImage().pixelColor(8, 8).name(), "#4caf50");
+    scale->close();
+    EXPECT_EQ(dot->grab().toImage().pixelColor(8, 8).name(), "#f44336");
 }

@@ -6,6 +6,7 @@
 #include "providers/AuthProviders.h"
 #include "providers/Registry.h"
 #include "providers/RouterProvider.h"
+#include "providers/ScaleProviders.h"
 #include "providers/SchedulerProviders.h"
 #include "providers/SettingsProviders.h"
 #include "theme/BrandMark.h"
@@ -44,23 +45,32 @@ constexpr std::array<NavEntry, 8> kEntries{{
     {"nav.about", "\u2139"},
 }};
 
-// The scale status dot: red until a scale service reports an open port.
+// The scale status dot: green with a soft glow while the scale's port is open, red otherwise.
 class StatusDot : public QWidget {
 public:
-    StatusDot() { setFixedSize(16, 16); }
+    explicit StatusDot(std::shared_ptr<ScaleService> scale)
+        : _scale(std::move(scale)) {
+        setObjectName(QStringLiteral("scaleDot"));
+        setFixedSize(16, 16);
+        connect(_scale.get(), &ScaleService::changed, this, qOverload<>(&QWidget::update));
+    }
+    QColor colour() const { return _scale->isOpen() ? colors::success : colors::error; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor glow = colors::error;
+        QColor glow = colour();
         glow.setAlphaF(0.3);
         painter.setPen(Qt::NoPen);
         painter.setBrush(glow);
         painter.drawEllipse(QRectF(0, 0, 16, 16));
-        painter.setBrush(colors::error);
+        painter.setBrush(colour());
         painter.drawEllipse(QRectF(3, 3, 10, 10));
     }
+
+private:
+    std::shared_ptr<ScaleService> _scale;
 };
 
 } // namespace
@@ -109,7 +119,7 @@ AppShell::AppShell(Registry& registry, QWidget* parent)
     brandFont.setBold(true);
     _brandName->setFont(brandFont);
     column->addWidget(_brandName, 0, Qt::AlignHCenter);
-    column->addWidget(new StatusDot(), 0, Qt::AlignHCenter);
+    column->addWidget(new StatusDot(_registry.read(scaleServiceProvider)), 0, Qt::AlignHCenter);
     column->addSpacing(6);
     for (int i = 0; i < static_cast<int>(kEntries.size()); ++i) {
         auto* item =
