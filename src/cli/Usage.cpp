@@ -17,6 +17,10 @@ void printUsage(std::ostream& out) {
            "                  import a copy of a video under a new name (default folder:\n"
            "                  the application's videos folder) and crop it with ffmpeg;\n"
            "                  the input file is never changed\n"
+           "  scale list      the serial ports of this machine\n"
+           "  scale read <port> [--seconds N] [--threshold-g G]\n"
+           "                  open a JK01 scale and print each published reading (net,\n"
+           "                  tare and gross in lb and kg) for N seconds (default 10)\n"
            "  --help          this text\n";
 }
 

@@ -1,5 +1,6 @@
 #include "cli/InfoCommand.h"
 #include "cli/MediaCommands.h"
+#include "cli/ScaleCommand.h"
 #include "cli/Usage.h"
 #include "core/AppConfig.h"
 #include "core/BlockingWait.h"
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
             {QStringLiteral("info"), tessivane::runInfoCommand},
             {QStringLiteral("photo"), tessivane::runPhotoCommand},
             {QStringLiteral("video"), tessivane::runVideoCommand},
+            {QStringLiteral("scale"), tessivane::runScaleCommand},
         };
         if (const auto it = commands.find(command); it != commands.end()) {
             return tessivane::blockingWait(it->second(args, std::cout, std::cerr));

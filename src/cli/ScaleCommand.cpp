@@ -1,0 +1,90 @@
+#include "cli/ScaleCommand.h"
+
+#include "cli/CliArguments.h"
+#include "cli/Usage.h"
+#include "core/FormatApiError.h"
+#include "core/Scheduler.h"
+#include "core/platform/LibSerialBackend.h"
+#include "services/ScaleService.h"
+#include "services/SettingsService.h"
+
+#include <QCoroTimer>
+#include <QTimer>
+
+#include <iomanip>
+#include <ostream>
+
+namespace tessivane {
+
+namespace {
+
+constexpr double kKgPerLb = 0.453592;
+
+void printReading(std::ostream& out, const WeightReading& r) {
+    const double gross = r.net + r.tare;
+    out << std::fixed << std::setprecision(3) << "net " << r.net << " lb (" << r.net * kKgPerLb
+        << " kg)  tare " << r.tare << " lb (" << r.tare * kKgPerLb << " kg)  gross " << gross
+        << " lb (" << gross * kKgPerLb << " kg)\n";
+    out.flush();
+}
+
+} // namespace
+
+QCoro::Task<int> runScaleCommand(QStringList args, std::ostream& out, std::ostream& err) {
+    auto running =
+        runScaleCommandWith(std::move(args), out, err, std::make_shared<LibSerialBackend>());
+    co_return co_await running;
+}
+
+QCoro::Task<int> runScaleCommandWith(QStringList args, std::ostream& out, std::ostream& err,
+                                     std::shared_ptr<SerialBackend> backend) {
+    const auto parsed =
+        CliArguments::parse(args, {QStringLiteral("--seconds"), QStringLiteral("--threshold-g")});
+    const QString action =
+        parsed && !parsed->positional.isEmpty() ? parsed->positional.front() : QString();
+    if (action == QLatin1String("list") && parsed->positional.size() == 1 &&
+        parsed->options.isEmpty()) {
+        for (const QString& port : backend->listPorts()) {
+            out << port.toStdString() << '\n';
+        }
+        co_return 0;
+    }
+    bool secondsOk = true;
+    bool thresholdOk = true;
+    const double seconds =
+        parsed ? parsed->options.value(QStringLiteral("--seconds"), QStringLiteral("10"))
+                     .toDouble(&secondsOk)
+               : 0;
+    const int threshold =
+        parsed ? parsed->options.value(QStringLiteral("--threshold-g"), QStringLiteral("5"))
+                     .toInt(&thresholdOk)
+               : 0;
+    if (action != QLatin1String("read") || parsed->positional.size() != 2 || !secondsOk ||
+        !thresholdOk || seconds < 0 || threshold < 0) {
+        printUsage(err);
+        co_return 2;
+    }
+
+    ScaleService scale(std::move(backend), std::make_shared<TimerScheduler>());
+    scale.setThresholdGrams(threshold);
+    QObject::connect(&scale, &ScaleService::reading,
+                     [&out](const WeightReading& r) { printReading(out, r); });
+    try {
+        scale.open(parsed->positional.at(1));
+    } catch (const std::exception& error) {
+        err << "tessivane-cli: "
+            << formatApiError(error, L10n(SettingsService::defaultLanguageFromSystem()))
+                   .toStdString()
+            << '\n';
+        scale.dispose();
+        co_return 1;
+    }
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(static_cast<int>(seconds * 1000));
+    co_await timer;
+    scale.dispose();
+    co_return 0;
+}
+
+} // namespace tessivane
