@@ -197,9 +197,12 @@ void ScaleService::_ingest(const QByteArray& chunk) {
     _buffer.append(_normalizeBytes(chunk));
     bool applied = false;
 
-    for (qsizetype newline = _buffer.indexOf('\n'); newline >= 0; newline = _buffer.indexOf('\n')) {
-        const QByteArray line = _buffer.left(newline + 1);
-        _buffer.remove(0, newline + 1);
+    // Both passes walk the buffer with `pos` and drop what they consumed once at the end.
+    qsizetype pos = 0;
+    for (qsizetype newline = _buffer.indexOf('\n', pos); newline >= 0;
+         newline = _buffer.indexOf('\n', pos)) {
+        const QByteArrayView line = QByteArrayView(_buffer).sliced(pos, newline + 1 - pos);
+        pos = newline + 1;
         if (line.size() < kFrameMinimum) {
             continue;
         }
@@ -210,32 +213,34 @@ void ScaleService::_ingest(const QByteArray& chunk) {
                 break;
             }
         }
-        if (const auto frame = Jk01Parser::tryParse(QByteArrayView(line).sliced(start))) {
+        if (const auto frame = Jk01Parser::tryParse(line.sliced(start))) {
             _applyReading(*frame);
             applied = true;
         }
     }
 
-    while (_buffer.size() >= kFrameMinimum) {
-        const auto frame = Jk01Parser::tryParse(_buffer);
+    while (_buffer.size() - pos >= kFrameMinimum) {
+        const QByteArrayView rest = QByteArrayView(_buffer).sliced(pos);
+        const auto frame = Jk01Parser::tryParse(rest);
         if (!frame) {
-            if (!_unrecognizedWarned && _buffer.size() >= kWarnAfter) {
+            if (!_unrecognizedWarned && rest.size() >= kWarnAfter) {
                 _unrecognizedWarned = true;
                 _log(_l10n().t(QStringLiteral("log.scale_unrecognized")), true);
             }
-            _buffer.remove(0, 1);
+            ++pos;
             continue;
         }
         qsizetype used = 15;
-        if (_buffer.size() >= 17 && _buffer.at(13) == 'l' && _buffer.at(14) == 'b') {
-            used = _buffer.at(15) == '\r' ? 17 : 15;
-        } else if (_buffer.size() >= 19) {
+        if (rest.size() >= 17 && rest.at(13) == 'l' && rest.at(14) == 'b') {
+            used = rest.at(15) == '\r' ? 17 : 15;
+        } else if (rest.size() >= 19) {
             used = 19;
         }
-        _buffer.remove(0, qMin(used, _buffer.size()));
+        pos += qMin(used, rest.size());
         _applyReading(*frame);
         applied = true;
     }
+    _buffer.remove(0, pos);
 
     if (applied) {
         emit changed();
@@ -244,7 +249,7 @@ void ScaleService::_ingest(const QByteArray& chunk) {
 
 void ScaleService::_applyReading(const Jk01Weight& frame) {
     ++_packetCount;
-    _lastUpdate = QDateTime::currentDateTime();
+    _lastUpdateMs = QDateTime::currentMSecsSinceEpoch();
     const WeightReading reading{frame.net, frame.tare};
     if (!_lastEmittedNet) {
         _lastChange = 0;

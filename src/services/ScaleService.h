@@ -52,7 +52,10 @@ public:
     const std::optional<QString>& lastError() const { return _lastError; }
     int packetCount() const { return _packetCount; }
     qint64 byteCount() const { return _byteCount; }
-    const std::optional<QDateTime>& lastUpdate() const { return _lastUpdate; }
+    std::optional<QDateTime> lastUpdate() const {
+        return _lastUpdateMs ? std::optional(QDateTime::fromMSecsSinceEpoch(*_lastUpdateMs))
+                             : std::nullopt;
+    }
     double lastChange() const { return _lastChange; }
     double thresholdLb() const { return _thresholdLb; }
     qsizetype bufferedBytes() const { return _buffer.size(); }
@@ -87,7 +90,8 @@ private:
     std::optional<QString> _lastError;
     int _packetCount = 0;
     qint64 _byteCount = 0;
-    std::optional<QDateTime> _lastUpdate;
+    // Kept as epoch milliseconds: reading the local clock per frame costs more than parsing.
+    std::optional<qint64> _lastUpdateMs;
     double _lastChange = 0;
     double _thresholdLb = 5 / 453.592;
     std::optional<QString> _preferredPort;
