@@ -19,8 +19,8 @@ test: deps
 	cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSIVANE_SANITIZE=ON \
 	  -DTESSIVANE_BUILD_TESTS=ON -DTESSIVANE_BUILD_BENCH=OFF
 	cmake --build $(BUILD_TEST) -j $(JOBS)
-	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	scripts/run-fuzzers
+	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: deps
 	cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release \
