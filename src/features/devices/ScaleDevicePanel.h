@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace tessivane {
+
+class Registry;
+class WsActionButton;
+
+// The "Device connection" popup: choose the scale's serial port, connect, disconnect, and
+// watch the traffic counters.
+class ScaleDevicePanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ScaleDevicePanel(Registry& registry, QWidget* parent = nullptr);
+
+    const QStringList& ports() const { return _ports; }
+    const std::optional<QString>& selectedPort() const { return _selectedPort; }
+    QCoro::Task<> _refreshPorts();
+    QCoro::Task<> _connect();
+    void _disconnect();
+
+private:
+    void _rebuild();
+
+    Registry& _registry;
+    QStringList _ports;
+    std::optional<QString> _selectedPort;
+    QLabel* _caption;
+    QComboBox* _portBox;
+    QPushButton* _refresh;
+    WsActionButton* _connectButton;
+    WsActionButton* _disconnectButton;
+    QLabel* _statusDot;
+    QLabel* _status;
+    QLabel* _counters;
+    QLabel* _protocol;
+};
+
+// Opens the panel in the standard popup; completes when the popup closes.
+QCoro::Task<> showScaleDevicePopup(QWidget* context, Registry& registry);
+
+} // namespace tessivane
