@@ -5,7 +5,6 @@
 #include "core/platform/FileKeyStore.h"
 #include "data/AppDatabase.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -222,7 +221,11 @@ void Tessivane_ListAll(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(Raw_FindBySku)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// The catalogue is filled before the first measurement.
+BENCHMARK(Raw_FindBySku)
+    ->Setup([](const benchmark::State&) { catalogue(); })
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(Tessivane_FindBySku)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Raw_ListReload)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Tessivane_ListReload)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -230,12 +233,3 @@ BENCHMARK(Raw_TitleSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
 BENCHMARK(Tessivane_TitleSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(Raw_ListAll)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(Tessivane_ListAll)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    catalogue();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,7 +4,6 @@
 #include "core/PhotoPipeline.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -107,11 +106,3 @@ void ImageMagick_Convert(benchmark::State& state) {
 BENCHMARK(Floor_QtDecodeEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(Tessivane_Photo)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImageMagick_Convert)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

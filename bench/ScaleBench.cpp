@@ -5,8 +5,6 @@
 #include "core/platform/SerialBackend.h"
 #include "services/ScaleService.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 using namespace tessivane;
@@ -60,11 +58,3 @@ void Scale_Ingest(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(Scale_Ingest)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
