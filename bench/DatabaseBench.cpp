@@ -1,6 +1,7 @@
 // The catalogue at 100 000 products with 3 media each: each operation through AppDatabase
 // beside the same SQL run directly on the sqlite3 C API in this process. The ratio counter of
 // each Tessivane benchmark is its time over the raw one.
+#include "BenchTiming.h"
 #include "core/BlockingWait.h"
 #include "core/platform/FileKeyStore.h"
 #include "data/AppDatabase.h"
@@ -63,31 +64,22 @@ std::map<std::string, double>& rawTimes() {
 
 // Times the raw loop and keeps its mean for the matching Tessivane benchmark.
 template <typename F> void timeRaw(benchmark::State& state, const std::string& name, F body) {
-    const auto start = std::chrono::steady_clock::now();
-    std::int64_t n = 0;
-    for (auto _ : state) {
-        body();
-        ++n;
-    }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    rawTimes()[name] = spent.count() / static_cast<double>(n);
+    rawTimes()[name] = bench::secondsPerRun(state, body);
 }
 
 // Runs `body` (a coroutine step) once per iteration inside one event loop and reports the
 // ratio to the raw benchmark of the same name.
 template <typename F> void timeTessivane(benchmark::State& state, const std::string& name, F body) {
     const auto start = std::chrono::steady_clock::now();
-    std::int64_t n = 0;
     blockingWait([&]() -> QCoro::Task<> {
         for (auto _ : state) {
             co_await body();
-            ++n;
         }
     }());
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const double seconds = bench::secondsPerIteration(state, start);
     const double raw = rawTimes()[name];
     if (raw > 0) {
-        state.counters["ratio"] = (spent.count() / static_cast<double>(n)) / raw;
+        state.counters["ratio"] = seconds / raw;
     }
 }
 

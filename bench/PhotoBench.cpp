@@ -1,6 +1,7 @@
 // The photo pipeline on a 1280×720 JPEG to 768×1024 at quality 90, beside Qt's bare decode and
 // encode of the same picture (the floor) and beside ImageMagick's `convert` doing the same crop
 // and resize. The ratio counter is the time over the floor.
+#include "BenchTiming.h"
 #include "core/PhotoPipeline.h"
 
 #include <QBuffer>
@@ -45,19 +46,8 @@ const QByteArray& picture() {
 
 double floorSeconds = 0;
 
-template <typename F> double secondsPerRun(benchmark::State& state, F body) {
-    const auto start = std::chrono::steady_clock::now();
-    std::int64_t n = 0;
-    for (auto _ : state) {
-        body();
-        ++n;
-    }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / static_cast<double>(n);
-}
-
 void Floor_QtDecodeEncode(benchmark::State& state) {
-    floorSeconds = secondsPerRun(state, [] {
+    floorSeconds = bench::secondsPerRun(state, [] {
         QImage image;
         image.loadFromData(picture());
         benchmark::DoNotOptimize(jpegOf(image));
@@ -66,7 +56,7 @@ void Floor_QtDecodeEncode(benchmark::State& state) {
 
 void Tessivane_Photo(benchmark::State& state) {
     const MediaPreset& preset = MediaPreset::byId(QStringLiteral("768x1024"));
-    const double seconds = secondsPerRun(
+    const double seconds = bench::secondsPerRun(
         state, [&] { benchmark::DoNotOptimize(processPhotoBytes(picture(), preset, 0)); });
     state.counters["ratio"] = seconds / floorSeconds;
 }
@@ -96,8 +86,8 @@ void ImageMagick_Convert(benchmark::State& state) {
                            QStringLiteral("-quality"),
                            QStringLiteral("90"),
                            dir.filePath(QStringLiteral("out.jpg"))};
-    const double seconds =
-        secondsPerRun(state, [&] { benchmark::DoNotOptimize(QProcess::execute(convert, args)); });
+    const double seconds = bench::secondsPerRun(
+        state, [&] { benchmark::DoNotOptimize(QProcess::execute(convert, args)); });
     state.counters["ratio"] = seconds / floorSeconds;
 }
 

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <memory>
 #include <ostream>
 
 namespace tessivane {
@@ -51,13 +52,14 @@ std::optional<MediaOptions> mediaOptions(const QStringList& args, const QString&
     return options;
 }
 
-bool readable(const QString& path, std::ostream& err) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+// The input opened for reading, or nothing after a message on `err`.
+std::unique_ptr<QFile> openInput(const QString& path, std::ostream& err) {
+    auto file = std::make_unique<QFile>(path);
+    if (!QFileInfo(path).isFile() || !file->open(QIODevice::ReadOnly)) {
         err << "tessivane-cli: cannot read " << path.toStdString() << '\n';
-        return false;
+        return nullptr;
     }
-    return true;
+    return file;
 }
 
 } // namespace
@@ -67,12 +69,11 @@ QCoro::Task<int> runPhotoCommand(QStringList args, std::ostream& out, std::ostre
     if (!options) {
         co_return 2;
     }
-    if (!readable(options->input, err)) {
+    const auto input = openInput(options->input, err);
+    if (!input) {
         co_return 1;
     }
-    QFile input(options->input);
-    input.open(QIODevice::ReadOnly);
-    const QByteArray photo = processPhotoBytes(input.readAll(), options->preset, options->turns);
+    const QByteArray photo = processPhotoBytes(input->readAll(), options->preset, options->turns);
     QSaveFile output(options->target);
     if (!output.open(QIODevice::WriteOnly) || output.write(photo) != photo.size() ||
         !output.commit()) {
@@ -89,7 +90,7 @@ QCoro::Task<int> runVideoCommand(QStringList args, std::ostream& out, std::ostre
     if (!options) {
         co_return 2;
     }
-    if (!readable(options->input, err)) {
+    if (!openInput(options->input, err)) {
         co_return 1;
     }
     const QString folder = options->target.isEmpty()

@@ -13,7 +13,7 @@ LocalPrefs& LocalPrefs::instance() {
 }
 
 std::optional<QString> LocalPrefs::read(const QString& key) const {
-    _store->sync();
+    // Stores of one file in one process share their data, so a read needs no disk access.
     checkPreferenceStore(*_store);
     const QVariant value = _store->value(key);
     if (!value.isValid()) {

@@ -67,15 +67,18 @@ void WsActionButton::setOnTap(std::function<void()> onTap) {
     _onTap = std::move(onTap);
 }
 
-QSize WsActionButton::sizeHint() const {
-    const QFontMetrics metrics(font());
-    const int padX = _compact ? 10 : 14;
-    const int padY = _compact ? 8 : 10;
-    int width = metrics.horizontalAdvance(text()) + 2 * padX;
+int WsActionButton::contentWidth() const {
+    int width = QFontMetrics(font()).horizontalAdvance(text());
     if (!icon().isNull()) {
         width += iconSize().width() + 6;
     }
-    return {width, metrics.height() + 2 * padY};
+    return width;
+}
+
+QSize WsActionButton::sizeHint() const {
+    const int padX = _compact ? 10 : 14;
+    const int padY = _compact ? 8 : 10;
+    return {contentWidth() + 2 * padX, QFontMetrics(font()).height() + 2 * padY};
 }
 
 void WsActionButton::paintEvent(QPaintEvent*) {
@@ -93,12 +96,7 @@ void WsActionButton::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(c.border, 1));
         painter.drawPath(shape);
     }
-    const QFontMetrics metrics(font());
-    int contentWidth = metrics.horizontalAdvance(text());
-    if (!icon().isNull()) {
-        contentWidth += iconSize().width() + 6;
-    }
-    int x = (width() - contentWidth) / 2;
+    int x = (width() - contentWidth()) / 2;
     if (!icon().isNull()) {
         icon().paint(&painter, QRect(QPoint(x, (height() - iconSize().height()) / 2), iconSize()));
         x += iconSize().width() + 6;

@@ -28,6 +28,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Icon, gap and label, as drawn.
+    int contentWidth() const;
+
     std::function<void()> _onTap;
     WsActionTone _tone;
     bool _compact;

@@ -46,8 +46,4 @@ void WsPanel::setTitle(const QString& title) {
     _title->setText(title);
 }
 
-QString WsPanel::title() const {
-    return _title->text();
-}
-
 } // namespace tessivane

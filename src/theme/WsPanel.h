@@ -16,7 +16,6 @@ public:
             QWidget* footer = nullptr, bool expand = false, QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
-    QString title() const;
 
 private:
     QLabel* _title;

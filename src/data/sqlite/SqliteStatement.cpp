@@ -125,12 +125,4 @@ QVariant SqliteStatement::valueAt(int index) const {
     }
 }
 
-QVariantMap SqliteStatement::toMap() const {
-    QVariantMap map;
-    for (std::size_t i = 0; i < _names.size(); ++i) {
-        map.insert(QString::fromStdString(_names[i]), valueAt(static_cast<int>(i)));
-    }
-    return map;
-}
-
 } // namespace tessivane

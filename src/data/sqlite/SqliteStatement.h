@@ -2,7 +2,6 @@
 
 #include <QVariant>
 #include <QVariantList>
-#include <QVariantMap>
 
 #include <string>
 #include <vector>
@@ -32,8 +31,6 @@ public:
     // REAL a double, TEXT a QString, BLOB a QByteArray. An unknown name gives a null QVariant.
     QVariant value(const char* column) const;
     QVariant valueAt(int index) const;
-    bool contains(const char* column) const { return indexOf(column) >= 0; }
-    QVariantMap toMap() const;
 
 private:
     int indexOf(const char* column) const;

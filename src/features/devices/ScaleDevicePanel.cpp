@@ -67,7 +67,7 @@ ScaleDevicePanel::ScaleDevicePanel(Registry& registry, QWidget* parent)
     });
     const auto scale = _registry.read(scaleServiceProvider);
     connect(scale.get(), &ScaleService::changed, this, &ScaleDevicePanel::_rebuild);
-    _rebuild();
+    _showPorts();
     QTimer::singleShot(0, this, [this] { _refreshPorts(); });
 }
 
@@ -90,7 +90,7 @@ QCoro::Task<> ScaleDevicePanel::_refreshPorts() {
     } else {
         _selectedPort.reset();
     }
-    _rebuild();
+    _showPorts();
 }
 
 QCoro::Task<> ScaleDevicePanel::_connect() {
@@ -132,15 +132,19 @@ void ScaleDevicePanel::_disconnect() {
     _rebuild();
 }
 
+void ScaleDevicePanel::_showPorts() {
+    _portBox->clear();
+    _portBox->addItems(_ports);
+    _portBox->setCurrentIndex(_selectedPort ? _ports.indexOf(*_selectedPort) : -1);
+    _rebuild();
+}
+
 void ScaleDevicePanel::_rebuild() {
     const L10n l10n = _registry.read(l10nProvider);
     const auto scale = _registry.read(scaleServiceProvider);
     const bool open = scale->isOpen();
     _caption->setText(l10n.t(QStringLiteral("device.port")));
-    _portBox->clear();
-    _portBox->addItems(_ports);
     _portBox->setPlaceholderText(l10n.t(QStringLiteral("device.port_hint")));
-    _portBox->setCurrentIndex(_selectedPort ? _ports.indexOf(*_selectedPort) : -1);
     _refresh->setText(l10n.t(QStringLiteral("ws.refresh")));
     _connectButton->setLabel(l10n.t(QStringLiteral("device.connect")));
     _connectButton->setOnTap(!open && _selectedPort ? std::function<void()>([this] { _connect(); })

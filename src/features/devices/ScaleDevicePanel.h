@@ -29,6 +29,10 @@ public:
     void _disconnect();
 
 private:
+    // Fills the drop-down from the last enumeration, then updates the rest.
+    void _showPorts();
+    // Buttons, status and counters; runs on every change of the scale, so the drop-down stays
+    // as it is (an open list is not reset by incoming readings).
     void _rebuild();
 
     Registry& _registry;
