@@ -1,0 +1,150 @@
+#include "features/workstation/widgets/ScalePanel.h"
+
+#include "features/devices/ScaleDevicePanel.h"
+#include "features/workstation/widgets/ScaleTiles.h"
+#include "providers/LogProviders.h"
+#include "providers/Registry.h"
+#include "providers/ScaleProviders.h"
+#include "providers/SettingsProviders.h"
+#include "theme/WorkstationTheme.h"
+#include "theme/WsActionButton.h"
+#include "theme/WsPanel.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tessivane {
+
+ScalePanel::ScalePanel(Registry& registry, QString unit, std::function<void(double)> onApplyWeight,
+                       QWidget* parent)
+    : QWidget(parent)
+    , _registry(registry)
+    , _unit(std::move(unit))
+    , _onApplyWeight(std::move(onApplyWeight))
+    , _dot(new QLabel(QStringLiteral("\u25CF")))
+    , _status(new QLabel())
+    , _device(new QPushButton())
+    , _net(new _WeightTile())
+    , _tare(new _WeightTile())
+    , _gross(new _WeightTile())
+    , _change(new _ChangeTile())
+    , _error(new QLabel())
+    , _apply(new WsActionButton(QString(), {}, WsActionTone::green, {}, true)) {
+    _status->setObjectName(QStringLiteral("status"));
+    _device->setObjectName(QStringLiteral("device"));
+    _device->setFlat(true);
+    _device->setCursor(Qt::PointingHandCursor);
+    _net->setObjectName(QStringLiteral("net"));
+    _tare->setObjectName(QStringLiteral("tare"));
+    _gross->setObjectName(QStringLiteral("gross"));
+    _change->setObjectName(QStringLiteral("change"));
+    _error->setObjectName(QStringLiteral("error"));
+    _error->setProperty("role", "error");
+    _error->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _error->installEventFilter(this);
+    _apply->setObjectName(QStringLiteral("apply"));
+
+    auto* trailing = new QWidget();
+    auto* header = new QHBoxLayout(trailing);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->addStretch();
+    header->addWidget(_dot);
+    header->addWidget(_status);
+    header->addWidget(_device);
+
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* tiles = new QHBoxLayout();
+    tiles->setSpacing(8);
+    for (QWidget* tile : std::initializer_list<QWidget*>{_net, _tare, _gross, _change}) {
+        tiles->addWidget(tile, 1);
+    }
+    column->addLayout(tiles, 1);
+    column->addWidget(_error);
+    auto* applyRow = new QHBoxLayout();
+    applyRow->addStretch();
+    applyRow->addWidget(_apply);
+    column->addLayout(applyRow);
+
+    _panel = new WsPanel(QString(), body, trailing, nullptr, true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_panel);
+
+    connect(_device, &QPushButton::clicked, this,
+            [this] { showScaleDevicePopup(this, _registry); });
+    const auto scale = _registry.read(scaleServiceProvider);
+    connect(scale.get(), &ScaleService::changed, this, &ScalePanel::_rebuild);
+    connect(&_registry, &Registry::changed, this, [this](const QString& key) {
+        if (key == l10nProvider.key) {
+            _rebuild();
+        }
+    });
+    _rebuild();
+}
+
+void ScalePanel::setUnit(const QString& unit) {
+    _unit = unit;
+    _rebuild();
+}
+
+void ScalePanel::_applyWeight() {
+    const auto scale = _registry.read(scaleServiceProvider);
+    if (!scale->latest()) {
+        return;
+    }
+    const double net = scale->latest()->net;
+    if (_onApplyWeight) {
+        _onApplyWeight(convertWeight(net, _unit));
+    }
+    _registry.read(appLogProvider)
+        ->info(QStringLiteral("weight ") + formatWeight(net, _unit) + QLatin1Char(' ') + _unit +
+               QStringLiteral(" applied"));
+}
+
+void ScalePanel::_rebuild() {
+    const L10n l10n = _registry.read(l10nProvider);
+    const auto scale = _registry.read(scaleServiceProvider);
+    const bool open = scale->isOpen();
+    _panel->setTitle(l10n.t(QStringLiteral("ws.scale_data")));
+    _dot->setStyleSheet(
+        QStringLiteral("color: %1;").arg((open ? colors::success : colors::error).name()));
+    _status->setText(open ? scale->openPort().value_or(l10n.t(QStringLiteral("ws.connected")))
+                          : l10n.t(QStringLiteral("ws.disconnected")));
+    _device->setText(l10n.t(QStringLiteral("ws.device")));
+
+    const std::optional<WeightReading>& latest = scale->latest();
+    const WeightReading shown = latest.value_or(WeightReading{});
+    _net->setWeight(l10n.t(QStringLiteral("ws.net")), shown.net, _unit);
+    _tare->setWeight(l10n.t(QStringLiteral("ws.tare")), shown.tare, _unit);
+    _gross->setWeight(l10n.t(QStringLiteral("ws.gross")), shown.net + shown.tare, _unit);
+    _change->setChange(l10n.t(QStringLiteral("ws.change")), scale->lastChange(), _unit);
+
+    _errorText = scale->lastError().value_or(QString());
+    _error->setVisible(!_errorText.isEmpty());
+    _showError();
+
+    _apply->setLabel(l10n.t(QStringLiteral("ws.apply_weight")));
+    _apply->setOnTap(latest ? std::function<void()>([this] { _applyWeight(); })
+                            : std::function<void()>());
+}
+
+void ScalePanel::_showError() {
+    _error->setToolTip(_errorText);
+    _error->setText(
+        _error->fontMetrics().elidedText(_errorText, Qt::ElideRight, std::max(0, _error->width())));
+}
+
+bool ScalePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _error && event->type() == QEvent::Resize) {
+        _showError();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tessivane

@@ -1,0 +1,96 @@
+#include "features/workstation/widgets/ScaleTiles.h"
+
+#include "theme/WorkstationTheme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tessivane {
+
+namespace {
+
+constexpr double kKgPerLb = 0.453592;
+constexpr double kNoChange = 0.000000001;
+
+void paint(QLabel* label, const QColor& colour) {
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+}
+
+} // namespace
+
+double convertWeight(double pounds, const QString& unit) {
+    return unit == QLatin1String("kg") ? pounds * kKgPerLb : pounds;
+}
+
+QString formatWeight(double pounds, const QString& unit) {
+    return QString::number(convertWeight(pounds, unit), 'f', 2);
+}
+
+_WeightTile::_WeightTile(QWidget* parent)
+    : QFrame(parent)
+    , _label(new QLabel())
+    , _value(new QLabel())
+    , _unit(new QLabel())
+    , _valueRow(new QHBoxLayout()) {
+    setProperty("role", "scaleTile");
+    setStyleSheet(QStringLiteral("QFrame[role=\"scaleTile\"] { background: #F5F7FA; border: 1px "
+                                 "solid #E0E0E0; border-radius: 10px; }"));
+    _label->setProperty("role", "fieldLabel");
+    _unit->setProperty("role", "hint");
+    QFont figures = _value->font();
+    figures.setPixelSize(24);
+    figures.setWeight(QFont::Bold);
+    _value->setFont(figures);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 8, 10, 8);
+    column->setSpacing(2);
+    column->addWidget(_label);
+    column->addStretch();
+    _valueRow->setSpacing(4);
+    _valueRow->addWidget(_value);
+    _valueRow->addStretch();
+    column->addLayout(_valueRow);
+    column->addWidget(_unit);
+    column->addStretch();
+}
+
+void _WeightTile::setWeight(const QString& label, double pounds, const QString& unit) {
+    _label->setText(label);
+    _value->setText(formatWeight(pounds, unit));
+    _unit->setText(unit);
+}
+
+QString _WeightTile::valueText() const {
+    return _value->text();
+}
+
+_ChangeTile::_ChangeTile(QWidget* parent)
+    : _WeightTile(parent)
+    , _arrow(new QLabel()) {
+    _arrow->setFont(_value->font());
+    _valueRow->insertWidget(0, _arrow);
+}
+
+void _ChangeTile::setChange(const QString& label, double changePounds, const QString& unit) {
+    const bool rising = changePounds > kNoChange;
+    const bool falling = changePounds < -kNoChange;
+    _colour = rising ? colors::success : falling ? colors::error : colors::muted;
+    _arrow->setText(rising    ? QStringLiteral("\u2197")
+                    : falling ? QStringLiteral("\u2198")
+                              : QStringLiteral("\u2192"));
+    const double shown = convertWeight(changePounds, unit);
+    _label->setText(label);
+    _value->setText((shown >= 0 ? QStringLiteral("+") : QString()) +
+                    QString::number(shown, 'f', 2));
+    _unit->setText(unit);
+    paint(_arrow, _colour);
+    paint(_value, _colour);
+}
+
+QString _ChangeTile::arrowText() const {
+    return _arrow->text();
+}
+
+} // namespace tessivane

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QFrame>
+
+class QHBoxLayout;
+class QLabel;
+
+namespace tessivane {
+
+// Pounds in the operator's unit ("kg" converts, anything else stays pounds), and that value
+// written with exactly two decimals.
+double convertWeight(double pounds, const QString& unit);
+QString formatWeight(double pounds, const QString& unit);
+
+// One weight of the scale card: label, the value in large figures, the unit under it.
+class _WeightTile : public QFrame {
+    Q_OBJECT
+public:
+    explicit _WeightTile(QWidget* parent = nullptr);
+
+    void setWeight(const QString& label, double pounds, const QString& unit);
+    QString valueText() const;
+
+protected:
+    QLabel* _label;
+    QLabel* _value;
+    QLabel* _unit;
+    QHBoxLayout* _valueRow;
+};
+
+// The last change: an arrow and the signed value in green when rising, red when falling,
+// grey otherwise.
+class _ChangeTile : public _WeightTile {
+    Q_OBJECT
+public:
+    explicit _ChangeTile(QWidget* parent = nullptr);
+
+    void setChange(const QString& label, double changePounds, const QString& unit);
+    QString arrowText() const;
+    QColor colour() const { return _colour; }
+
+private:
+    QLabel* _arrow;
+    QColor _colour;
+};
+
+} // namespace tessivane
