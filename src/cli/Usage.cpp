@@ -21,6 +21,10 @@ void printUsage(std::ostream& out) {
            "  scale read <port> [--seconds N] [--threshold-g G]\n"
            "                  open a JK01 scale and print each published reading (net,\n"
            "                  tare and gross in lb and kg) for N seconds (default 10)\n"
+           "  labels <CODE> [--count N] [--out DIR]\n"
+           "                  write the 2x1 in label PDF of a shelf location code (e.g.\n"
+           "                  A002), or with --count N labels numbered 0001 to N (at most\n"
+           "                  500); default folder: the export folder\n"
            "  --help          this text\n";
 }
 

@@ -1,4 +1,5 @@
 #include "cli/InfoCommand.h"
+#include "cli/LabelsCommand.h"
 #include "cli/MediaCommands.h"
 #include "cli/ScaleCommand.h"
 #include "cli/Usage.h"
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
             {QStringLiteral("photo"), tessivane::runPhotoCommand},
             {QStringLiteral("video"), tessivane::runVideoCommand},
             {QStringLiteral("scale"), tessivane::runScaleCommand},
+            {QStringLiteral("labels"), tessivane::runLabelsCommand},
         };
         if (const auto it = commands.find(command); it != commands.end()) {
             return tessivane::blockingWait(it->second(args, std::cout, std::cerr));

@@ -1,5 +1,6 @@
 #include "services/AuthService.h"
 
+#include "core/Background.h"
 #include "core/LocalPrefs.h"
 #include "core/PasswordHash.h"
 #include "data/AppDatabase.h"
@@ -7,10 +8,8 @@
 #include "providers/Registry.h"
 #include "services/AuthException.h"
 
-#include <QCoroFuture>
 #include <QDateTime>
 #include <QUuid>
-#include <QtConcurrent>
 
 namespace tessivane {
 
@@ -21,13 +20,13 @@ const QString kMissingFields = QStringLiteral("email and password (min 6) requir
 
 // Password hashing takes tens of milliseconds by design; it runs off the window's thread.
 QCoro::Task<QString> hashInBackground(QString password) {
-    auto hashing = QtConcurrent::run([password] { return PasswordHash::hash(password); });
+    auto hashing = runInBackground([password] { return PasswordHash::hash(password); });
     co_return co_await hashing;
 }
 
 QCoro::Task<bool> verifyInBackground(QString password, QString stored) {
     auto verifying =
-        QtConcurrent::run([password, stored] { return PasswordHash::verify(password, stored); });
+        runInBackground([password, stored] { return PasswordHash::verify(password, stored); });
     co_return co_await verifying;
 }
 

@@ -1,0 +1,63 @@
+#include "core/LocationBarcode.h"
+
+#include <QRegularExpression>
+
+namespace tessivane {
+
+const QString LocationBarcode::codePattern = QStringLiteral("^[A-Za-z][0-9]{3}$");
+
+std::function<QDate()> LocationBarcode::today = [] { return QDate::currentDate(); };
+
+bool LocationBarcode::isValidCode(const QString& text) {
+    static const QRegularExpression pattern(codePattern);
+    return pattern.match(text.trimmed()).hasMatch();
+}
+
+QString LocationBarcode::datePrefix() {
+    return today().toString(QStringLiteral("MMdd"));
+}
+
+QString LocationBarcode::locationValue(const QString& code) {
+    return datePrefix() + QLatin1Char('-') + code.trimmed().toUpper();
+}
+
+QStringList LocationBarcode::batchValues(const QString& code, int count) {
+    QStringList values;
+    if (count < 1) {
+        return values;
+    }
+    const QString base = locationValue(code) + QLatin1Char('-');
+    values.reserve(count);
+    for (int number = 1; number <= count; ++number) {
+        values.append(base + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')));
+    }
+    return values;
+}
+
+std::optional<QString> LocationBarcode::locationProblem(const QString& field) {
+    if (field.trimmed().isEmpty()) {
+        return QStringLiteral("barcode.err_location_required");
+    }
+    if (!isValidCode(field)) {
+        return QStringLiteral("barcode.err_location_format");
+    }
+    return std::nullopt;
+}
+
+int LocationBarcode::parseCount(const QString& field) {
+    bool ok = false;
+    const int count = field.trimmed().toInt(&ok);
+    return ok ? count : 0;
+}
+
+std::optional<QString> LocationBarcode::countProblem(int count) {
+    if (count < 1) {
+        return QStringLiteral("barcode.err_count");
+    }
+    if (count > maxBatch) {
+        return QStringLiteral("barcode.err_count_max");
+    }
+    return std::nullopt;
+}
+
+} // namespace tessivane
