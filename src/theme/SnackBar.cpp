@@ -13,13 +13,14 @@ constexpr int kShownMs = 4000;
 
 } // namespace
 
-void showSnackBar(QWidget* anchor, const QString& text) {
+void showSnackBar(QWidget* anchor, const QString& text, bool error) {
     QWidget* window = anchor != nullptr ? anchor->window() : nullptr;
     if (window == nullptr) {
         return;
     }
     auto* bar = new QFrame(window);
     bar->setObjectName(QStringLiteral("wsSnackBar"));
+    bar->setProperty("tone", error ? "error" : "normal");
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 12, 16, 12);
     auto* label = new QLabel(text);

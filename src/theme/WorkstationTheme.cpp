@@ -27,8 +27,21 @@ QLabel[role="hint"] { color: #6C757D; font-size: 12px; }
 QLabel[role="error"] { color: #F44336; }
 QPushButton[flat="true"] { border: none; color: #6C757D; background: transparent; }
 QPushButton[flat="true"]:hover { color: #2196F3; }
+QPushButton[tone="filled"], QPushButton[tone="tonal"], QPushButton[tone="outlined"] {
+  border-radius: 8px; padding: 8px 16px; font-weight: 600;
+}
+QPushButton[tone="filled"] { background: #2196F3; color: white; border: none; }
+QPushButton[tone="filled"]:hover { background: #1E88E5; }
+QPushButton[tone="tonal"] { background: #E3F2FD; color: #1976D2; border: none; }
+QPushButton[tone="tonal"]:hover { background: #BBDEFB; }
+QPushButton[tone="outlined"] { background: transparent; color: #1976D2; border: 1px solid #BDBDBD; }
+QPushButton[tone="outlined"]:hover { background: #E3F2FD; }
+QPushButton[tone="filled"]:disabled, QPushButton[tone="tonal"]:disabled,
+QPushButton[tone="outlined"]:disabled { background: #EEEEEE; color: #9E9E9E; border: none; }
+QFrame#barcodePreview { background: white; border: 1px solid #E0E0E0; border-radius: 10px; }
 QFrame#wsDivider { background: #E0E0E0; max-height: 1px; min-height: 1px; }
 QFrame#wsSnackBar { background: #323232; border-radius: 10px; }
+QFrame#wsSnackBar[tone="error"] { background: #F44336; }
 QFrame#wsSnackBar QLabel { color: white; }
 )";
 

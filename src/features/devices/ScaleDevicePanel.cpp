@@ -37,6 +37,7 @@ ScaleDevicePanel::ScaleDevicePanel(Registry& registry, QWidget* parent)
     _status->setObjectName(QStringLiteral("status"));
     _counters->setObjectName(QStringLiteral("counters"));
     _caption->setProperty("role", "fieldLabel");
+    _refresh->setProperty("tone", "outlined");
     _protocol->setProperty("role", "hint");
 
     auto* column = new QVBoxLayout(this);
@@ -145,7 +146,7 @@ void ScaleDevicePanel::_rebuild() {
     const bool open = scale->isOpen();
     _caption->setText(l10n.t(QStringLiteral("device.port")));
     _portBox->setPlaceholderText(l10n.t(QStringLiteral("device.port_hint")));
-    _refresh->setText(l10n.t(QStringLiteral("ws.refresh")));
+    _refresh->setText(QStringLiteral("\u27F3  ") + l10n.t(QStringLiteral("ws.refresh")));
     _connectButton->setLabel(l10n.t(QStringLiteral("device.connect")));
     _connectButton->setOnTap(!open && _selectedPort ? std::function<void()>([this] { _connect(); })
                                                     : std::function<void()>());

@@ -1,6 +1,7 @@
 #include "features/shell/AppShell.h"
 
 #include "app/Router.h"
+#include "features/barcode/BarcodePrintPanel.h"
 #include "features/devices/ScaleDevicePanel.h"
 #include "features/shell/RailNavItem.h"
 #include "features/update/UpdatePrompt.h"
@@ -211,6 +212,8 @@ void AppShell::_onNavSelected(int index) {
         _registry.read(routerProvider)->go(QStringLiteral("/"));
     } else if (index == 1) {
         _registry.read(routerProvider)->go(QStringLiteral("/products"));
+    } else if (index == 2) {
+        showBarcodePrintPopup(this, _registry);
     } else if (index == 4) {
         showScaleDevicePopup(this, _registry);
     }

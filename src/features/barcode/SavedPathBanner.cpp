@@ -1,0 +1,72 @@
+#include "features/barcode/SavedPathBanner.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tessivane {
+
+namespace {
+
+QPushButton* textButton(const QString& text, const char* name) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(QLatin1String(name));
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: #2E7D32; font-weight: 600; }"));
+    return button;
+}
+
+} // namespace
+
+_SavedPathBanner::_SavedPathBanner(const Texts& texts, std::function<void()> onCopy,
+                                   std::function<void()> onReveal, std::function<void()> onClose,
+                                   QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("savedPathBanner"));
+    setStyleSheet(QStringLiteral("QFrame#savedPathBanner { background: #E8F5E9; border: 1px "
+                                 "solid #A5D6A7; border-radius: 10px; }"));
+    auto* check = new QLabel(QStringLiteral("\u2714"));
+    check->setStyleSheet(QStringLiteral("color: #4CAF50; font-size: 20px;"));
+    auto* title = new QLabel(texts.title);
+    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    auto* path = new QLabel(texts.path);
+    path->setObjectName(QStringLiteral("savedPath"));
+    path->setTextFormat(Qt::PlainText);
+    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    path->setWordWrap(true);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(12);
+    path->setFont(mono);
+    auto* copy = textButton(QStringLiteral("\u2750  ") + texts.copyLabel, "copyPath");
+    auto* reveal = textButton(QStringLiteral("\u2197  ") + texts.revealLabel, "revealPath");
+    auto* close = new QPushButton(QStringLiteral("\u2715"));
+    close->setObjectName(QStringLiteral("closeBanner"));
+    close->setFlat(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setToolTip(QStringLiteral("Close"));
+
+    auto* text = new QVBoxLayout();
+    text->setSpacing(4);
+    text->addWidget(title);
+    text->addWidget(path);
+    auto* buttons = new QHBoxLayout();
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(copy);
+    buttons->addWidget(reveal);
+    buttons->addStretch();
+    text->addLayout(buttons);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 8, 10);
+    row->addWidget(check, 0, Qt::AlignTop);
+    row->addLayout(text, 1);
+    row->addWidget(close, 0, Qt::AlignTop);
+
+    connect(copy, &QPushButton::clicked, this, [onCopy] { onCopy(); });
+    connect(reveal, &QPushButton::clicked, this, [onReveal] { onReveal(); });
+    connect(close, &QPushButton::clicked, this, [onClose] { onClose(); });
+}
+
+} // namespace tessivane

@@ -1,0 +1,152 @@
+#include "features/barcode/BarcodePrintPanel.h"
+
+#include "core/ExportDirectory.h"
+#include "core/LocationBarcode.h"
+#include "features/barcode/BarcodePreviewCard.h"
+#include "providers/Registry.h"
+#include "providers/SettingsProviders.h"
+#include "support/Await.h"
+#include "support/PdfTools.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace tessivane;
+using namespace tessivane::test;
+
+namespace {
+
+class LabelPanel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LocationBarcode::today = [] { return QDate(2026, 5, 14); };
+        registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
+        panel = std::make_unique<BarcodePrintPanel>(registry);
+    }
+    void TearDown() override {
+        LocationBarcode::today = [] { return QDate::currentDate(); };
+        for (const QString& path : written) {
+            QFile::remove(path);
+        }
+    }
+    void type(const char* field, const QString& text) {
+        panel->findChild<QLineEdit*>(field)->setText(text);
+    }
+    // The newest notice and whether it is an error.
+    std::pair<QString, bool> lastToast() {
+        const auto bars = panel->findChildren<QFrame*>("wsSnackBar");
+        if (bars.isEmpty()) {
+            return {};
+        }
+        return {bars.back()->findChild<QLabel*>()->text(),
+                bars.back()->property("tone").toString() == "error"};
+    }
+    QStringList previews() {
+        QStringList values;
+        for (const auto* card : panel->findChildren<_BarcodePreviewCard*>()) {
+            values.append(card->value());
+        }
+        return values;
+    }
+
+    Registry registry;
+    std::unique_ptr<BarcodePrintPanel> panel;
+    QStringList written;
+};
+
+} // namespace
+
+TEST_F(LabelPanel, LowerCaseCodeMakesTheLocationValueAndABadEnterKeepsIt) {
+    type("location", " a002 ");
+    emit panel->findChild<QLineEdit*>("location")->returnPressed();
+    EXPECT_EQ(panel->singleValue(), "0514-A002");
+    EXPECT_EQ(previews(), QStringList{"0514-A002"});
+
+    type("location", "A02");
+    emit panel->findChild<QLineEdit*>("location")->returnPressed();
+    EXPECT_EQ(lastToast(), std::make_pair(QString("Invalid location code (e.g. A002)"), true));
+    EXPECT_EQ(previews(), QStringList{"0514-A002"});
+
+    type("location", "");
+    panel->_generateLocation();
+    EXPECT_EQ(lastToast().first, "Please enter a location code first");
+}
+
+TEST_F(LabelPanel, BatchCountsAndTheirLimits) {
+    type("location", "A002");
+    const std::pair<const char*, const char*> refused[] = {
+        {"501", "Max 500 per batch"},
+        {"0", "Enter a valid positive number"},
+        {"-3", "Enter a valid positive number"},
+        {"", "Enter a valid positive number"},
+    };
+    for (const auto& [count, message] : refused) {
+        type("count", count);
+        panel->_createBatch();
+        EXPECT_EQ(lastToast(), std::make_pair(QString(message), true)) << count;
+        EXPECT_TRUE(panel->batch().isEmpty());
+    }
+
+    panel->_generateLocation();
+    type("count", "100");
+    panel->_createBatch();
+    ASSERT_EQ(panel->batch().size(), 100);
+    EXPECT_EQ(panel->batch().front(), "0514-A002-0001");
+    EXPECT_EQ(panel->batch().back(), "0514-A002-0100");
+    EXPECT_FALSE(panel->singleValue());
+    EXPECT_LT(panel->shownRows(), 100); // the rest follows step by step
+    for (int turn = 0; turn < 100 && panel->shownRows() < 100; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(previews().size(), 100);
+    EXPECT_EQ(panel->findChild<QLabel*>("batchCount")->text(), "100 barcodes generated");
+}
+
+TEST_F(LabelPanel, DownloadAllNamesTheFileAfterTheFieldAsItReadsNow) {
+    type("location", "A002");
+    type("count", "3");
+    panel->_createBatch();
+    type("location", "b005");
+
+    auto saving = panel->_downloadAll();
+    EXPECT_TRUE(panel->busy());
+    EXPECT_FALSE(panel->findChild<QPushButton*>("create")->isEnabled());
+    EXPECT_FALSE(panel->findChild<QPushButton*>("downloadOne")->isEnabled());
+    await(std::move(saving));
+    EXPECT_FALSE(panel->busy());
+    EXPECT_TRUE(panel->findChild<QPushButton*>("create")->isEnabled());
+
+    const QString path = QDir(resolveExportDirectory()).filePath("barcodes_B005.pdf");
+    written << path;
+    ASSERT_EQ(panel->savedPath(), path);
+    EXPECT_EQ(pdfPageSizes(path).size(), 3);
+    EXPECT_EQ(decodePdfPage(path, 3, 203), QStringList{"0514-A002-0003"});
+    EXPECT_EQ(panel->findChild<QLabel*>("savedPath")->text(), path);
+
+    panel->findChild<QPushButton*>("copyPath")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), path);
+    EXPECT_EQ(lastToast(), std::make_pair(QString("Path copied"), false));
+    panel->findChild<QPushButton*>("closeBanner")->click();
+    EXPECT_FALSE(panel->savedPath());
+}
+
+TEST_F(LabelPanel, ASaveFailureIsARedNoticeAndChangesNothing) {
+    type("location", "A002");
+    type("count", "2");
+    panel->_createBatch();
+    type("location", "../A002");
+    await(panel->_downloadAll());
+    EXPECT_EQ(lastToast(),
+              std::make_pair(QString("Save failed: not a file name: barcodes_../A002"), true));
+    EXPECT_FALSE(panel->savedPath());
+    EXPECT_FALSE(panel->busy());
+    EXPECT_EQ(panel->batch().size(), 2);
+}
