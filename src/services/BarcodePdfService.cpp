@@ -7,9 +7,15 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <array>
+#include <charconv>
 #include <hpdf.h>
+#include <hpdf_pages.h>
+#include <hpdf_streams.h>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <type_traits>
 
 namespace tessivane {
 
@@ -49,6 +55,24 @@ void raiseIfFailed(const HaruStatus& status) {
     }
 }
 
+// One page's bar operators; kept per thread so the pages of a document reuse its memory.
+std::string& contentBuffer() {
+    thread_local std::string buffer;
+    return buffer;
+}
+
+template <typename Number> void appendNumber(std::string& out, Number value, int decimals = 0) {
+    std::array<char, 32> digits{};
+    std::to_chars_result written{};
+    if constexpr (std::is_floating_point_v<Number>) {
+        written = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                std::chars_format::fixed, decimals);
+    } else {
+        written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    }
+    out.append(digits.data(), written.ptr);
+}
+
 void drawLabel(HPDF_Doc doc, HPDF_Font font, const QString& value) {
     const Code128Bars symbol = encodeCode128(value);
     const HPDF_Page page = HPDF_AddPage(doc);
@@ -64,14 +88,29 @@ void drawLabel(HPDF_Doc doc, HPDF_Font font, const QString& value) {
     const double barsHeight = kSymbolHeight - kFontSize;
     const double module = kSymbolWidth / symbol.modules;
 
-    HPDF_Page_SetRGBFill(page, 0, 0, 0);
+    // The bars go straight into the page's content stream: one matrix maps modules to points,
+    // so each bar is a rectangle of whole numbers. libharu's operator calls clear a 512-byte
+    // buffer and format four reals per rectangle, which made up most of the time.
+    std::string& bars = contentBuffer();
+    bars.assign("q 0 g ");
+    appendNumber(bars, module, 5);
+    bars += " 0 0 ";
+    appendNumber(bars, barsHeight, 2);
+    bars += ' ';
+    appendNumber(bars, left, 2);
+    bars += ' ';
+    appendNumber(bars, barsBottom, 2);
+    bars += " cm\n";
     for (const Code128Bars::Bar& bar : symbol.bars) {
-        HPDF_Page_Rectangle(page, static_cast<HPDF_REAL>(left + bar.start * module),
-                            static_cast<HPDF_REAL>(barsBottom),
-                            static_cast<HPDF_REAL>(bar.width * module),
-                            static_cast<HPDF_REAL>(barsHeight));
+        appendNumber(bars, bar.start);
+        bars += " 0 ";
+        appendNumber(bars, bar.width);
+        bars += " 1 re\n";
     }
-    HPDF_Page_Fill(page);
+    bars += "f Q\n";
+    const auto* attr = static_cast<const HPDF_PageAttr_Rec*>(page->attr);
+    HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(bars.data()),
+                      static_cast<HPDF_UINT>(bars.size()));
 
     const QByteArray text = value.toLatin1();
     HPDF_Page_BeginText(page);
@@ -92,7 +131,8 @@ QByteArray BarcodePdfService::buildPdfNow(const QStringList& values) {
     if (!doc) {
         throw std::runtime_error("cannot create a PDF: out of memory");
     }
-    HPDF_SetCompressionMode(doc.get(), HPDF_COMP_ALL);
+    // Content streams stay uncompressed: a label's bars are a few hundred bytes, and a zlib
+    // stream per page cost a third of the build time for little gain.
     HPDF_SetInfoAttr(doc.get(), HPDF_INFO_CREATOR, "Tessivane");
     const HPDF_Font font = HPDF_GetFont(doc.get(), "Helvetica", "WinAnsiEncoding");
     raiseIfFailed(status);
