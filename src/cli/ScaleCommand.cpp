@@ -7,6 +7,7 @@
 #include "core/platform/LibSerialBackend.h"
 #include "services/ScaleService.h"
 #include "services/SettingsService.h"
+#include "services/WeightUnits.h"
 
 #include <QCoroTimer>
 #include <QTimer>
@@ -17,8 +18,6 @@
 namespace tessivane {
 
 namespace {
-
-constexpr double kKgPerLb = 0.453592;
 
 void printReading(std::ostream& out, const WeightReading& r) {
     const double gross = r.net + r.tare;

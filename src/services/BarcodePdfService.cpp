@@ -55,12 +55,6 @@ void raiseIfFailed(const HaruStatus& status) {
     }
 }
 
-// One page's bar operators; kept per thread so the pages of a document reuse its memory.
-std::string& contentBuffer() {
-    thread_local std::string buffer;
-    return buffer;
-}
-
 template <typename Number> void appendNumber(std::string& out, Number value, int decimals = 0) {
     std::array<char, 32> digits{};
     std::to_chars_result written{};
@@ -73,7 +67,8 @@ template <typename Number> void appendNumber(std::string& out, Number value, int
     out.append(digits.data(), written.ptr);
 }
 
-void drawLabel(HPDF_Doc doc, HPDF_Font font, const QString& value) {
+// `bars` is scratch space for the page's bar operators, reused from page to page.
+void drawLabel(HPDF_Doc doc, HPDF_Font font, const QString& value, std::string& bars) {
     const Code128Bars symbol = encodeCode128(value);
     const HPDF_Page page = HPDF_AddPage(doc);
     HPDF_Page_SetWidth(page, BarcodePdfService::labelFormat.width);
@@ -91,7 +86,6 @@ void drawLabel(HPDF_Doc doc, HPDF_Font font, const QString& value) {
     // The bars go straight into the page's content stream: one matrix maps modules to points,
     // so each bar is a rectangle of whole numbers. libharu's operator calls clear a 512-byte
     // buffer and format four reals per rectangle, which made up most of the time.
-    std::string& bars = contentBuffer();
     bars.assign("q 0 g ");
     appendNumber(bars, module, 5);
     bars += " 0 0 ";
@@ -136,8 +130,9 @@ QByteArray BarcodePdfService::buildPdfNow(const QStringList& values) {
     HPDF_SetInfoAttr(doc.get(), HPDF_INFO_CREATOR, "Tessivane");
     const HPDF_Font font = HPDF_GetFont(doc.get(), "Helvetica", "WinAnsiEncoding");
     raiseIfFailed(status);
+    std::string bars;
     for (const QString& value : values) {
-        drawLabel(doc.get(), font, value);
+        drawLabel(doc.get(), font, value, bars);
         raiseIfFailed(status);
     }
     HPDF_SaveToStream(doc.get());

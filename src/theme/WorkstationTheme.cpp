@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QWidget>
 
 static void registerThemeResources() {
     Q_INIT_RESOURCE(theme);
@@ -38,6 +39,7 @@ QPushButton[tone="outlined"] { background: transparent; color: #1976D2; border: 
 QPushButton[tone="outlined"]:hover { background: #E3F2FD; }
 QPushButton[tone="filled"]:disabled, QPushButton[tone="tonal"]:disabled,
 QPushButton[tone="outlined"]:disabled { background: #EEEEEE; color: #9E9E9E; border: none; }
+QFrame[role="scaleTile"] { background: #F5F7FA; border: 1px solid #E0E0E0; border-radius: 10px; }
 QFrame#barcodePreview { background: white; border: 1px solid #E0E0E0; border-radius: 10px; }
 QFrame#wsDivider { background: #E0E0E0; max-height: 1px; min-height: 1px; }
 QFrame#wsSnackBar { background: #323232; border-radius: 10px; }
@@ -80,6 +82,15 @@ void installWorkstationTheme(QApplication& app) {
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);
     app.setStyleSheet(theme.styleSheet);
+}
+
+void setTextColour(QWidget* widget, const QColor& colour, bool bold) {
+    const QString style =
+        QStringLiteral("color: %1;%2")
+            .arg(colour.name(), bold ? QStringLiteral(" font-weight: bold;") : QString());
+    if (widget->styleSheet() != style) {
+        widget->setStyleSheet(style);
+    }
 }
 
 } // namespace tessivane

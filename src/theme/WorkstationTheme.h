@@ -6,6 +6,7 @@
 #include <QString>
 
 class QApplication;
+class QWidget;
 
 namespace tessivane {
 
@@ -35,5 +36,9 @@ struct WorkstationTheme {
 WorkstationTheme buildWorkstationTheme();
 // Registers the bundled typeface and installs the theme on the application.
 void installWorkstationTheme(QApplication& app);
+
+// Gives a widget's text a colour (and weight) of its own. Views that follow a live source call
+// it on every change, so an unchanged style is not set again (each set restyles the widget).
+void setTextColour(QWidget* widget, const QColor& colour, bool bold = false);
 
 } // namespace tessivane

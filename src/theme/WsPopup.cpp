@@ -2,6 +2,7 @@
 
 #include "core/SettledSignal.h"
 #include "theme/CardShadow.h"
+#include "theme/WorkstationTheme.h"
 
 #include <QCoroSignal>
 #include <QEvent>
@@ -29,7 +30,7 @@ QWidget* wsPopupTitle(const QString& icon, const QString& title, const QColor& i
     QFont glyphFont = glyph->font();
     glyphFont.setPixelSize(22);
     glyph->setFont(glyphFont);
-    glyph->setStyleSheet(QStringLiteral("color: %1;").arg(iconColor.name()));
+    setTextColour(glyph, iconColor);
     auto* text = new QLabel(title);
     text->setObjectName(QStringLiteral("popupTitle"));
     text->setWordWrap(true);

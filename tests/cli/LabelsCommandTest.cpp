@@ -1,7 +1,7 @@
 #include "cli/LabelsCommand.h"
 
-#include "core/LocationBarcode.h"
 #include "support/CliRun.h"
+#include "support/FixedLabelDate.h"
 #include "support/PdfTools.h"
 
 #include <QDir>
@@ -16,16 +16,11 @@ namespace {
 
 class Labels : public ::testing::Test {
 protected:
-    void SetUp() override {
-        LocationBarcode::today = [] { return QDate(2026, 5, 14); };
-    }
-    void TearDown() override {
-        LocationBarcode::today = [] { return QDate::currentDate(); };
-    }
     CliRun labels(QStringList args) {
         args << "--out" << dir.path();
         return runCli(runLabelsCommand, args);
     }
+    const FixedLabelDate may{QDate(2026, 5, 14)};
     QTemporaryDir dir;
 };
 

@@ -1,24 +1,12 @@
 #include "core/LocationBarcode.h"
 
 #include "core/Code128.h"
+#include "support/FixedLabelDate.h"
 
 #include <gtest/gtest.h>
 
 using namespace tessivane;
-
-namespace {
-
-class OnDate : public ::testing::Test {
-protected:
-    void TearDown() override {
-        LocationBarcode::today = [] { return QDate::currentDate(); };
-    }
-    void setToday(int month, int day) {
-        LocationBarcode::today = [month, day] { return QDate(2026, month, day); };
-    }
-};
-
-} // namespace
+using tessivane::test::FixedLabelDate;
 
 TEST(LocationCode, LetterAndThreeDigitsAfterTrimming) {
     const std::pair<const char*, bool> cases[] = {
@@ -30,12 +18,13 @@ TEST(LocationCode, LetterAndThreeDigitsAfterTrimming) {
     }
 }
 
-TEST_F(OnDate, LocationAndBatchValues) {
-    setToday(1, 3);
-    EXPECT_EQ(LocationBarcode::datePrefix(), "0103");
-    EXPECT_EQ(LocationBarcode::locationValue("  b017 "), "0103-B017");
-
-    setToday(5, 14);
+TEST(OnDate, LocationAndBatchValues) {
+    {
+        const FixedLabelDate january(QDate(2026, 1, 3));
+        EXPECT_EQ(LocationBarcode::datePrefix(), "0103");
+        EXPECT_EQ(LocationBarcode::locationValue("  b017 "), "0103-B017");
+    }
+    const FixedLabelDate may(QDate(2026, 5, 14));
     EXPECT_EQ(LocationBarcode::batchValues("A002", 3),
               QStringList({"0514-A002-0001", "0514-A002-0002", "0514-A002-0003"}));
     EXPECT_TRUE(LocationBarcode::batchValues("A002", 0).isEmpty());

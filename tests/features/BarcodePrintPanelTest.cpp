@@ -1,11 +1,11 @@
 #include "features/barcode/BarcodePrintPanel.h"
 
 #include "core/ExportDirectory.h"
-#include "core/LocationBarcode.h"
 #include "features/barcode/BarcodePreviewCard.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
 #include "support/Await.h"
+#include "support/FixedLabelDate.h"
 #include "support/PdfTools.h"
 
 #include <QClipboard>
@@ -27,12 +27,10 @@ namespace {
 class LabelPanel : public ::testing::Test {
 protected:
     void SetUp() override {
-        LocationBarcode::today = [] { return QDate(2026, 5, 14); };
         registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
         panel = std::make_unique<BarcodePrintPanel>(registry);
     }
     void TearDown() override {
-        LocationBarcode::today = [] { return QDate::currentDate(); };
         for (const QString& path : written) {
             QFile::remove(path);
         }
@@ -57,6 +55,7 @@ protected:
         return values;
     }
 
+    const FixedLabelDate may{QDate(2026, 5, 14)};
     Registry registry;
     std::unique_ptr<BarcodePrintPanel> panel;
     QStringList written;

@@ -6,6 +6,7 @@
 #include "providers/ScaleProviders.h"
 #include "providers/SettingsProviders.h"
 #include "theme/SnackBar.h"
+#include "theme/WorkstationTheme.h"
 #include "theme/WsActionButton.h"
 #include "theme/WsPopup.h"
 
@@ -154,13 +155,11 @@ void ScaleDevicePanel::_rebuild() {
     _disconnectButton->setOnTap(open ? std::function<void()>([this] { _disconnect(); })
                                      : std::function<void()>());
     _statusDot->setText(QStringLiteral("\u25CF"));
-    _statusDot->setStyleSheet(open ? QStringLiteral("color: #4CAF50;")
-                                   : QStringLiteral("color: #F44336;"));
+    setTextColour(_statusDot, open ? colors::success : colors::error);
     _status->setText(open ? l10n.t(QStringLiteral("ws.connected")) + QStringLiteral(" · ") +
                                 scale->openPort().value_or(QString())
                           : l10n.t(QStringLiteral("ws.disconnected")));
-    _status->setStyleSheet(open ? QStringLiteral("color: #45A049; font-weight: bold;")
-                                : QStringLiteral("color: #D32F2F; font-weight: bold;"));
+    setTextColour(_status, open ? QColor(0x45, 0xA0, 0x49) : QColor(0xD3, 0x2F, 0x2F), true);
     _counters->setText(l10n.t(QStringLiteral("status.packets")) + QStringLiteral(": ") +
                        QString::number(scale->packetCount()) + QStringLiteral(" · raw ") +
                        QString::number(scale->byteCount()) + QStringLiteral("B"));

@@ -6,6 +6,7 @@
 #include "providers/Registry.h"
 #include "providers/ScaleProviders.h"
 #include "providers/SettingsProviders.h"
+#include "services/WeightUnits.h"
 #include "theme/WorkstationTheme.h"
 #include "theme/WsActionButton.h"
 #include "theme/WsPanel.h"
@@ -112,8 +113,7 @@ void ScalePanel::_rebuild() {
     const auto scale = _registry.read(scaleServiceProvider);
     const bool open = scale->isOpen();
     _panel->setTitle(l10n.t(QStringLiteral("ws.scale_data")));
-    _dot->setStyleSheet(
-        QStringLiteral("color: %1;").arg((open ? colors::success : colors::error).name()));
+    setTextColour(_dot, open ? colors::success : colors::error);
     _status->setText(open ? scale->openPort().value_or(l10n.t(QStringLiteral("ws.connected")))
                           : l10n.t(QStringLiteral("ws.disconnected")));
     _device->setText(l10n.t(QStringLiteral("ws.device")));

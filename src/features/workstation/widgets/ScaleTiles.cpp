@@ -1,5 +1,6 @@
 #include "features/workstation/widgets/ScaleTiles.h"
 
+#include "services/WeightUnits.h"
 #include "theme/WorkstationTheme.h"
 
 #include <QHBoxLayout>
@@ -10,22 +11,9 @@ namespace tessivane {
 
 namespace {
 
-constexpr double kKgPerLb = 0.453592;
 constexpr double kNoChange = 0.000000001;
 
-void paint(QLabel* label, const QColor& colour) {
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-}
-
 } // namespace
-
-double convertWeight(double pounds, const QString& unit) {
-    return unit == QLatin1String("kg") ? pounds * kKgPerLb : pounds;
-}
-
-QString formatWeight(double pounds, const QString& unit) {
-    return QString::number(convertWeight(pounds, unit), 'f', 2);
-}
 
 _WeightTile::_WeightTile(QWidget* parent)
     : QFrame(parent)
@@ -34,8 +22,6 @@ _WeightTile::_WeightTile(QWidget* parent)
     , _unit(new QLabel())
     , _valueRow(new QHBoxLayout()) {
     setProperty("role", "scaleTile");
-    setStyleSheet(QStringLiteral("QFrame[role=\"scaleTile\"] { background: #F5F7FA; border: 1px "
-                                 "solid #E0E0E0; border-radius: 10px; }"));
     _label->setProperty("role", "fieldLabel");
     _unit->setProperty("role", "hint");
     QFont figures = _value->font();
@@ -85,8 +71,8 @@ void _ChangeTile::setChange(const QString& label, double changePounds, const QSt
     _value->setText((shown >= 0 ? QStringLiteral("+") : QString()) +
                     QString::number(shown, 'f', 2));
     _unit->setText(unit);
-    paint(_arrow, _colour);
-    paint(_value, _colour);
+    setTextColour(_arrow, _colour);
+    setTextColour(_value, _colour);
 }
 
 QString _ChangeTile::arrowText() const {

@@ -7,11 +7,6 @@ class QLabel;
 
 namespace tessivane {
 
-// Pounds in the operator's unit ("kg" converts, anything else stays pounds), and that value
-// written with exactly two decimals.
-double convertWeight(double pounds, const QString& unit);
-QString formatWeight(double pounds, const QString& unit);
-
 // One weight of the scale card: label, the value in large figures, the unit under it.
 class _WeightTile : public QFrame {
     Q_OBJECT

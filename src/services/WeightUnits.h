@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace tessivane {
+
+// The scale speaks pounds; the operator reads "lb" or "kg".
+inline constexpr double kKgPerLb = 0.453592;
+
+// Pounds in `unit` ("kg" converts, anything else stays pounds), and that value written with
+// exactly two decimals.
+double convertWeight(double pounds, const QString& unit);
+QString formatWeight(double pounds, const QString& unit);
+
+} // namespace tessivane
