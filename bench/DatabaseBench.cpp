@@ -73,7 +73,8 @@ template <typename F> void timeTessivane(benchmark::State& state, const std::str
     const auto start = std::chrono::steady_clock::now();
     blockingWait([&]() -> QCoro::Task<> {
         for (auto _ : state) {
-            co_await body();
+            auto step = body();
+            co_await step;
         }
     }());
     const double seconds = bench::secondsPerIteration(state, start);
@@ -141,7 +142,8 @@ void Raw_FindBySku(benchmark::State& state) {
 
 void Tessivane_FindBySku(benchmark::State& state) {
     timeTessivane(state, "sku", []() -> QCoro::Task<> {
-        auto found = co_await catalogue().db->findProductBySku(QString::fromStdString(nextSku()));
+        auto finding = catalogue().db->findProductBySku(QString::fromStdString(nextSku()));
+        auto found = co_await finding;
         benchmark::DoNotOptimize(found);
     });
 }
@@ -173,13 +175,16 @@ void Raw_ListReload(benchmark::State& state) {
 void Tessivane_ListReload(benchmark::State& state) {
     timeTessivane(state, "reload", []() -> QCoro::Task<> {
         AppDatabase& db = *catalogue().db;
-        const qint64 total = co_await db.countProducts(std::nullopt, std::nullopt);
-        const auto products = co_await db.listProducts(std::nullopt, {.limit = kPage, .offset = 0});
+        auto counting = db.countProducts(std::nullopt, std::nullopt);
+        const qint64 total = co_await counting;
+        auto listing = db.listProducts(std::nullopt, {.limit = kPage, .offset = 0});
+        const auto products = co_await listing;
         QStringList ids;
         for (const auto& p : products) {
             ids << p.id;
         }
-        const auto thumbs = co_await db.thumbPathsFor(ids);
+        auto looking = db.thumbPathsFor(ids);
+        const auto thumbs = co_await looking;
         benchmark::DoNotOptimize(total);
         benchmark::DoNotOptimize(thumbs);
     });
@@ -195,7 +200,8 @@ void Raw_TitleSearch(benchmark::State& state) {
 
 void Tessivane_TitleSearch(benchmark::State& state) {
     timeTessivane(state, "search", []() -> QCoro::Task<> {
-        auto found = co_await catalogue().db->listProducts(QStringLiteral("t 4242 JACK"));
+        auto searching = catalogue().db->listProducts(QStringLiteral("t 4242 JACK"));
+        auto found = co_await searching;
         benchmark::DoNotOptimize(found);
     });
 }
@@ -206,7 +212,8 @@ void Raw_ListAll(benchmark::State& state) {
 
 void Tessivane_ListAll(benchmark::State& state) {
     timeTessivane(state, "all", []() -> QCoro::Task<> {
-        auto all = co_await catalogue().db->listProducts(std::nullopt);
+        auto listing = catalogue().db->listProducts(std::nullopt);
+        auto all = co_await listing;
         benchmark::DoNotOptimize(all);
     });
 }

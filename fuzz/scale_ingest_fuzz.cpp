@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     tessivane::ScaleService scale(std::make_shared<NoSerial>(), std::make_shared<NoScheduler>());
-    scale.l10nSource = [] { return std::optional<tessivane::L10n>(tessivane::L10n("en")); };
+    scale.setL10n(tessivane::L10n("en"));
     // The first byte picks the chunk size, as uneven polls would deliver the stream.
     const size_t chunk = size > 0 ? 1 + data[0] % 64 : 1;
     for (size_t at = size > 0 ? 1 : 0; at < size; at += chunk) {

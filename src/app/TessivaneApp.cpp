@@ -1,6 +1,6 @@
 #include "app/TessivaneApp.h"
 
-#include "app/Router.h"
+#include "core/Router.h"
 #include "features/auth/LoginScreen.h"
 #include "features/shell/AppShell.h"
 #include "features/workstation/WorkstationScreen.h"

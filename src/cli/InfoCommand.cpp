@@ -25,8 +25,10 @@ QCoro::Task<int> runInfoCommand(QStringList args, std::ostream& out, std::ostrea
     auto keys = std::make_shared<FileKeyStore>(folder + QStringLiteral("/credentials.key"));
     auto opening = AppDatabase::create(path, std::move(keys));
     auto db = co_await opening;
-    const int version = co_await db->storedSchemaVersion();
-    const auto counts = co_await db->tableRowCounts();
+    auto reading = db->storedSchemaVersion();
+    const int version = co_await reading;
+    auto counting = db->tableRowCounts();
+    const auto counts = co_await counting;
 
     if (json) {
         nlohmann::ordered_json doc;

@@ -2,10 +2,9 @@
 
 #include "cli/CliArguments.h"
 #include "cli/Usage.h"
-#include "core/FormatApiError.h"
-#include "core/L10n.h"
-#include "core/LocationBarcode.h"
-#include "services/BarcodePdfService.h"
+#include "features/barcode/BarcodePrintController.h"
+#include "providers/Registry.h"
+#include "providers/SettingsProviders.h"
 #include "services/SettingsService.h"
 
 #include <ostream>
@@ -19,38 +18,39 @@ QCoro::Task<int> runLabelsCommand(QStringList args, std::ostream& out, std::ostr
         printUsage(err);
         co_return 2;
     }
+    // The popup's own checks, names and messages, in the system's language.
+    Registry registry;
     const L10n l10n(SettingsService::defaultLanguageFromSystem());
-    const QString code = parsed->positional.front();
-    const bool isBatch = parsed->options.contains(QStringLiteral("--count"));
-    const int count = LocationBarcode::parseCount(parsed->options.value(QStringLiteral("--count")));
-    std::optional<QString> problem = LocationBarcode::locationProblem(code);
-    if (!problem && isBatch) {
-        problem = LocationBarcode::countProblem(count);
+    registry.overrideWith(l10nProvider, [l10n](Ref&) { return l10n; });
+    BarcodePrintController labels(registry);
+    const QString folder = parsed->options.value(QStringLiteral("--out"));
+    if (!folder.isEmpty()) {
+        labels.setOutputFolder(folder);
     }
-    if (problem) {
-        err << l10n.t(*problem).toStdString() << '\n';
+    QObject::connect(&labels, &BarcodePrintController::notice,
+                     [&err](const QString& text, bool isError) {
+                         if (isError) {
+                             err << text.toStdString() << '\n';
+                         }
+                     });
+
+    const QString code = parsed->positional.front();
+    if (parsed->options.contains(QStringLiteral("--count"))) {
+        labels.createBatch(code, parsed->options.value(QStringLiteral("--count")));
+        if (labels.batch().isEmpty()) {
+            co_return 1;
+        }
+        auto saving = labels.downloadAll(code);
+        co_await saving;
+    } else {
+        auto saving = labels.downloadLocation(code);
+        co_await saving;
+    }
+    if (!labels.savedPath()) {
         co_return 1;
     }
-
-    const QString value = LocationBarcode::locationValue(code);
-    const QString fileName = isBatch ? QStringLiteral("barcodes_") + code.trimmed().toUpper()
-                                     : QStringLiteral("location_barcode_") + value;
-    const QStringList values =
-        isBatch ? LocationBarcode::batchValues(code, count) : QStringList{value};
-    try {
-        const QString folder = parsed->options.value(QStringLiteral("--out"));
-        auto saving = folder.isEmpty() ? BarcodePdfService::savePdf(fileName, values)
-                                       : BarcodePdfService::savePdfTo(folder, fileName, values);
-        const QString path = co_await saving;
-        out << path.toStdString() << '\n';
-        co_return 0;
-    } catch (const std::exception& error) {
-        err << (l10n.t(QStringLiteral("barcode.save_fail")) + QStringLiteral(": ") +
-                formatApiError(error, l10n))
-                   .toStdString()
-            << '\n';
-    }
-    co_return 1;
+    out << labels.savedPath()->toStdString() << '\n';
+    co_return 0;
 }
 
 } // namespace tessivane

@@ -187,7 +187,8 @@ QCoro::Task<HttpResponse> HttpClient::run(HttpRequest request, QIODevice* sink,
         stop(Abort::cancelled);
     }
     if (!reply->isFinished()) {
-        co_await qCoro(reply.get(), &QNetworkReply::finished);
+        auto finishing = qCoro(reply.get(), &QNetworkReply::finished);
+        co_await finishing;
     }
     // Nothing may reach this frame's locals once it ends.
     QObject::disconnect(cancelling);

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace tessivane {
 
 const QString LocationBarcode::codePattern = QStringLiteral("^[A-Za-z][0-9]{3}$");
@@ -45,9 +47,19 @@ std::optional<QString> LocationBarcode::locationProblem(const QString& field) {
 }
 
 int LocationBarcode::parseCount(const QString& field) {
+    const QString text = field.trimmed();
     bool ok = false;
-    const int count = field.trimmed().toInt(&ok);
-    return ok ? count : 0;
+    const int count = text.toInt(&ok);
+    if (ok) {
+        return count;
+    }
+    // A whole number beyond the range still reads as too large (or too small), not as none.
+    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+    if (wholeNumber.match(text).hasMatch()) {
+        return text.startsWith(QLatin1Char('-')) ? std::numeric_limits<int>::min()
+                                                 : std::numeric_limits<int>::max();
+    }
+    return 0;
 }
 
 std::optional<QString> LocationBarcode::countProblem(int count) {

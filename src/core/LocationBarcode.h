@@ -25,7 +25,8 @@ struct LocationBarcode {
     // The checks of what an operator typed; each answers the message key of the problem.
     static constexpr int maxBatch = 500;
     static std::optional<QString> locationProblem(const QString& field);
-    // The trimmed field as a whole number, 0 when it does not read as one.
+    // The trimmed field as a whole number, 0 when it does not read as one; a whole number
+    // beyond the range of int reads as the nearest end of it.
     static int parseCount(const QString& field);
     static std::optional<QString> countProblem(int count);
 };

@@ -28,7 +28,8 @@ public:
         _state = State::loading;
         _value.reset();
         _error = nullptr;
-        run(this, generation, std::move(build));
+        // Runs on by itself and settles the result; it never throws.
+        auto running = run(this, generation, std::move(build));
     }
 
     void reset() {
@@ -41,7 +42,8 @@ public:
     // Waits until the current build settles. Must only be called once `start` ran.
     QCoro::Task<T> wait() {
         while (_state == State::loading) {
-            co_await qCoro(&_notifier, &SettledSignal::settled);
+            auto settling = qCoro(&_notifier, &SettledSignal::settled);
+            co_await settling;
         }
         if (_state == State::error) {
             std::rethrow_exception(_error);
@@ -59,7 +61,8 @@ private:
         std::optional<T> value;
         std::exception_ptr error;
         try {
-            value.emplace(co_await build());
+            auto building = build();
+            value.emplace(co_await building);
         } catch (...) {
             error = std::current_exception();
         }

@@ -1,6 +1,8 @@
 #include "data/AppDatabase.h"
 
+#include "core/LogCategories.h"
 #include "core/platform/SystemKeyStore.h"
+#include "data/CipherSupply.h"
 #include "data/CredentialCipher.h"
 #include "data/DatabaseSchema.h"
 #include "data/DatabaseThread.h"
@@ -20,28 +22,21 @@ constexpr qsizetype kMaxIdsPerQuery = 32000;
 const QString kSelectStores =
     QStringLiteral("SELECT * FROM store_connections ORDER BY created_at DESC");
 const QString kSelectStore = QStringLiteral("SELECT * FROM store_connections WHERE id = ?");
-const QString kInsertStore =
-    QStringLiteral("INSERT INTO store_connections (id, platform, label, base_url, "
-                   "credentials_json, created_at) VALUES (?, ?, ?, ?, ?, ?)");
+const QString kInsertStore = insertSql(
+    QStringLiteral("INSERT"), QStringLiteral("store_connections"), StoreConnection::columns());
 const QString kSkuQuery =
     QStringLiteral("SELECT * FROM products WHERE sku = ? ORDER BY updated_at DESC LIMIT 1");
 const QString kSkuExcludingQuery = QStringLiteral(
     "SELECT * FROM products WHERE sku = ? AND id != ? ORDER BY updated_at DESC LIMIT 1");
-const QString kUpsertProduct = QStringLiteral(
-    "INSERT OR REPLACE INTO products (id, store_connection_id, sku, location_code, title, "
-    "description, price, msrp, weight, weight_unit, category, brand, size, color, stock, "
-    "status, remote_id, last_error, created_at, updated_at) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kUpsertProduct = insertSql(QStringLiteral("INSERT OR REPLACE"),
+                                         QStringLiteral("products"), LocalProduct::columns());
 const QString kInsertMedia =
-    QStringLiteral("INSERT OR REPLACE INTO media (id, product_id, type, local_path, remote_url, "
-                   "sort_order) VALUES (?, ?, ?, ?, ?, ?)");
+    insertSql(QStringLiteral("INSERT OR REPLACE"), QStringLiteral("media"), LocalMedia::columns());
+const QString kInsertLocalUser =
+    insertSql(QStringLiteral("INSERT"), QStringLiteral("local_users"), LocalUserRow::columns());
 const QString kFirstThumb = QStringLiteral(
     "SELECT local_path FROM media WHERE product_id = ? AND type IN ('photo', 'tryon') "
     "ORDER BY sort_order ASC LIMIT 1");
-
-QVariant nullable(const std::optional<QString>& value) {
-    return value ? QVariant(*value) : QVariant();
-}
 
 std::optional<LocalProduct> findBySku(SqliteDatabase& db, const QString& trimmedSku,
                                       const std::optional<QString>& excludeId) {
@@ -55,9 +50,14 @@ std::optional<LocalProduct> findBySku(SqliteDatabase& db, const QString& trimmed
 }
 
 void insertMediaRow(SqliteDatabase& db, const LocalMedia& m) {
-    db.prepare(kInsertMedia)
-        ->bindAll({m.id, m.productId, m.type, m.localPath, m.remoteUrl, m.sortOrder})
-        .run();
+    bindRecord(*db.prepare(kInsertMedia), LocalMedia::columns(), m).run();
+}
+
+// A stored connection with its credentials as the database keeps them: protected, or, when
+// reading, in the clear.
+StoreConnection withCredentials(StoreConnection store, QString credentials) {
+    store.credentialsJson = std::move(credentials);
+    return store;
 }
 
 std::optional<QString> firstThumb(SqliteDatabase& db, const QString& productId) {
@@ -108,17 +108,21 @@ std::optional<Record> firstRow(SqliteDatabase& db, const QString& sql,
 
 AppDatabase::AppDatabase(QString path, std::shared_ptr<KeyStore> keys)
     : _path(std::move(path))
-    , _keys(std::move(keys))
+    , _cipher(std::make_unique<CipherSupply>(std::move(keys)))
     , _thread(std::make_unique<DatabaseThread>()) {}
 
 AppDatabase::~AppDatabase() {
-    // Let queued statements finish before the connection closes.
+    // Statements still waiting for the credential key fail rather than wait forever; then the
+    // queued statements finish before the connection closes.
+    _cipher.reset();
     _thread.reset();
 }
 
 QCoro::Task<AppDatabase*> AppDatabase::open(QString path) {
     static auto* shared = new SharedResult<AppDatabase*>();
-    if (shared->state() == SharedResult<AppDatabase*>::State::idle) {
+    using State = SharedResult<AppDatabase*>::State;
+    // A failed open is tried again by the next caller (an invalidated databaseProvider).
+    if (shared->state() == State::idle || shared->state() == State::error) {
         shared->start([path]() -> QCoro::Task<AppDatabase*> {
             const QString keyFile =
                 QFileInfo(path).absoluteDir().filePath(QStringLiteral("credentials.key"));
@@ -128,7 +132,8 @@ QCoro::Task<AppDatabase*> AppDatabase::open(QString path) {
             co_return db.release();
         });
     }
-    co_return co_await shared->wait();
+    auto waiting = shared->wait();
+    co_return co_await waiting;
 }
 
 QCoro::Task<std::unique_ptr<AppDatabase>> AppDatabase::create(QString path,
@@ -139,6 +144,7 @@ QCoro::Task<std::unique_ptr<AppDatabase>> AppDatabase::create(QString path,
     }
     AppDatabase* raw = db.get();
     auto call = raw->_thread->run([raw] {
+        qCDebug(lcDatabase) << "opening" << raw->_path;
         raw->_db = std::make_unique<SqliteDatabase>(raw->_path);
         raw->_db->exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA busy_timeout = 5000;"));
         migrateToCurrentSchema(*raw->_db, schemaVersion);
@@ -147,26 +153,15 @@ QCoro::Task<std::unique_ptr<AppDatabase>> AppDatabase::create(QString path,
     co_return db;
 }
 
-QCoro::Task<std::shared_ptr<const CredentialCipher>> AppDatabase::cipher() {
-    using State = SharedResult<std::shared_ptr<const CredentialCipher>>::State;
-    if (_cipher.state() == State::idle || _cipher.state() == State::error) {
-        _cipher.start([keys = _keys]() -> QCoro::Task<std::shared_ptr<const CredentialCipher>> {
-            const QByteArray key = co_await keys->loadOrCreateKey();
-            co_return std::make_shared<const CredentialCipher>(key);
-        });
-    }
-    co_return co_await _cipher.wait();
-}
-
 QCoro::Task<QList<StoreConnection>> AppDatabase::listStores() {
-    auto c = co_await cipher();
-    auto call = _thread->run([this, c] {
+    const CipherFuture cipher = _cipher->request();
+    auto call = _thread->run([this, cipher] {
         QList<StoreConnection> stores;
         auto stmt = _db->prepare(kSelectStores);
         while (stmt->step()) {
-            StoreConnection store = StoreConnection::fromRow(*stmt);
-            store.credentialsJson = c->unprotectCredentials(store.credentialsJson);
-            stores.append(std::move(store));
+            const StoreConnection stored = StoreConnection::fromRow(*stmt);
+            stores.append(withCredentials(
+                stored, cipher.get()->unprotectCredentials(stored.credentialsJson)));
         }
         return stores;
     });
@@ -174,25 +169,24 @@ QCoro::Task<QList<StoreConnection>> AppDatabase::listStores() {
 }
 
 QCoro::Task<std::optional<StoreConnection>> AppDatabase::getStore(QString id) {
-    auto c = co_await cipher();
-    auto call = _thread->run([this, c, id] {
-        auto store = firstRow<StoreConnection>(*_db, kSelectStore, {id});
-        if (store) {
-            store->credentialsJson = c->unprotectCredentials(store->credentialsJson);
+    const CipherFuture cipher = _cipher->request();
+    auto call = _thread->run([this, cipher, id]() -> std::optional<StoreConnection> {
+        const auto stored = firstRow<StoreConnection>(*_db, kSelectStore, {id});
+        if (!stored) {
+            return std::nullopt;
         }
-        return store;
+        return withCredentials(*stored,
+                               cipher.get()->unprotectCredentials(stored->credentialsJson));
     });
     co_return co_await call;
 }
 
 QCoro::Task<void> AppDatabase::insertStore(StoreConnection connection) {
-    auto c = co_await cipher();
-    const QString stored = c->protectCredentials(connection.credentialsJson);
-    auto call = _thread->run([this, connection, stored] {
-        _db->prepare(kInsertStore)
-            ->bindAll({connection.id, nameOf(connection.platform), connection.label,
-                       connection.baseUrl, stored, connection.createdAt})
-            .run();
+    const CipherFuture cipher = _cipher->request();
+    auto call = _thread->run([this, cipher, connection] {
+        const StoreConnection stored = withCredentials(
+            connection, cipher.get()->protectCredentials(connection.credentialsJson));
+        bindRecord(*_db->prepare(kInsertStore), StoreConnection::columns(), stored).run();
     });
     co_await call;
 }
@@ -277,20 +271,8 @@ QCoro::Task<qint64> AppDatabase::countProducts(std::optional<QString> query,
 }
 
 QCoro::Task<void> AppDatabase::upsertProduct(LocalProduct p) {
-    auto call = _thread->run([this, p] {
-        _db->prepare(kUpsertProduct)
-            ->bindAll({p.id,        nullable(p.storeConnectionId),
-                       p.sku,       p.locationCode,
-                       p.title,     p.description,
-                       p.price,     p.msrp,
-                       p.weight,    p.weightUnit,
-                       p.category,  p.brand,
-                       p.size,      p.color,
-                       p.stock,     nameOf(p.status),
-                       p.remoteId,  p.lastError,
-                       p.createdAt, p.updatedAt})
-            .run();
-    });
+    auto call = _thread->run(
+        [this, p] { bindRecord(*_db->prepare(kUpsertProduct), LocalProduct::columns(), p).run(); });
     co_await call;
 }
 
@@ -419,10 +401,7 @@ QCoro::Task<std::optional<LocalUserRow>> AppDatabase::getLocalUserById(QString i
 
 QCoro::Task<void> AppDatabase::insertLocalUser(LocalUserRow row) {
     auto call = _thread->run([this, row] {
-        _db->prepare(QStringLiteral("INSERT INTO local_users (id, email, password_hash, name, "
-                                    "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"))
-            ->bindAll({row.id, row.email, row.passwordHash, row.name, row.createdAt, row.updatedAt})
-            .run();
+        bindRecord(*_db->prepare(kInsertLocalUser), LocalUserRow::columns(), row).run();
     });
     co_await call;
 }

@@ -17,7 +17,7 @@
 
 namespace tessivane {
 
-class CredentialCipher;
+class CipherSupply;
 class DatabaseThread;
 class KeyStore;
 class SqliteDatabase;
@@ -29,8 +29,9 @@ struct ProductListOptions {
     std::optional<qint64> updatedAfterMs = std::nullopt;
 };
 
-// The one gateway to the SQLite catalogue. Every operation runs on the database's own thread,
-// one at a time in the order issued, and completes on the caller's event loop.
+// The one gateway to the SQLite catalogue. Every operation queues its statements on the
+// database's own thread when it is called, so they run one at a time in the order issued, and
+// completes on the caller's event loop.
 class AppDatabase {
 public:
     static constexpr int schemaVersion = 3;
@@ -89,11 +90,8 @@ public:
 private:
     AppDatabase(QString path, std::shared_ptr<KeyStore> keys);
 
-    QCoro::Task<std::shared_ptr<const CredentialCipher>> cipher();
-
     QString _path;
-    std::shared_ptr<KeyStore> _keys;
-    SharedResult<std::shared_ptr<const CredentialCipher>> _cipher;
+    std::unique_ptr<CipherSupply> _cipher;
     std::unique_ptr<SqliteDatabase> _db;
     std::unique_ptr<DatabaseThread> _thread;
 };

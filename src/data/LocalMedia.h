@@ -1,11 +1,11 @@
 #pragma once
 
+#include "data/RecordColumns.h"
+
 #include <QString>
 #include <QVariantMap>
 
 namespace tessivane {
-
-class SqliteStatement;
 
 // One row of `media`: a photo, video or try-on file of a product.
 struct LocalMedia {
@@ -16,6 +16,8 @@ struct LocalMedia {
     QString remoteUrl;
     qint64 sortOrder = 0;
 
+    // The columns of `media`, in table order.
+    static const Columns<LocalMedia>& columns();
     static LocalMedia fromMap(const QVariantMap& map);
     static LocalMedia fromRow(const SqliteStatement& row);
     QVariantMap toMap() const;

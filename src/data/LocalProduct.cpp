@@ -1,47 +1,33 @@
 #include "data/LocalProduct.h"
 
-#include "data/RowFields.h"
-#include "data/sqlite/SqliteStatement.h"
-
 namespace tessivane {
 
-namespace {
-
-using namespace rowfields;
-
-template <typename Row> LocalProduct productFrom(const Row& row) {
-    LocalProduct p;
-    p.id = requireString(row, "id");
-    p.storeConnectionId = nullableString(row, "store_connection_id");
-    p.sku = stringOr(row, "sku", QString());
-    p.locationCode = stringOr(row, "location_code", QString());
-    p.title = stringOr(row, "title", QString());
-    p.description = stringOr(row, "description", QString());
-    p.price = numberOr(row, "price", 0);
-    p.msrp = numberOr(row, "msrp", 0);
-    p.weight = numberOr(row, "weight", 0);
-    p.weightUnit = stringOr(row, "weight_unit", QStringLiteral("lb"));
-    p.category = stringOr(row, "category", QString());
-    p.brand = stringOr(row, "brand", QString());
-    p.size = stringOr(row, "size", QString());
-    p.color = stringOr(row, "color", QString());
-    p.stock = intOr(row, "stock", 1);
-    const std::optional<QString> status = nullableString(row, "status");
-    if (status) {
-        const auto parsed = productStatusFromName(*status);
-        if (!parsed) {
-            malformed("status");
-        }
-        p.status = *parsed;
-    }
-    p.remoteId = stringOr(row, "remote_id", QString());
-    p.lastError = stringOr(row, "last_error", QString());
-    p.createdAt = requireInt(row, "created_at");
-    p.updatedAt = requireInt(row, "updated_at");
-    return p;
+const Columns<LocalProduct>& LocalProduct::columns() {
+    using P = LocalProduct;
+    static const Columns<LocalProduct> table{
+        column("id", &P::id, Presence::required),
+        column("store_connection_id", &P::storeConnectionId),
+        column("sku", &P::sku),
+        column("location_code", &P::locationCode),
+        column("title", &P::title),
+        column("description", &P::description),
+        column("price", &P::price),
+        column("msrp", &P::msrp),
+        column("weight", &P::weight),
+        column("weight_unit", &P::weightUnit),
+        column("category", &P::category),
+        column("brand", &P::brand),
+        column("size", &P::size),
+        column("color", &P::color),
+        column("stock", &P::stock),
+        column("status", &P::status),
+        column("remote_id", &P::remoteId),
+        column("last_error", &P::lastError),
+        column("created_at", &P::createdAt, Presence::required),
+        column("updated_at", &P::updatedAt, Presence::required),
+    };
+    return table;
 }
-
-} // namespace
 
 LocalProduct LocalProduct::copyWith(const Changes& changes) const {
     LocalProduct next = *this;
@@ -57,37 +43,15 @@ LocalProduct LocalProduct::copyWith(const Changes& changes) const {
 }
 
 LocalProduct LocalProduct::fromMap(const QVariantMap& map) {
-    return productFrom(MapRow(map));
+    return readRecord(columns(), map);
 }
 
 LocalProduct LocalProduct::fromRow(const SqliteStatement& row) {
-    return productFrom(row);
+    return readRecord(columns(), row);
 }
 
 QVariantMap LocalProduct::toMap() const {
-    return {
-        {QStringLiteral("id"), id},
-        {QStringLiteral("store_connection_id"),
-         storeConnectionId ? QVariant(*storeConnectionId) : QVariant()},
-        {QStringLiteral("sku"), sku},
-        {QStringLiteral("location_code"), locationCode},
-        {QStringLiteral("title"), title},
-        {QStringLiteral("description"), description},
-        {QStringLiteral("price"), price},
-        {QStringLiteral("msrp"), msrp},
-        {QStringLiteral("weight"), weight},
-        {QStringLiteral("weight_unit"), weightUnit},
-        {QStringLiteral("category"), category},
-        {QStringLiteral("brand"), brand},
-        {QStringLiteral("size"), size},
-        {QStringLiteral("color"), color},
-        {QStringLiteral("stock"), stock},
-        {QStringLiteral("status"), nameOf(status)},
-        {QStringLiteral("remote_id"), remoteId},
-        {QStringLiteral("last_error"), lastError},
-        {QStringLiteral("created_at"), createdAt},
-        {QStringLiteral("updated_at"), updatedAt},
-    };
+    return recordToMap(columns(), *this);
 }
 
 } // namespace tessivane

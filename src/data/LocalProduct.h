@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ProductStatus.h"
+#include "data/RecordColumns.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -8,8 +9,6 @@
 #include <optional>
 
 namespace tessivane {
-
-class SqliteStatement;
 
 // One row of `products`. A value: change it with copyWith.
 struct LocalProduct {
@@ -46,6 +45,8 @@ struct LocalProduct {
 
     LocalProduct copyWith(const Changes& changes) const;
 
+    // The columns of `products`, in table order.
+    static const Columns<LocalProduct>& columns();
     static LocalProduct fromMap(const QVariantMap& map);
     static LocalProduct fromRow(const SqliteStatement& row);
     QVariantMap toMap() const;

@@ -1,44 +1,30 @@
 #include "data/LocalUserRow.h"
 
-#include "data/RowFields.h"
-#include "data/sqlite/SqliteStatement.h"
-
 namespace tessivane {
 
-namespace {
-
-using namespace rowfields;
-
-template <typename Row> LocalUserRow userFrom(const Row& row) {
-    return LocalUserRow{
-        .id = requireString(row, "id"),
-        .email = requireString(row, "email"),
-        .passwordHash = requireString(row, "password_hash"),
-        .name = stringOr(row, "name", QString()),
-        .createdAt = requireInt(row, "created_at"),
-        .updatedAt = requireInt(row, "updated_at"),
+const Columns<LocalUserRow>& LocalUserRow::columns() {
+    using U = LocalUserRow;
+    static const Columns<LocalUserRow> table{
+        column("id", &U::id, Presence::required),
+        column("email", &U::email, Presence::required),
+        column("password_hash", &U::passwordHash, Presence::required),
+        column("name", &U::name),
+        column("created_at", &U::createdAt, Presence::required),
+        column("updated_at", &U::updatedAt, Presence::required),
     };
+    return table;
 }
 
-} // namespace
-
 LocalUserRow LocalUserRow::fromMap(const QVariantMap& map) {
-    return userFrom(MapRow(map));
+    return readRecord(columns(), map);
 }
 
 LocalUserRow LocalUserRow::fromRow(const SqliteStatement& row) {
-    return userFrom(row);
+    return readRecord(columns(), row);
 }
 
 QVariantMap LocalUserRow::toMap() const {
-    return {
-        {QStringLiteral("id"), id},
-        {QStringLiteral("email"), email},
-        {QStringLiteral("password_hash"), passwordHash},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("created_at"), createdAt},
-        {QStringLiteral("updated_at"), updatedAt},
-    };
+    return recordToMap(columns(), *this);
 }
 
 } // namespace tessivane

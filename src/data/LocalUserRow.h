@@ -1,11 +1,11 @@
 #pragma once
 
+#include "data/RecordColumns.h"
+
 #include <QString>
 #include <QVariantMap>
 
 namespace tessivane {
-
-class SqliteStatement;
 
 // One row of `local_users`: a local sign-in account.
 struct LocalUserRow {
@@ -16,6 +16,8 @@ struct LocalUserRow {
     qint64 createdAt = 0;
     qint64 updatedAt = 0;
 
+    // The columns of `local_users`, in table order.
+    static const Columns<LocalUserRow>& columns();
     static LocalUserRow fromMap(const QVariantMap& map);
     static LocalUserRow fromRow(const SqliteStatement& row);
     QVariantMap toMap() const;

@@ -1,48 +1,30 @@
 #include "data/StoreConnection.h"
 
-#include "data/RowFields.h"
-#include "data/sqlite/SqliteStatement.h"
-
 namespace tessivane {
 
-namespace {
-
-using namespace rowfields;
-
-template <typename Row> StoreConnection storeFrom(const Row& row) {
-    const auto platform = storePlatformFromName(requireString(row, "platform"));
-    if (!platform) {
-        malformed("platform");
-    }
-    return StoreConnection{
-        .id = requireString(row, "id"),
-        .platform = *platform,
-        .label = stringOr(row, "label", QString()),
-        .baseUrl = requireString(row, "base_url"),
-        .credentialsJson = requireString(row, "credentials_json"),
-        .createdAt = requireInt(row, "created_at"),
+const Columns<StoreConnection>& StoreConnection::columns() {
+    using S = StoreConnection;
+    static const Columns<StoreConnection> table{
+        column("id", &S::id, Presence::required),
+        column("platform", &S::platform, Presence::required),
+        column("label", &S::label),
+        column("base_url", &S::baseUrl, Presence::required),
+        column("credentials_json", &S::credentialsJson, Presence::required),
+        column("created_at", &S::createdAt, Presence::required),
     };
+    return table;
 }
 
-} // namespace
-
 StoreConnection StoreConnection::fromMap(const QVariantMap& map) {
-    return storeFrom(MapRow(map));
+    return readRecord(columns(), map);
 }
 
 StoreConnection StoreConnection::fromRow(const SqliteStatement& row) {
-    return storeFrom(row);
+    return readRecord(columns(), row);
 }
 
 QVariantMap StoreConnection::toMap() const {
-    return {
-        {QStringLiteral("id"), id},
-        {QStringLiteral("platform"), nameOf(platform)},
-        {QStringLiteral("label"), label},
-        {QStringLiteral("base_url"), baseUrl},
-        {QStringLiteral("credentials_json"), credentialsJson},
-        {QStringLiteral("created_at"), createdAt},
-    };
+    return recordToMap(columns(), *this);
 }
 
 } // namespace tessivane

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "core/StorePlatform.h"
+#include "data/RecordColumns.h"
 
 #include <QString>
 #include <QVariantMap>
 
 namespace tessivane {
-
-class SqliteStatement;
 
 // One row of `store_connections`. credentialsJson is the plain JSON text in memory; the
 // database stores it protected (see CredentialCipher).
@@ -19,6 +18,8 @@ struct StoreConnection {
     QString credentialsJson;
     qint64 createdAt = 0;
 
+    // The columns of `store_connections`, in table order.
+    static const Columns<StoreConnection>& columns();
     static StoreConnection fromMap(const QVariantMap& map);
     static StoreConnection fromRow(const SqliteStatement& row);
     QVariantMap toMap() const;

@@ -15,16 +15,18 @@ QString defaultDatabasePath() {
 const AsyncProvider<AppDatabase*> databaseProvider{
     QStringLiteral("databaseProvider"),
     [](Ref&) -> QCoro::Task<AppDatabase*> {
-        const QString path = defaultDatabasePath();
-        co_return co_await AppDatabase::open(path);
+        auto opening = AppDatabase::open(defaultDatabasePath());
+        co_return co_await opening;
     },
 };
 
 const AsyncProvider<QList<StoreConnection>> storesProvider{
     QStringLiteral("storesProvider"),
     [](Ref& ref) -> QCoro::Task<QList<StoreConnection>> {
-        AppDatabase* db = co_await ref.watchFuture(databaseProvider);
-        co_return co_await db->listStores();
+        auto opening = ref.watchFuture(databaseProvider);
+        AppDatabase* db = co_await opening;
+        auto listing = db->listStores();
+        co_return co_await listing;
     },
 };
 
@@ -32,8 +34,10 @@ AsyncProvider<QList<LocalProduct>> productsProvider(const std::optional<QString>
     const QString key = query ? QStringLiteral("productsProvider(\"%1\")").arg(*query)
                               : QStringLiteral("productsProvider(null)");
     return {key, [query](Ref& ref) -> QCoro::Task<QList<LocalProduct>> {
-                AppDatabase* db = co_await ref.watchFuture(databaseProvider);
-                co_return co_await db->listProducts(query);
+                auto opening = ref.watchFuture(databaseProvider);
+                AppDatabase* db = co_await opening;
+                auto listing = db->listProducts(query);
+                co_return co_await listing;
             }};
 }
 

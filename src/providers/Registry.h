@@ -83,7 +83,8 @@ public:
 
     // Completes with the entry's value, sharing one build among all concurrent readers.
     template <typename T> QCoro::Task<T> future(const AsyncProvider<T>& provider) {
-        co_return co_await startIfIdle(provider).result.wait();
+        auto waiting = startIfIdle(provider).result.wait();
+        co_return co_await waiting;
     }
 
     void invalidate(const QString& key);
@@ -180,7 +181,8 @@ private:
             }
             entry.starter = [this, key, build = buildOf(provider)]() -> QCoro::Task<T> {
                 Ref ref(*this, key);
-                co_return co_await build(ref);
+                auto building = build(ref);
+                co_return co_await building;
             };
             entry.result.start(entry.starter);
         }

@@ -1,6 +1,6 @@
 #include "providers/RouterProvider.h"
 
-#include "app/AppRedirect.h"
+#include "providers/AppRedirect.h"
 #include "providers/AuthProviders.h"
 #include "providers/Registry.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Router.h"
+#include "core/Router.h"
 #include "providers/Provider.h"
 
 #include <memory>

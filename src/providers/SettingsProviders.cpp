@@ -13,7 +13,8 @@ const AsyncProvider<AppSettings> settingsProvider{
     QStringLiteral("settingsProvider"),
     [](Ref& ref) -> QCoro::Task<AppSettings> {
         const auto service = ref.watch(settingsServiceProvider);
-        co_return co_await service->load();
+        auto loading = service->load();
+        co_return co_await loading;
     },
 };
 

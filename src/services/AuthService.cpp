@@ -4,8 +4,6 @@
 #include "core/LocalPrefs.h"
 #include "core/PasswordHash.h"
 #include "data/AppDatabase.h"
-#include "providers/DatabaseProviders.h"
-#include "providers/Registry.h"
 #include "services/AuthException.h"
 
 #include <QDateTime>
@@ -32,8 +30,8 @@ QCoro::Task<bool> verifyInBackground(QString password, QString stored) {
 
 } // namespace
 
-AuthService::AuthService(Registry& registry)
-    : _registry(registry) {}
+AuthService::AuthService(DatabaseSource database)
+    : _database(std::move(database)) {}
 
 QString AuthService::normalizeEmail(const QString& email) {
     return email.trimmed().toLower();
@@ -41,10 +39,11 @@ QString AuthService::normalizeEmail(const QString& email) {
 
 QCoro::Task<AuthUser> AuthService::registerUser(QString email, QString password, QString name) {
     const QString normalized = normalizeEmail(email);
-    if (normalized.isEmpty() || password.size() < 6) {
+    if (normalized.isEmpty() || password.size() < minPasswordLength) {
         throw AuthException(kMissingFields);
     }
-    AppDatabase* db = co_await _registry.future(databaseProvider);
+    auto opening = _database();
+    AppDatabase* db = co_await opening;
     auto lookup = db->getLocalUserByEmail(normalized);
     if (co_await lookup) {
         throw AuthException(QStringLiteral("email_already_registered"));
@@ -71,7 +70,8 @@ QCoro::Task<AuthUser> AuthService::login(QString email, QString password) {
     if (normalized.isEmpty() || password.isEmpty()) {
         throw AuthException(kMissingFields);
     }
-    AppDatabase* db = co_await _registry.future(databaseProvider);
+    auto opening = _database();
+    AppDatabase* db = co_await opening;
     auto lookup = db->getLocalUserByEmail(normalized);
     const std::optional<LocalUserRow> row = co_await lookup;
     if (row) {
@@ -104,7 +104,8 @@ QCoro::Task<std::optional<AuthUser>> AuthService::getCurrentUser() {
     if (!id || id->isEmpty()) {
         co_return std::nullopt;
     }
-    AppDatabase* db = co_await _registry.future(databaseProvider);
+    auto opening = _database();
+    AppDatabase* db = co_await opening;
     auto lookup = db->getLocalUserById(*id);
     const std::optional<LocalUserRow> row = co_await lookup;
     if (row) {

@@ -5,19 +5,26 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tessivane {
 
+class AppDatabase;
 class LocalPrefs;
-class Registry;
 struct LocalUserRow;
 
 // Local accounts: register, sign in, sign out and the current session. The session is the
 // preference "tessivane_session_user_id"; accounts live in the catalogue's local_users table.
 class AuthService {
 public:
-    explicit AuthService(Registry& registry);
+    // The shortest password a new account may have.
+    static constexpr int minPasswordLength = 6;
+
+    // Yields the opened catalogue whenever an operation needs it.
+    using DatabaseSource = std::function<QCoro::Task<AppDatabase*>()>;
+
+    explicit AuthService(DatabaseSource database);
 
     QCoro::Task<AuthUser> registerUser(QString email, QString password, QString name);
     QCoro::Task<AuthUser> login(QString email, QString password);
@@ -30,7 +37,7 @@ private:
     AuthUser _setSession(const LocalUserRow& row);
     static void _clearLegacyCloudSession(LocalPrefs& prefs);
 
-    Registry& _registry;
+    DatabaseSource _database;
 };
 
 } // namespace tessivane

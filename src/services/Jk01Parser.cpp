@@ -6,8 +6,6 @@ namespace tessivane {
 
 namespace {
 
-constexpr qsizetype kMinimumLength = 13;
-
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -19,7 +17,7 @@ bool isSpace(char c) {
 } // namespace
 
 std::optional<Jk01Weight> Jk01Parser::tryParse(QByteArrayView bytes) {
-    if (bytes.size() < kMinimumLength) {
+    if (bytes.size() < minimumLength) {
         return std::nullopt;
     }
     const char sign = bytes.at(0);
@@ -42,6 +40,16 @@ std::optional<Jk01Weight> Jk01Parser::tryParse(QByteArrayView bytes) {
         }
     }
     return std::nullopt;
+}
+
+qsizetype Jk01Parser::frameLength(QByteArrayView bytes) {
+    qsizetype used = 15;
+    if (bytes.size() >= 17 && bytes.at(13) == 'l' && bytes.at(14) == 'b') {
+        used = bytes.at(15) == '\r' ? 17 : 15;
+    } else if (bytes.size() >= 19) {
+        used = 19;
+    }
+    return qMin(used, bytes.size());
 }
 
 std::optional<Jk01Weight> Jk01Parser::_tryFixed(QByteArrayView text, bool negative, int netWidth,

@@ -19,7 +19,15 @@ struct Jk01Weight {
 // anything that is not a frame yields nothing.
 class Jk01Parser {
 public:
+    // No frame is shorter.
+    static constexpr qsizetype minimumLength = 13;
+
     static std::optional<Jk01Weight> tryParse(QByteArrayView bytes);
+    // How many bytes the frame that `tryParse` found at the start of `bytes` takes up, its
+    // terminators included, when the stream carries no line feeds: 17 for a pound frame with
+    // its carriage return and line feed, 15 for one without; otherwise 19 when that many
+    // bytes are there, else 15. Never more than `bytes` holds.
+    static qsizetype frameLength(QByteArrayView bytes);
 
     static std::optional<Jk01Weight> _tryFixed(QByteArrayView text, bool negative, int netWidth,
                                                int tareWidth);

@@ -1,9 +1,11 @@
 #include "services/ScaleService.h"
 
 #include "core/AppError.h"
+#include "core/LogCategories.h"
 #include "core/Scheduler.h"
 #include "core/platform/SerialBackend.h"
 #include "services/SettingsService.h"
+#include "services/WeightUnits.h"
 
 #include <array>
 #include <cmath>
@@ -14,8 +16,8 @@ namespace {
 
 constexpr std::chrono::milliseconds kPollPeriod{40};
 constexpr int kMaxRead = 4096;
-constexpr qsizetype kFrameMinimum = 13;
 constexpr qsizetype kWarnAfter = 17;
+constexpr int kDefaultThresholdGrams = 5;
 constexpr std::array<int, 5> kBackoffSeconds{2, 5, 10, 20, 30};
 
 } // namespace
@@ -23,7 +25,8 @@ constexpr std::array<int, 5> kBackoffSeconds{2, 5, 10, 20, 30};
 ScaleService::ScaleService(std::shared_ptr<SerialBackend> backend,
                            std::shared_ptr<Scheduler> scheduler)
     : _backend(std::move(backend))
-    , _scheduler(std::move(scheduler)) {
+    , _scheduler(std::move(scheduler))
+    , _thresholdLb(kDefaultThresholdGrams / kGramsPerLb) {
     qRegisterMetaType<tessivane::WeightReading>();
 }
 
@@ -40,7 +43,7 @@ bool ScaleService::isOpen() const {
 }
 
 void ScaleService::open(const QString& port) {
-    close(false, false);
+    close(ScaleCloseReason::internal);
     _userClosed = false;
     _closed = false;
     _preferredPort = port;
@@ -63,6 +66,7 @@ void ScaleService::open(const QString& port) {
         _openPort = port;
         _reconnectAttempt = 0;
         _schedulePoll();
+        qCDebug(lcScale) << "opened" << port;
         _log(_l10n().t(QStringLiteral("log.scale_opened"),
                        {{QStringLiteral("port"), port},
                         {QStringLiteral("baud"), QStringLiteral("9600")}}),
@@ -70,20 +74,23 @@ void ScaleService::open(const QString& port) {
         emit changed();
     } catch (const std::exception& error) {
         _lastError = QString::fromUtf8(error.what());
-        close(false, false);
+        qCDebug(lcScale) << "open of" << port << "failed:" << *_lastError;
+        close(ScaleCloseReason::internal);
         _scheduleReconnect();
         throw;
     }
 }
 
-void ScaleService::close(bool userInitiated, bool clearPreferred) {
-    if (userInitiated) {
+void ScaleService::close(ScaleCloseReason reason) {
+    if (reason == ScaleCloseReason::operatorDisconnect) {
         _userClosed = true;
         ++_reconnectGeneration;
         _reconnectAttempt = 0;
-        if (clearPreferred) {
-            _preferredPort.reset();
-        }
+        _preferredPort.reset();
+    }
+    if (_openPort) {
+        qCDebug(lcScale) << "closing" << *_openPort
+                         << (reason == ScaleCloseReason::internal ? "(internal)" : "(operator)");
     }
     _closed = true;
     ++_pollGeneration;
@@ -121,7 +128,11 @@ QCoro::Task<bool> ScaleService::tryAutoConnect(QString port) {
 }
 
 void ScaleService::setThresholdGrams(int grams) {
-    _thresholdLb = grams / 453.592;
+    _thresholdLb = grams / kGramsPerLb;
+}
+
+void ScaleService::setL10n(std::optional<L10n> l10n) {
+    _language = std::move(l10n);
 }
 
 void ScaleService::dispose() {
@@ -129,7 +140,7 @@ void ScaleService::dispose() {
         return;
     }
     ++_reconnectGeneration;
-    close(true, true);
+    close(ScaleCloseReason::operatorDisconnect);
     _disposed = true;
 }
 
@@ -203,7 +214,7 @@ void ScaleService::_ingest(const QByteArray& chunk) {
          newline = _buffer.indexOf('\n', pos)) {
         const QByteArrayView line = QByteArrayView(_buffer).sliced(pos, newline + 1 - pos);
         pos = newline + 1;
-        if (line.size() < kFrameMinimum) {
+        if (line.size() < Jk01Parser::minimumLength) {
             continue;
         }
         qsizetype start = 0;
@@ -219,24 +230,19 @@ void ScaleService::_ingest(const QByteArray& chunk) {
         }
     }
 
-    while (_buffer.size() - pos >= kFrameMinimum) {
+    while (_buffer.size() - pos >= Jk01Parser::minimumLength) {
         const QByteArrayView rest = QByteArrayView(_buffer).sliced(pos);
         const auto frame = Jk01Parser::tryParse(rest);
         if (!frame) {
             if (!_unrecognizedWarned && rest.size() >= kWarnAfter) {
                 _unrecognizedWarned = true;
+                qCDebug(lcScale) << "unrecognised bytes:" << rest.first(kWarnAfter).toByteArray();
                 _log(_l10n().t(QStringLiteral("log.scale_unrecognized")), true);
             }
             ++pos;
             continue;
         }
-        qsizetype used = 15;
-        if (rest.size() >= 17 && rest.at(13) == 'l' && rest.at(14) == 'b') {
-            used = rest.at(15) == '\r' ? 17 : 15;
-        } else if (rest.size() >= 19) {
-            used = 19;
-        }
-        pos += qMin(used, rest.size());
+        pos += Jk01Parser::frameLength(rest);
         _applyReading(*frame);
         applied = true;
     }
@@ -274,6 +280,8 @@ void ScaleService::_scheduleReconnect() {
     const int index = qBound(0, _reconnectAttempt, static_cast<int>(kBackoffSeconds.size()) - 1);
     ++_reconnectAttempt;
     const QString port = *_preferredPort;
+    qCDebug(lcScale) << "reconnect to" << port << "in" << kBackoffSeconds.at(std::size_t(index))
+                     << "s";
     _scheduler->after(std::chrono::seconds(kBackoffSeconds.at(static_cast<std::size_t>(index))),
                       this, [this, generation, port] {
                           if (generation != _reconnectGeneration || _userClosed || isOpen()) {
@@ -293,24 +301,17 @@ void ScaleService::_scheduleReconnect() {
 
 void ScaleService::_handleUnexpectedDisconnect() {
     if (!_userClosed && !_closed) {
-        close(false, false);
+        close(ScaleCloseReason::internal);
         _scheduleReconnect();
     }
 }
 
 L10n ScaleService::_l10n() const {
-    if (l10nSource) {
-        if (auto l10n = l10nSource()) {
-            return *l10n;
-        }
-    }
-    return L10n(SettingsService::defaultLanguageFromSystem());
+    return _language.value_or(L10n(SettingsService::defaultLanguageFromSystem()));
 }
 
-void ScaleService::_log(const QString& message, bool isError) const {
-    if (onLog) {
-        onLog(message, isError);
-    }
+void ScaleService::_log(const QString& message, bool isError) {
+    emit logMessage(message, isError);
 }
 
 } // namespace tessivane

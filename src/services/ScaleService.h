@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,10 +27,19 @@ struct WeightReading {
     bool operator==(const WeightReading&) const = default;
 };
 
+// Why the scale's port is closed.
+enum class ScaleCloseReason {
+    // The operator disconnected: no reconnect until the next open, the preferred port forgotten.
+    operatorDisconnect,
+    // A reopen, a failed open or a lost line: the preferred port and reconnects stay.
+    internal,
+};
+
 // The serial connection to the JK01 scale: opens the port, polls it every 40 ms, cuts the
 // bytes into frames, publishes readings whose net changed by at least the threshold, and
 // reconnects after a loss (2, 5, 10, 20, 30 s). `changed` follows every open, close, read
-// failure and poll that produced readings; `reading` carries each published reading.
+// failure and poll that produced readings; `reading` carries each published reading;
+// `logMessage` carries the lines meant for the application log.
 class ScaleService : public QObject {
     Q_OBJECT
 public:
@@ -42,7 +50,7 @@ public:
     bool isOpen() const;
     // Throws AppError "open_port_failed:<port>[:<library text>]" after scheduling a reconnect.
     void open(const QString& port);
-    void close(bool userInitiated = true, bool clearPreferred = true);
+    void close(ScaleCloseReason reason = ScaleCloseReason::operatorDisconnect);
     QCoro::Task<bool> tryAutoConnect(QString port);
     void setThresholdGrams(int grams);
     void dispose();
@@ -62,8 +70,8 @@ public:
     const std::optional<QString>& preferredPort() const { return _preferredPort; }
     int reconnectAttempt() const { return _reconnectAttempt; }
 
-    std::function<void(const QString& message, bool isError)> onLog;
-    std::function<std::optional<L10n>()> l10nSource;
+    // The language of the log lines; without one, the system's.
+    void setL10n(std::optional<L10n> l10n);
 
     // The private steps, open to tests and fuzzing.
     void _poll();
@@ -73,6 +81,7 @@ public:
 signals:
     void changed();
     void reading(tessivane::WeightReading reading);
+    void logMessage(const QString& message, bool isError);
 
 private:
     void _applyReading(const Jk01Weight& frame);
@@ -80,8 +89,9 @@ private:
     void _handleUnexpectedDisconnect();
     void _schedulePoll();
     L10n _l10n() const;
-    void _log(const QString& message, bool isError) const;
+    void _log(const QString& message, bool isError);
 
+    std::optional<L10n> _language;
     std::shared_ptr<SerialBackend> _backend;
     std::shared_ptr<Scheduler> _scheduler;
     std::unique_ptr<SerialPort> _port;
@@ -93,7 +103,7 @@ private:
     // Kept as epoch milliseconds: reading the local clock per frame costs more than parsing.
     std::optional<qint64> _lastUpdateMs;
     double _lastChange = 0;
-    double _thresholdLb = 5 / 453.592;
+    double _thresholdLb;
     std::optional<QString> _preferredPort;
     bool _userClosed = false;
     bool _closed = false;

@@ -15,6 +15,9 @@ public:
     QCoro::Task<AppSettings> load() const;
     QCoro::Task<void> save(AppSettings settings) const;
 
+    // What an empty store loads: the built-in defaults, with the languages of the system.
+    static AppSettings defaults();
+
     // "cn", "es-MX" or "en" from the language of the default locale (the system's).
     static QString defaultLanguageFromSystem();
     // "zh" when the system language is Chinese, else "en".

@@ -35,10 +35,9 @@ ToneColors colorsOf(WsActionTone tone) {
 
 } // namespace
 
-WsActionButton::WsActionButton(const QString& label, std::function<void()> onTap, WsActionTone tone,
-                               const QIcon& icon, bool compact, QWidget* parent)
+WsActionButton::WsActionButton(const QString& label, WsActionTone tone, const QIcon& icon,
+                               bool compact, QWidget* parent)
     : QAbstractButton(parent)
-    , _onTap(std::move(onTap))
     , _tone(tone)
     , _compact(compact) {
     setText(label);
@@ -50,9 +49,8 @@ WsActionButton::WsActionButton(const QString& label, std::function<void()> onTap
     f.setPixelSize(compact ? 12 : 13);
     setFont(f);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        // A copy: the action may replace itself while it runs.
-        if (const auto tap = _onTap) {
-            tap();
+        if (_hasAction) {
+            emit tapped();
         }
     });
 }
@@ -63,8 +61,8 @@ void WsActionButton::setLabel(const QString& label) {
     update();
 }
 
-void WsActionButton::setOnTap(std::function<void()> onTap) {
-    _onTap = std::move(onTap);
+void WsActionButton::setHasAction(bool hasAction) {
+    _hasAction = hasAction;
 }
 
 int WsActionButton::contentWidth() const {
@@ -89,7 +87,7 @@ void WsActionButton::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(area, 8, 8);
     QLinearGradient gradient(area.topLeft(), area.bottomRight());
-    gradient.setColorAt(0, isDown() && _onTap ? c.to : c.from);
+    gradient.setColorAt(0, isDown() && _hasAction ? c.to : c.from);
     gradient.setColorAt(1, c.to);
     painter.fillPath(shape, gradient);
     if (c.border.isValid()) {

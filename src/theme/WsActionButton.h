@@ -3,26 +3,28 @@
 #include <QAbstractButton>
 #include <QIcon>
 
-#include <functional>
-
 namespace tessivane {
 
 enum class WsActionTone { blue, green, orange, red, ghost };
 
 // The workstation's action button: a rounded gradient of its tone with an optional icon and a
-// bold label. Without a tap action a click does nothing and the look stays the same.
+// bold label. A click emits `tapped` while the button has an action; without one a click does
+// nothing and the look stays the same.
 class WsActionButton : public QAbstractButton {
     Q_OBJECT
 public:
-    WsActionButton(const QString& label, std::function<void()> onTap, WsActionTone tone,
-                   const QIcon& icon = {}, bool compact = false, QWidget* parent = nullptr);
+    WsActionButton(const QString& label, WsActionTone tone, const QIcon& icon = {},
+                   bool compact = false, QWidget* parent = nullptr);
 
     void setLabel(const QString& label);
-    void setOnTap(std::function<void()> onTap);
-    bool hasAction() const { return static_cast<bool>(_onTap); }
+    void setHasAction(bool hasAction);
+    bool hasAction() const { return _hasAction; }
     WsActionTone tone() const { return _tone; }
 
     QSize sizeHint() const override;
+
+signals:
+    void tapped();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -31,7 +33,7 @@ private:
     // Icon, gap and label, as drawn.
     int contentWidth() const;
 
-    std::function<void()> _onTap;
+    bool _hasAction = false;
     WsActionTone _tone;
     bool _compact;
 };

@@ -148,7 +148,8 @@ QCoro::Task<std::optional<QVariant>> showWsPopup(QWidget* context, WsPopupOption
         result = popup->result();
         emit done.settled();
     });
-    co_await qCoro(&done, &SettledSignal::settled);
+    auto closing = qCoro(&done, &SettledSignal::settled);
+    co_await closing;
     co_return result;
 }
 

@@ -1,6 +1,6 @@
 #include "app/TessivaneApp.h"
 
-#include "app/Router.h"
+#include "core/Router.h"
 #include "providers/AuthProviders.h"
 #include "providers/Registry.h"
 #include "providers/RouterProvider.h"

@@ -48,6 +48,8 @@ TEST_F(Labels, RefusesWhatThePanelRefuses) {
         {{"A002", "--count", "-3"}, "Enter a valid positive number\n"},
         {{"A002", "--count", "ten"}, "Enter a valid positive number\n"},
         {{"A002", "--count", "501"}, "Max 500 per batch\n"},
+        {{"A002", "--count", "99999999999999999999"}, "Max 500 per batch\n"},
+        {{"A002", "--count", "-99999999999999999999"}, "Enter a valid positive number\n"},
     };
     for (const auto& [args, message] : cases) {
         const CliRun run = labels(args);

@@ -2,6 +2,7 @@
 
 #include "core/ExportDirectory.h"
 #include "features/barcode/BarcodePreviewCard.h"
+#include "features/barcode/BarcodePrintController.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
 #include "support/Await.h"
@@ -38,6 +39,9 @@ protected:
     void type(const char* field, const QString& text) {
         panel->findChild<QLineEdit*>(field)->setText(text);
     }
+    QString location() { return panel->findChild<QLineEdit*>("location")->text(); }
+    void click(const char* button) { panel->findChild<QPushButton*>(button)->click(); }
+    BarcodePrintController& labels() { return panel->controller(); }
     // The newest notice and whether it is an error.
     std::pair<QString, bool> lastToast() {
         const auto bars = panel->findChildren<QFrame*>("wsSnackBar");
@@ -49,7 +53,7 @@ protected:
     }
     QStringList previews() {
         QStringList values;
-        for (const auto* card : panel->findChildren<_BarcodePreviewCard*>()) {
+        for (const auto* card : panel->findChildren<BarcodePreviewCard*>()) {
             values.append(card->value());
         }
         return values;
@@ -66,7 +70,7 @@ protected:
 TEST_F(LabelPanel, LowerCaseCodeMakesTheLocationValueAndABadEnterKeepsIt) {
     type("location", " a002 ");
     emit panel->findChild<QLineEdit*>("location")->returnPressed();
-    EXPECT_EQ(panel->singleValue(), "0514-A002");
+    EXPECT_EQ(labels().singleValue(), "0514-A002");
     EXPECT_EQ(previews(), QStringList{"0514-A002"});
 
     type("location", "A02");
@@ -75,32 +79,31 @@ TEST_F(LabelPanel, LowerCaseCodeMakesTheLocationValueAndABadEnterKeepsIt) {
     EXPECT_EQ(previews(), QStringList{"0514-A002"});
 
     type("location", "");
-    panel->_generateLocation();
+    click("generateLocation");
     EXPECT_EQ(lastToast().first, "Please enter a location code first");
 }
 
 TEST_F(LabelPanel, BatchCountsAndTheirLimits) {
     type("location", "A002");
     const std::pair<const char*, const char*> refused[] = {
-        {"501", "Max 500 per batch"},
-        {"0", "Enter a valid positive number"},
-        {"-3", "Enter a valid positive number"},
+        {"501", "Max 500 per batch"},           {"4294967297", "Max 500 per batch"},
+        {"0", "Enter a valid positive number"}, {"-3", "Enter a valid positive number"},
         {"", "Enter a valid positive number"},
     };
     for (const auto& [count, message] : refused) {
         type("count", count);
-        panel->_createBatch();
+        click("create");
         EXPECT_EQ(lastToast(), std::make_pair(QString(message), true)) << count;
-        EXPECT_TRUE(panel->batch().isEmpty());
+        EXPECT_TRUE(labels().batch().isEmpty());
     }
 
-    panel->_generateLocation();
+    click("generateLocation");
     type("count", "100");
-    panel->_createBatch();
-    ASSERT_EQ(panel->batch().size(), 100);
-    EXPECT_EQ(panel->batch().front(), "0514-A002-0001");
-    EXPECT_EQ(panel->batch().back(), "0514-A002-0100");
-    EXPECT_FALSE(panel->singleValue());
+    click("create");
+    ASSERT_EQ(labels().batch().size(), 100);
+    EXPECT_EQ(labels().batch().front(), "0514-A002-0001");
+    EXPECT_EQ(labels().batch().back(), "0514-A002-0100");
+    EXPECT_FALSE(labels().singleValue());
     EXPECT_LT(panel->shownRows(), 100); // the rest follows step by step
     for (int turn = 0; turn < 100 && panel->shownRows() < 100; ++turn) {
         QCoreApplication::processEvents();
@@ -112,20 +115,20 @@ TEST_F(LabelPanel, BatchCountsAndTheirLimits) {
 TEST_F(LabelPanel, DownloadAllNamesTheFileAfterTheFieldAsItReadsNow) {
     type("location", "A002");
     type("count", "3");
-    panel->_createBatch();
+    click("create");
     type("location", "b005");
 
-    auto saving = panel->_downloadAll();
-    EXPECT_TRUE(panel->busy());
+    auto saving = labels().downloadAll(location());
+    EXPECT_TRUE(labels().busy());
     EXPECT_FALSE(panel->findChild<QPushButton*>("create")->isEnabled());
     EXPECT_FALSE(panel->findChild<QPushButton*>("downloadOne")->isEnabled());
     await(std::move(saving));
-    EXPECT_FALSE(panel->busy());
+    EXPECT_FALSE(labels().busy());
     EXPECT_TRUE(panel->findChild<QPushButton*>("create")->isEnabled());
 
     const QString path = QDir(resolveExportDirectory()).filePath("barcodes_B005.pdf");
     written << path;
-    ASSERT_EQ(panel->savedPath(), path);
+    ASSERT_EQ(labels().savedPath(), path);
     EXPECT_EQ(pdfPageSizes(path).size(), 3);
     EXPECT_EQ(decodePdfPage(path, 3, 203), QStringList{"0514-A002-0003"});
     EXPECT_EQ(panel->findChild<QLabel*>("savedPath")->text(), path);
@@ -134,18 +137,18 @@ TEST_F(LabelPanel, DownloadAllNamesTheFileAfterTheFieldAsItReadsNow) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), path);
     EXPECT_EQ(lastToast(), std::make_pair(QString("Path copied"), false));
     panel->findChild<QPushButton*>("closeBanner")->click();
-    EXPECT_FALSE(panel->savedPath());
+    EXPECT_FALSE(labels().savedPath());
 }
 
 TEST_F(LabelPanel, ASaveFailureIsARedNoticeAndChangesNothing) {
     type("location", "A002");
     type("count", "2");
-    panel->_createBatch();
+    click("create");
     type("location", "../A002");
-    await(panel->_downloadAll());
+    await(labels().downloadAll(location()));
     EXPECT_EQ(lastToast(),
               std::make_pair(QString("Save failed: not a file name: barcodes_../A002"), true));
-    EXPECT_FALSE(panel->savedPath());
-    EXPECT_FALSE(panel->busy());
-    EXPECT_EQ(panel->batch().size(), 2);
+    EXPECT_FALSE(labels().savedPath());
+    EXPECT_FALSE(labels().busy());
+    EXPECT_EQ(labels().batch().size(), 2);
 }

@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/LocalPrefs.h"
+#include "features/auth/LoginController.h"
 #include "features/shell/AppShell.h"
 #include "providers/AuthProviders.h"
 #include "providers/DatabaseProviders.h"
@@ -41,13 +42,14 @@ protected:
     }
 
     QLineEdit* field(const char* name) { return screen->findChild<QLineEdit*>(name); }
+    LoginController& login() { return screen->controller(); }
     WsActionButton* submit() { return screen->findChild<WsActionButton*>("submit"); }
     qlonglong accounts() {
         return RawSqlite(t.path()).scalar("SELECT COUNT(*) FROM local_users").toLongLong();
     }
     // Lets the submission run to its end.
     void settle() {
-        for (int i = 0; i < 200 && screen->isBusy(); ++i) {
+        for (int i = 0; i < 200 && login().isBusy(); ++i) {
             QTest::qWait(10);
         }
     }
@@ -64,45 +66,45 @@ TEST_F(Login, EnterNeverSubmits) {
     field("password")->setText("secret1");
     QTest::keyClick(field("password"), Qt::Key_Return);
     QTest::keyClick(field("email"), Qt::Key_Enter);
-    EXPECT_FALSE(screen->isBusy());
-    EXPECT_TRUE(screen->errorText().isEmpty());
+    EXPECT_FALSE(login().isBusy());
+    EXPECT_TRUE(login().errorText().isEmpty());
 }
 
 TEST_F(Login, ShortPasswordIsRefusedBeforeAnyStorageAndTogglingKeepsFields) {
     screen->findChild<QPushButton*>("toggle")->click();
-    ASSERT_TRUE(screen->isRegisterMode());
+    ASSERT_TRUE(login().isRegisterMode());
     field("email")->setText("ops@shop.example");
     field("password")->setText("12345");
     submit()->click();
-    EXPECT_EQ(screen->errorText(), "Password must be at least 6 characters");
-    EXPECT_FALSE(screen->isBusy());
+    EXPECT_EQ(login().errorText(), "Password must be at least 6 characters");
+    EXPECT_FALSE(login().isBusy());
     EXPECT_EQ(accounts(), 0);
 
     screen->findChild<QPushButton*>("toggle")->click();
-    EXPECT_FALSE(screen->isRegisterMode());
+    EXPECT_FALSE(login().isRegisterMode());
     EXPECT_EQ(field("email")->text(), "ops@shop.example");
-    EXPECT_EQ(screen->errorText(), "Password must be at least 6 characters");
+    EXPECT_EQ(login().errorText(), "Password must be at least 6 characters");
 
     field("password")->clear();
     submit()->click();
-    EXPECT_EQ(screen->errorText(), "Enter email and password");
+    EXPECT_EQ(login().errorText(), "Enter email and password");
 }
 
 TEST_F(Login, RegisterSignsInAndFailuresShowTheFormattedError) {
     field("email")->setText("nobody@shop.example");
     field("password")->setText("12345");
     submit()->click();
-    EXPECT_TRUE(screen->isBusy());
+    EXPECT_TRUE(login().isBusy());
     EXPECT_FALSE(submit()->hasAction());
     settle();
-    EXPECT_EQ(screen->errorText(), "Invalid email or password");
+    EXPECT_EQ(login().errorText(), "Invalid email or password");
     EXPECT_TRUE(submit()->hasAction());
 
     screen->findChild<QPushButton*>("toggle")->click();
     field("password")->setText("secret12");
     submit()->click();
     settle();
-    EXPECT_TRUE(screen->errorText().isEmpty());
+    EXPECT_TRUE(login().errorText().isEmpty());
     EXPECT_EQ(accounts(), 1);
     const auto user = await(registry.future(authUserProvider));
     ASSERT_TRUE(user.has_value());

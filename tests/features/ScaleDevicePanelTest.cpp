@@ -1,6 +1,7 @@
 #include "features/devices/ScaleDevicePanel.h"
 
 #include "core/PreferenceStore.h"
+#include "features/devices/ScaleDeviceController.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
 #include "providers/ScaleProviders.h"
@@ -30,9 +31,10 @@ protected:
                               [this](Ref&) -> std::shared_ptr<ScaleService> { return scale; });
         registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
         panel = std::make_unique<ScaleDevicePanel>(registry);
-        await(panel->_refreshPorts());
+        await(device().refreshPorts());
     }
     QString text(const char* name) { return panel->findChild<QLabel*>(name)->text(); }
+    ScaleDeviceController& device() { return panel->controller(); }
 
     std::shared_ptr<FakeSerialBackend> backend = std::make_shared<FakeSerialBackend>();
     std::shared_ptr<ScaleService> scale =
@@ -44,19 +46,19 @@ protected:
 } // namespace
 
 TEST_F(DevicePanel, ConnectSavesThePortAndDisconnectKeepsIt) {
-    EXPECT_EQ(panel->selectedPort(), "COM4");
+    EXPECT_EQ(device().selectedPort(), "COM4");
     EXPECT_TRUE(panel->findChild<WsActionButton*>("connect")->hasAction());
     EXPECT_FALSE(panel->findChild<WsActionButton*>("disconnect")->hasAction());
     EXPECT_EQ(text("status"), "Disconnected");
 
-    await(panel->_connect());
+    await(device().connectSelected());
     EXPECT_TRUE(scale->isOpen());
     EXPECT_EQ(text("status"), "Connected · COM4");
     EXPECT_EQ(text("counters"), "Packets: 0 · raw 0B");
     EXPECT_EQ(registry.read(appLogProvider)->entries().front().message, "Scale connected: COM4");
     EXPECT_EQ(openPreferenceStore()->value("tv_serial_port").toString(), "COM4");
 
-    panel->_disconnect();
+    panel->findChild<WsActionButton*>("disconnect")->click();
     EXPECT_FALSE(scale->isOpen());
     EXPECT_EQ(registry.read(appLogProvider)->entries().front().message, "Scale disconnected");
     EXPECT_EQ(openPreferenceStore()->value("tv_serial_port").toString(), "COM4");
@@ -64,12 +66,12 @@ TEST_F(DevicePanel, ConnectSavesThePortAndDisconnectKeepsIt) {
 
 TEST_F(DevicePanel, ARefusedPortIsLoggedAndTheUnpluggedSavedPortFallsBack) {
     backend->refusing = {"COM4"};
-    await(panel->_connect());
+    await(device().connectSelected());
     EXPECT_FALSE(scale->isOpen());
     EXPECT_EQ(registry.read(appLogProvider)->entries().front().message,
               "Scale connect failed: open_port_failed:COM4:Access denied");
 
     backend->listed = {"COM3"};
-    await(panel->_refreshPorts());
-    EXPECT_EQ(panel->selectedPort(), "COM3");
+    await(device().refreshPorts());
+    EXPECT_EQ(device().selectedPort(), "COM3");
 }

@@ -27,10 +27,13 @@ protected:
         registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
     }
     std::unique_ptr<ScalePanel> makePanel(const QString& unit) {
-        return std::make_unique<ScalePanel>(registry, unit, [this](double w) { applied = w; });
+        auto panel = std::make_unique<ScalePanel>(registry, unit);
+        QObject::connect(panel.get(), &ScalePanel::weightApplied,
+                         [this](double w) { applied = w; });
+        return panel;
     }
     QString tile(ScalePanel& panel, const char* name) {
-        return panel.findChild<_WeightTile*>(name)->valueText();
+        return panel.findChild<WeightTile*>(name)->valueText();
     }
 
     std::shared_ptr<FakeSerialBackend> backend = std::make_shared<FakeSerialBackend>();
@@ -92,7 +95,7 @@ TEST(ChangeTile, ArrowSignAndColourFollowTheChange) {
         {0.02, "lb", "\u2197", "+0.02", colors::success},
         {-1.25, "kg", "\u2198", "-0.57", colors::error},
     };
-    _ChangeTile tile;
+    ChangeTile tile;
     for (const Case& c : cases) {
         tile.setChange("Change", c.pounds, c.unit);
         EXPECT_EQ(tile.arrowText(), c.arrow) << c.pounds;

@@ -20,8 +20,10 @@ class Scale : public ::testing::Test {
 protected:
     void SetUp() override {
         backend->listed = {"COM3"};
-        scale.onLog = [this](const QString& m, bool e) { log.push_back({m, e}); };
-        scale.l10nSource = [] { return std::optional<L10n>(L10n("en")); };
+        QObject::connect(&scale, &ScaleService::logMessage, [this](const QString& m, bool e) {
+            log.push_back({m, e});
+        });
+        scale.setL10n(L10n("en"));
     }
 
     // The delay of the reconnect that is due next (polls run every 40 ms and are skipped).
@@ -150,7 +152,7 @@ TEST_F(Scale, AListedPortThatRefusesAdvancesTheBackOffByTwo) {
 
 TEST_F(Scale, OperatorCloseStopsEverythingAndAutoConnectNeedsAListedPort) {
     scale.open("COM3");
-    scale.close(false, false);
+    scale.close(ScaleCloseReason::internal);
     EXPECT_EQ(scale.preferredPort(), "COM3");
     scale.open("COM3");
     scale.close();

@@ -1,5 +1,7 @@
 #include "core/platform/LibSerialBackend.h"
 
+#include "core/LogCategories.h"
+
 #include <libserialport.h>
 
 namespace tessivane {
@@ -10,6 +12,7 @@ QString lastErrorText() {
     char* message = sp_last_error_message();
     const QString text = message != nullptr ? QString::fromLocal8Bit(message) : QString();
     sp_free_error_message(message);
+    qCDebug(lcSerial) << "libserialport:" << text;
     return text;
 }
 
@@ -39,6 +42,7 @@ public:
             throw SerialError(lastErrorText().toStdString());
         }
         bytes.truncate(read);
+        qCDebug(lcSerial) << "read" << read << "of" << count << "bytes:" << bytes.toHex(' ');
         return bytes;
     }
 
@@ -104,6 +108,7 @@ std::unique_ptr<SerialPort> LibSerialBackend::open(const QString& name) {
     }
     auto opened = std::make_unique<LibSerialPort>(port);
     configure(port);
+    qCDebug(lcSerial) << "opened" << name << "at 9600 8N1";
     return opened;
 }
 

@@ -35,7 +35,8 @@ QCoro::Task<ProcessResult> runProcess(QString program, QStringList arguments) {
     });
     process.start();
     if (!done) {
-        co_await qCoro(&ended, &SettledSignal::settled);
+        auto ending = qCoro(&ended, &SettledSignal::settled);
+        co_await ending;
     }
 
     ProcessResult result;

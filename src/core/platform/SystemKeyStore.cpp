@@ -19,7 +19,8 @@ template <typename Job> QCoro::Task<std::unique_ptr<Job, void (*)(Job*)>> runJob
     job->setAutoDelete(false);
     job->setKey(kKeyName);
     job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    auto finishing = qCoro(job.get(), &QKeychain::Job::finished);
+    co_await finishing;
     co_return job;
 }
 
@@ -33,7 +34,8 @@ QCoro::Task<QByteArray> SystemKeyStore::loadOrCreateKey() {
     if (_fallback.exists()) {
         co_return _fallback.load();
     }
-    auto read = co_await runJob(new QKeychain::ReadPasswordJob(_service));
+    auto reading = runJob(new QKeychain::ReadPasswordJob(_service));
+    auto read = co_await reading;
     if (read->error() == QKeychain::NoError) {
         const QByteArray key = read->binaryData();
         if (key.size() != crypto_secretbox_KEYBYTES) {
@@ -56,7 +58,8 @@ QCoro::Task<QByteArray> SystemKeyStore::loadOrCreateKey() {
     if (!noKeyStore) {
         auto* writeJob = new QKeychain::WritePasswordJob(_service);
         writeJob->setBinaryData(key);
-        auto written = co_await runJob(writeJob);
+        auto writing = runJob(writeJob);
+        auto written = co_await writing;
         if (written->error() == QKeychain::NoError) {
             co_return key;
         }

@@ -22,44 +22,55 @@ SqliteStatement::~SqliteStatement() {
 
 SqliteStatement& SqliteStatement::bindAll(const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i) {
-        const QVariant& v = values.at(i);
-        const int slot = i + 1;
-        int rc = SQLITE_OK;
-        if (v.isNull()) {
-            rc = sqlite3_bind_null(_stmt, slot);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::UInt:
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int64(_stmt, slot, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(_stmt, slot, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = v.toByteArray();
-                rc = sqlite3_bind_blob64(_stmt, slot, bytes.constData(),
-                                         static_cast<sqlite3_uint64>(bytes.size()),
-                                         SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray text = v.toString().toUtf8();
-                rc = sqlite3_bind_text64(_stmt, slot, text.constData(),
-                                         static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
-                                         SQLITE_UTF8);
-                break;
-            }
-            }
-        }
-        if (rc != SQLITE_OK) {
-            throw SqliteError::fromConnection(_db, rc);
-        }
+        bindSlot(i + 1, values.at(i));
     }
     return *this;
+}
+
+SqliteStatement& SqliteStatement::bind(const char* name, const QVariant& value) {
+    const QByteArray parameter = QByteArray(":") + name;
+    const int slot = sqlite3_bind_parameter_index(_stmt, parameter.constData());
+    if (slot == 0) {
+        throw SqliteError(SQLITE_RANGE, QStringLiteral("no such parameter: ") + parameter);
+    }
+    bindSlot(slot, value);
+    return *this;
+}
+
+void SqliteStatement::bindSlot(int slot, const QVariant& v) {
+    int rc = SQLITE_OK;
+    if (v.isNull()) {
+        rc = sqlite3_bind_null(_stmt, slot);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(_stmt, slot, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(_stmt, slot, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            rc = sqlite3_bind_blob64(_stmt, slot, bytes.constData(),
+                                     static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(_stmt, slot, text.constData(),
+                                     static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK) {
+        throw SqliteError::fromConnection(_db, rc);
+    }
 }
 
 bool SqliteStatement::step() {

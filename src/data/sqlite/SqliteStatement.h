@@ -22,6 +22,8 @@ public:
 
     // Binds the values to ?1, ?2, … in order. A null QVariant binds NULL.
     SqliteStatement& bindAll(const QVariantList& values);
+    // Binds `value` to the named parameter ":<name>", which the statement must have.
+    SqliteStatement& bind(const char* name, const QVariant& value);
     // Advances to the next row; false when the statement is done.
     bool step();
     // Runs the statement to completion, ignoring any rows.
@@ -34,6 +36,7 @@ public:
 
 private:
     int indexOf(const char* column) const;
+    void bindSlot(int slot, const QVariant& value);
 
     sqlite3* _db;
     sqlite3_stmt* _stmt;

@@ -1,10 +1,9 @@
 #include "features/auth/LoginScreen.h"
 
-#include "core/FormatApiError.h"
-#include "providers/AuthProviders.h"
-#include "providers/DeviceProviders.h"
+#include "features/auth/LoginController.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
+#include "providers/StartTask.h"
 #include "theme/BrandMark.h"
 #include "theme/CardShadow.h"
 #include "theme/WsActionButton.h"
@@ -12,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -38,6 +36,7 @@ QLineEdit* field(const char* name) {
 LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
+    , _controller(new LoginController(registry, this))
     , _title(new QLabel())
     , _subtitle(labelWithRole("hint"))
     , _emailLabel(labelWithRole("fieldLabel"))
@@ -48,7 +47,7 @@ LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
     , _nameLabel(labelWithRole("fieldLabel"))
     , _name(field("name"))
     , _errorLabel(labelWithRole("error"))
-    , _submitButton(new WsActionButton(QString(), {}, WsActionTone::blue))
+    , _submitButton(new WsActionButton(QString(), WsActionTone::blue))
     , _toggle(new QPushButton()) {
     _password->setEchoMode(QLineEdit::Password);
     _submitButton->setObjectName(QStringLiteral("submit"));
@@ -98,8 +97,9 @@ LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
     centre->addLayout(row);
     centre->addStretch();
 
-    _submitButton->setOnTap([this] { _submit(); });
-    connect(_toggle, &QPushButton::clicked, this, &LoginScreen::_toggleMode);
+    connect(_submitButton, &WsActionButton::tapped, this, &LoginScreen::_submit);
+    connect(_toggle, &QPushButton::clicked, _controller, &LoginController::toggleMode);
+    connect(_controller, &LoginController::changed, this, &LoginScreen::_relabel);
     connect(&_registry, &Registry::changed, this, [this](const QString& key) {
         if (key == l10nProvider.key) {
             _relabel();
@@ -108,77 +108,35 @@ LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
     _relabel();
 }
 
-void LoginScreen::_toggleMode() {
-    _registerMode = !_registerMode;
-    _relabel();
-}
-
 void LoginScreen::_relabel() {
     const L10n l10n = _registry.read(l10nProvider);
-    _title->setText(l10n.t(_registerMode ? QStringLiteral("auth.register_title")
-                                         : QStringLiteral("auth.login_title")));
+    const bool registerMode = _controller->isRegisterMode();
+    const bool busy = _controller->isBusy();
+    const QString& error = _controller->errorText();
+    _title->setText(l10n.t(registerMode ? QStringLiteral("auth.register_title")
+                                        : QStringLiteral("auth.login_title")));
     _subtitle->setText(l10n.t(QStringLiteral("auth.subtitle")));
     _emailLabel->setText(l10n.t(QStringLiteral("auth.email")));
     _passwordLabel->setText(l10n.t(QStringLiteral("auth.password")));
     _passwordHint->setText(l10n.t(QStringLiteral("auth.password_hint")));
-    _passwordHint->setVisible(_registerMode);
+    _passwordHint->setVisible(registerMode);
     _nameLabel->setText(l10n.t(QStringLiteral("auth.name")));
-    _nameLabel->setVisible(_registerMode);
-    _name->setVisible(_registerMode);
-    _errorLabel->setText(_error);
-    _errorLabel->setVisible(!_error.isEmpty());
-    _submitButton->setLabel(l10n.t(_busy           ? QStringLiteral("auth.please_wait")
-                                   : _registerMode ? QStringLiteral("auth.register")
-                                                   : QStringLiteral("auth.login")));
-    _toggle->setText(l10n.t(_registerMode ? QStringLiteral("auth.switch_to_login")
-                                          : QStringLiteral("auth.switch_to_register")));
+    _nameLabel->setVisible(registerMode);
+    _name->setVisible(registerMode);
+    _errorLabel->setText(error);
+    _errorLabel->setVisible(!error.isEmpty());
+    // While a request runs the button has no action.
+    _submitButton->setHasAction(!busy);
+    _submitButton->setLabel(l10n.t(busy           ? QStringLiteral("auth.please_wait")
+                                   : registerMode ? QStringLiteral("auth.register")
+                                                  : QStringLiteral("auth.login")));
+    _toggle->setText(l10n.t(registerMode ? QStringLiteral("auth.switch_to_login")
+                                         : QStringLiteral("auth.switch_to_register")));
 }
 
-QCoro::Task<> LoginScreen::_submit() {
-    if (_busy) {
-        co_return;
-    }
-    const L10n l10n = _registry.read(l10nProvider);
-    const QString email = _email->text().trimmed();
-    const QString password = _password->text();
-    if (email.isEmpty() || password.isEmpty()) {
-        _error = l10n.t(QStringLiteral("auth.email_password_required"));
-        _relabel();
-        co_return;
-    }
-    if (_registerMode && password.size() < 6) {
-        _error = l10n.t(QStringLiteral("auth.password_min"));
-        _relabel();
-        co_return;
-    }
-    _busy = true;
-    _error.clear();
-    _submitButton->setOnTap({});
-    _relabel();
-
-    QPointer<LoginScreen> self(this);
-    Registry& registry = _registry;
-    const auto auth = registry.read(authServiceProvider);
-    try {
-        if (_registerMode) {
-            auto registering = auth->registerUser(email, password, _name->text().trimmed());
-            co_await registering;
-        } else {
-            auto signingIn = auth->login(email, password);
-            co_await signingIn;
-        }
-        registry.invalidate(authUserProvider);
-        registry.read(deviceServiceProvider)->registerAnonymousBestEffort();
-    } catch (...) {
-        if (self) {
-            _error = formatApiError(std::current_exception(), l10n);
-        }
-    }
-    if (self) {
-        _busy = false;
-        _submitButton->setOnTap([this] { _submit(); });
-        _relabel();
-    }
+void LoginScreen::_submit() {
+    startTask(this, _registry,
+              _controller->submit(_email->text(), _password->text(), _name->text()));
 }
 
 } // namespace tessivane

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QWidget>
 
 class QLabel;
@@ -9,28 +8,25 @@ class QPushButton;
 
 namespace tessivane {
 
+class LoginController;
 class Registry;
 class WsActionButton;
 
-// The page of "/login": one card to sign in or, toggled, to register a local account.
+// The page of "/login": one card to sign in or, toggled, to register a local account. Its
+// behaviour is the controller's.
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
     explicit LoginScreen(Registry& registry, QWidget* parent = nullptr);
 
-    bool isRegisterMode() const { return _registerMode; }
-    bool isBusy() const { return _busy; }
-    QString errorText() const { return _error; }
+    LoginController& controller() const { return *_controller; }
 
 private:
-    QCoro::Task<> _submit();
-    void _toggleMode();
+    void _submit();
     void _relabel();
 
     Registry& _registry;
-    bool _registerMode = false;
-    bool _busy = false;
-    QString _error;
+    LoginController* _controller;
 
     QLabel* _title;
     QLabel* _subtitle;

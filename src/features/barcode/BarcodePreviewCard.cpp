@@ -16,7 +16,7 @@ constexpr int kTextGap = 5;
 } // namespace
 
 // The symbol itself, drawn from the same encoding as the label PDF.
-class _BarcodePreviewCard::Symbol : public QWidget {
+class BarcodePreviewCard::Symbol : public QWidget {
 public:
     Symbol(const QString& value, bool compact)
         : _value(value)
@@ -56,7 +56,7 @@ private:
     std::optional<Code128Bars> _bars;
 };
 
-_BarcodePreviewCard::_BarcodePreviewCard(const QString& value, bool compact, QWidget* parent)
+BarcodePreviewCard::BarcodePreviewCard(const QString& value, bool compact, QWidget* parent)
     : QFrame(parent)
     , _value(value) {
     setObjectName(QStringLiteral("barcodePreview"));

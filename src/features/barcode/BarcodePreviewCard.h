@@ -10,10 +10,10 @@ namespace tessivane {
 
 // A white card with a black Code 128 symbol of `value` and the value 5 px under the bars:
 // 280 × 64 px with 13 px text, or 220 × 48 px with 11 px text when compact.
-class _BarcodePreviewCard : public QFrame {
+class BarcodePreviewCard : public QFrame {
     Q_OBJECT
 public:
-    _BarcodePreviewCard(const QString& value, bool compact, QWidget* parent = nullptr);
+    BarcodePreviewCard(const QString& value, bool compact, QWidget* parent = nullptr);
 
     const QString& value() const { return _value; }
 

@@ -1,30 +1,22 @@
 #include "features/barcode/BarcodePrintPanel.h"
 
-#include "core/FormatApiError.h"
-#include "core/LocationBarcode.h"
-#include "core/platform/ProcessRunner.h"
 #include "features/barcode/BarcodePreviewCard.h"
+#include "features/barcode/BarcodePrintController.h"
 #include "features/barcode/SavedPathBanner.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
-#include "services/BarcodePdfService.h"
+#include "providers/StartTask.h"
 #include "theme/BusyOverlay.h"
 #include "theme/FlowLayout.h"
 #include "theme/SnackBar.h"
 #include "theme/WsPopup.h"
 
-#include <QClipboard>
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace tessivane {
@@ -69,6 +61,7 @@ QWidget* slotWidget() {
 BarcodePrintPanel::BarcodePrintPanel(Registry& registry, QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
+    , _controller(new BarcodePrintController(registry, this))
     , _hint(new QLabel())
     , _bannerSlot(slotWidget())
     , _locationLabel(boldLabel())
@@ -129,11 +122,25 @@ BarcodePrintPanel::BarcodePrintPanel(Registry& registry, QWidget* parent)
     outer->addWidget(scroll);
     _overlay = new BusyOverlay(this);
 
-    connect(_location, &QLineEdit::returnPressed, this, [this] { _generateLocation(); });
-    connect(_generate, &QPushButton::clicked, this, [this] { _generateLocation(); });
-    connect(_downloadLocationButton, &QPushButton::clicked, this, [this] { _downloadLocation(); });
-    connect(_create, &QPushButton::clicked, this, [this] { _createBatch(); });
-    connect(_downloadAllButton, &QPushButton::clicked, this, [this] { _downloadAll(); });
+    const auto generate = [this] { _controller->generateLocation(_location->text()); };
+    connect(_location, &QLineEdit::returnPressed, this, generate);
+    connect(_generate, &QPushButton::clicked, this, generate);
+    connect(_downloadLocationButton, &QPushButton::clicked, this, [this] {
+        startTask(this, _registry, _controller->downloadLocation(_location->text()));
+    });
+    connect(_create, &QPushButton::clicked, this,
+            [this] { _controller->createBatch(_location->text(), _count->text()); });
+    connect(_downloadAllButton, &QPushButton::clicked, this,
+            [this] { startTask(this, _registry, _controller->downloadAll(_location->text())); });
+    connect(_controller, &BarcodePrintController::singleValueChanged, this,
+            &BarcodePrintPanel::_showSingle);
+    connect(_controller, &BarcodePrintController::batchChanged, this,
+            &BarcodePrintPanel::_showBatch);
+    connect(_controller, &BarcodePrintController::busyChanged, this, &BarcodePrintPanel::_setBusy);
+    connect(_controller, &BarcodePrintController::savedPathChanged, this,
+            &BarcodePrintPanel::_showBanner);
+    connect(_controller, &BarcodePrintController::notice, this,
+            [this](const QString& text, bool isError) { showSnackBar(this, text, isError); });
     connect(&_registry, &Registry::changed, this, [this](const QString& key) {
         if (key == l10nProvider.key) {
             _relabel();
@@ -157,130 +164,7 @@ void BarcodePrintPanel::_relabel() {
     _showBatch();
 }
 
-std::optional<QString> BarcodePrintPanel::_validateLocation() const {
-    const auto problem = LocationBarcode::locationProblem(_location->text());
-    if (!problem) {
-        return std::nullopt;
-    }
-    return _registry.read(l10nProvider).t(*problem);
-}
-
-void BarcodePrintPanel::_generateLocation() {
-    if (const auto problem = _validateLocation()) {
-        _toast(*problem, true);
-        return;
-    }
-    _singleValue = LocationBarcode::locationValue(_location->text());
-    _batch.clear();
-    _showSingle();
-    _showBatch();
-}
-
-QCoro::Task<> BarcodePrintPanel::_downloadLocation() {
-    if (const auto problem = _validateLocation()) {
-        _toast(*problem, true);
-        co_return;
-    }
-    const QString value = LocationBarcode::locationValue(_location->text());
-    auto saving = _save(QStringLiteral("location_barcode_") + value, {value}, value);
-    co_await saving;
-}
-
-void BarcodePrintPanel::_createBatch() {
-    if (const auto problem = _validateLocation()) {
-        _toast(*problem, true);
-        return;
-    }
-    const int count = LocationBarcode::parseCount(_count->text());
-    if (const auto problem = LocationBarcode::countProblem(count)) {
-        _toast(_registry.read(l10nProvider).t(*problem), true);
-        return;
-    }
-    _batch = LocationBarcode::batchValues(_location->text(), count);
-    _singleValue.reset();
-    _showSingle();
-    _showBatch();
-}
-
-QCoro::Task<> BarcodePrintPanel::_downloadAll() {
-    if (_batch.isEmpty()) {
-        co_return;
-    }
-    // The field as it reads now names the file, even if the batch was made for another code.
-    const QString code = _location->text().trimmed().toUpper();
-    auto saving = _save(QStringLiteral("barcodes_") + code, _batch, std::nullopt);
-    co_await saving;
-}
-
-QCoro::Task<> BarcodePrintPanel::_downloadOne(QString value) {
-    auto saving = _save(QStringLiteral("barcode_") + value, {value}, std::nullopt);
-    co_await saving;
-}
-
-QCoro::Task<> BarcodePrintPanel::_save(QString fileName, QStringList values,
-                                       std::optional<QString> single) {
-    QPointer<BarcodePrintPanel> self(this);
-    const L10n l10n = _registry.read(l10nProvider);
-    _setBusy(true);
-    try {
-        auto saving = BarcodePdfService::savePdf(fileName, values);
-        const QString path = co_await saving;
-        if (self) {
-            if (single) {
-                _singleValue = single;
-                _showSingle();
-            }
-            _onSaved(path);
-        }
-    } catch (const std::exception& error) {
-        if (self) {
-            _toast(l10n.t(QStringLiteral("barcode.save_fail")) + QStringLiteral(": ") +
-                       formatApiError(error, l10n),
-                   true);
-        }
-    }
-    if (self) {
-        _setBusy(false);
-    }
-}
-
-void BarcodePrintPanel::_onSaved(const QString& path) {
-    _savedPath = path;
-    _showBanner();
-}
-
-void BarcodePrintPanel::_toast(const QString& message, bool error) {
-    showSnackBar(this, message, error);
-}
-
-QCoro::Task<> BarcodePrintPanel::_revealPath(QString path) {
-    QPointer<BarcodePrintPanel> self(this);
-    const L10n l10n = _registry.read(l10nProvider);
-#ifdef Q_OS_WIN
-    auto running =
-        runProcess(QStringLiteral("explorer"),
-                   {QStringLiteral("/select,"), path.replace(QLatin1Char('/'), QLatin1Char('\\'))});
-    const ProcessResult result = co_await running;
-    if (!result.started && self) {
-        _toast(formatApiError(result.error, l10n), true);
-    }
-#else
-    // Elsewhere the folder opens in the desktop's file manager.
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)) && self) {
-        _toast(formatApiError(QStringLiteral("cannot open ") + folder, l10n), true);
-    }
-    co_return;
-#endif
-}
-
-void BarcodePrintPanel::_copyPath(const QString& path) {
-    QGuiApplication::clipboard()->setText(path);
-    _toast(_registry.read(l10nProvider).t(QStringLiteral("barcode.path_copied")));
-}
-
 void BarcodePrintPanel::_setBusy(bool busy) {
-    _busy = busy;
     for (QPushButton* button : {_generate, _downloadLocationButton, _create, _downloadAllButton}) {
         button->setEnabled(!busy);
     }
@@ -291,31 +175,38 @@ void BarcodePrintPanel::_setBusy(bool busy) {
 }
 
 void BarcodePrintPanel::_showBanner() {
-    clearSlot(_bannerSlot);
-    _bannerSlot->setVisible(_savedPath.has_value());
-    if (!_savedPath) {
+    // The old banner may be the one whose close button is being clicked: it goes once the click
+    // is over.
+    for (auto* old : _bannerSlot->findChildren<SavedPathBanner*>(Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+    }
+    const std::optional<QString>& path = _controller->savedPath();
+    _bannerSlot->setVisible(path.has_value());
+    if (!path) {
         return;
     }
     const L10n l10n = _registry.read(l10nProvider);
-    const QString path = *_savedPath;
-    _bannerSlot->layout()->addWidget(new _SavedPathBanner(
-        {.title = l10n.t(QStringLiteral("barcode.saved_to")),
-         .path = path,
-         .copyLabel = l10n.t(QStringLiteral("barcode.copy_path")),
-         .revealLabel = l10n.t(QStringLiteral("barcode.reveal"))},
-        [this, path] { _copyPath(path); }, [this, path] { _revealPath(path); },
-        [this] {
-            _savedPath.reset();
-            _showBanner();
-        }));
+    auto* banner = new SavedPathBanner({.title = l10n.t(QStringLiteral("barcode.saved_to")),
+                                        .path = *path,
+                                        .copyLabel = l10n.t(QStringLiteral("barcode.copy_path")),
+                                        .revealLabel = l10n.t(QStringLiteral("barcode.reveal"))});
+    connect(banner, &SavedPathBanner::copyRequested, _controller,
+            &BarcodePrintController::copyPath);
+    connect(banner, &SavedPathBanner::revealRequested, this,
+            [this] { startTask(this, _registry, _controller->revealPath()); });
+    connect(banner, &SavedPathBanner::closeRequested, _controller,
+            &BarcodePrintController::dismissSavedPath);
+    _bannerSlot->layout()->addWidget(banner);
 }
 
 void BarcodePrintPanel::_showSingle() {
     clearSlot(_singleSlot);
-    _singleSlot->setVisible(_singleValue.has_value());
-    if (_singleValue) {
+    const std::optional<QString>& value = _controller->singleValue();
+    _singleSlot->setVisible(value.has_value());
+    if (value) {
         static_cast<QVBoxLayout*>(_singleSlot->layout())
-            ->addWidget(new _BarcodePreviewCard(*_singleValue, false), 0, Qt::AlignLeft);
+            ->addWidget(new BarcodePreviewCard(*value, false), 0, Qt::AlignLeft);
     }
 }
 
@@ -323,7 +214,8 @@ void BarcodePrintPanel::_showBatch() {
     ++_batchGeneration;
     clearSlot(_batchRows);
     _rowButtons.clear();
-    const bool any = !_batch.isEmpty();
+    const QStringList& batch = _controller->batch();
+    const bool any = !batch.isEmpty();
     _downloadAllButton->setVisible(any);
     _batchCount->setVisible(any);
     _batchRows->setVisible(any);
@@ -332,7 +224,7 @@ void BarcodePrintPanel::_showBatch() {
     }
     const L10n l10n = _registry.read(l10nProvider);
     _batchCount->setText(l10n.t(QStringLiteral("barcode.batch_count"),
-                                {{QStringLiteral("n"), QString::number(_batch.size())}}));
+                                {{QStringLiteral("n"), QString::number(batch.size())}}));
     _addBatchRows(0, _batchGeneration);
 }
 
@@ -342,23 +234,25 @@ void BarcodePrintPanel::_addBatchRows(qsizetype from, quint64 generation) {
     }
     const QString downloadLabel =
         _registry.read(l10nProvider).t(QStringLiteral("barcode.download"));
-    const qsizetype end = std::min(_batch.size(), from + kRowsPerStep);
+    const QStringList& batch = _controller->batch();
+    const qsizetype end = std::min(batch.size(), from + kRowsPerStep);
     for (qsizetype i = from; i < end; ++i) {
-        const QString value = _batch[i];
+        const QString value = batch[i];
         auto* row = new QWidget();
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new _BarcodePreviewCard(value, true), 1);
+        layout->addWidget(new BarcodePreviewCard(value, true), 1);
         QPushButton* download = toneButton("outlined", "downloadOne");
         download->setText(downloadLabel);
-        download->setEnabled(!_busy);
-        connect(download, &QPushButton::clicked, this, [this, value] { _downloadOne(value); });
+        download->setEnabled(!_controller->busy());
+        connect(download, &QPushButton::clicked, this,
+                [this, value] { startTask(this, _registry, _controller->downloadOne(value)); });
         layout->addWidget(download);
         _rowButtons.append(download);
         _batchRows->layout()->addWidget(row);
     }
     // Large batches are shown a step at a time so the window keeps answering meanwhile.
-    if (end < _batch.size()) {
+    if (end < batch.size()) {
         QTimer::singleShot(0, this, [this, end, generation] { _addBatchRows(end, generation); });
     }
 }

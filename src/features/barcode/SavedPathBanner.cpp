@@ -20,9 +20,7 @@ QPushButton* textButton(const QString& text, const char* name) {
 
 } // namespace
 
-_SavedPathBanner::_SavedPathBanner(const Texts& texts, std::function<void()> onCopy,
-                                   std::function<void()> onReveal, std::function<void()> onClose,
-                                   QWidget* parent)
+SavedPathBanner::SavedPathBanner(const Texts& texts, QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("savedPathBanner"));
     setStyleSheet(QStringLiteral("QFrame#savedPathBanner { background: #E8F5E9; border: 1px "
@@ -64,9 +62,9 @@ _SavedPathBanner::_SavedPathBanner(const Texts& texts, std::function<void()> onC
     row->addLayout(text, 1);
     row->addWidget(close, 0, Qt::AlignTop);
 
-    connect(copy, &QPushButton::clicked, this, [onCopy] { onCopy(); });
-    connect(reveal, &QPushButton::clicked, this, [onReveal] { onReveal(); });
-    connect(close, &QPushButton::clicked, this, [onClose] { onClose(); });
+    connect(copy, &QPushButton::clicked, this, &SavedPathBanner::copyRequested);
+    connect(reveal, &QPushButton::clicked, this, &SavedPathBanner::revealRequested);
+    connect(close, &QPushButton::clicked, this, &SavedPathBanner::closeRequested);
 }
 
 } // namespace tessivane

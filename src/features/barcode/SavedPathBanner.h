@@ -2,13 +2,11 @@
 
 #include <QFrame>
 
-#include <functional>
-
 namespace tessivane {
 
 // The light green "saved to" banner: check mark, bold title, the path as selectable
 // monospaced text, copy and show-in-folder buttons, and a close button.
-class _SavedPathBanner : public QFrame {
+class SavedPathBanner : public QFrame {
     Q_OBJECT
 public:
     struct Texts {
@@ -17,9 +15,12 @@ public:
         QString copyLabel = {};
         QString revealLabel = {};
     };
-    _SavedPathBanner(const Texts& texts, std::function<void()> onCopy,
-                     std::function<void()> onReveal, std::function<void()> onClose,
-                     QWidget* parent = nullptr);
+    explicit SavedPathBanner(const Texts& texts, QWidget* parent = nullptr);
+
+signals:
+    void copyRequested();
+    void revealRequested();
+    void closeRequested();
 };
 
 } // namespace tessivane

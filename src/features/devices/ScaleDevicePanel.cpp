@@ -1,10 +1,10 @@
 #include "features/devices/ScaleDevicePanel.h"
 
-#include "core/FormatApiError.h"
-#include "providers/LogProviders.h"
+#include "features/devices/ScaleDeviceController.h"
 #include "providers/Registry.h"
-#include "providers/ScaleProviders.h"
 #include "providers/SettingsProviders.h"
+#include "providers/StartTask.h"
+#include "services/ScaleService.h"
 #include "theme/SnackBar.h"
 #include "theme/WorkstationTheme.h"
 #include "theme/WsActionButton.h"
@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,11 +22,12 @@ namespace tessivane {
 ScaleDevicePanel::ScaleDevicePanel(Registry& registry, QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
+    , _controller(new ScaleDeviceController(registry, this))
     , _caption(new QLabel())
     , _portBox(new QComboBox())
     , _refresh(new QPushButton())
-    , _connectButton(new WsActionButton(QString(), {}, WsActionTone::blue))
-    , _disconnectButton(new WsActionButton(QString(), {}, WsActionTone::ghost))
+    , _connectButton(new WsActionButton(QString(), WsActionTone::blue))
+    , _disconnectButton(new WsActionButton(QString(), WsActionTone::ghost))
     , _statusDot(new QLabel())
     , _status(new QLabel())
     , _counters(new QLabel())
@@ -62,98 +62,45 @@ ScaleDevicePanel::ScaleDevicePanel(Registry& registry, QWidget* parent)
     column->addWidget(_protocol);
     column->addStretch();
 
-    connect(_refresh, &QPushButton::clicked, this, [this] { _refreshPorts(); });
-    connect(_portBox, &QComboBox::activated, this, [this](int index) {
-        _selectedPort = _ports.value(index);
-        _rebuild();
-    });
-    const auto scale = _registry.read(scaleServiceProvider);
-    connect(scale.get(), &ScaleService::changed, this, &ScaleDevicePanel::_rebuild);
+    const auto refresh = [this] { startTask(this, _registry, _controller->refreshPorts()); };
+    connect(_refresh, &QPushButton::clicked, this, refresh);
+    connect(_portBox, &QComboBox::activated, this,
+            [this](int index) { _controller->selectPort(_controller->ports().value(index)); });
+    connect(_connectButton, &WsActionButton::tapped, this,
+            [this] { startTask(this, _registry, _controller->connectSelected()); });
+    connect(_disconnectButton, &WsActionButton::tapped, _controller,
+            &ScaleDeviceController::disconnectScale);
+    connect(_controller, &ScaleDeviceController::portsChanged, this, &ScaleDevicePanel::_showPorts);
+    connect(_controller, &ScaleDeviceController::selectionChanged, this,
+            &ScaleDevicePanel::_rebuild);
+    connect(_controller, &ScaleDeviceController::scaleChanged, this, &ScaleDevicePanel::_rebuild);
+    connect(_controller, &ScaleDeviceController::failed, this,
+            [this](const QString& message) { showSnackBar(this, message); });
     _showPorts();
-    QTimer::singleShot(0, this, [this] { _refreshPorts(); });
-}
-
-QCoro::Task<> ScaleDevicePanel::_refreshPorts() {
-    QPointer<ScaleDevicePanel> self(this);
-    Registry& registry = _registry;
-    auto loading = registry.future(settingsProvider);
-    const AppSettings settings = co_await loading;
-    if (!self) {
-        co_return;
-    }
-    const auto scale = registry.read(scaleServiceProvider);
-    _ports = scale->listPorts();
-    if (scale->isOpen() && scale->openPort()) {
-        _selectedPort = scale->openPort();
-    } else if (!settings.serialPort.isEmpty() && _ports.contains(settings.serialPort)) {
-        _selectedPort = settings.serialPort;
-    } else if (!_ports.isEmpty()) {
-        _selectedPort = _ports.front();
-    } else {
-        _selectedPort.reset();
-    }
-    _showPorts();
-}
-
-QCoro::Task<> ScaleDevicePanel::_connect() {
-    if (!_selectedPort) {
-        co_return;
-    }
-    QPointer<ScaleDevicePanel> self(this);
-    Registry& registry = _registry;
-    const QString port = *_selectedPort;
-    const auto log = registry.read(appLogProvider);
-    const L10n l10n = registry.read(l10nProvider);
-    try {
-        auto loading = registry.future(settingsProvider);
-        const AppSettings settings = co_await loading;
-        const auto scale = registry.read(scaleServiceProvider);
-        scale->setThresholdGrams(settings.changeThresholdG);
-        scale->open(port);
-        auto saving =
-            registry.read(settingsServiceProvider)->save(settings.copyWith({.serialPort = port}));
-        co_await saving;
-        registry.invalidate(settingsProvider);
-        log->info(l10n.t(QStringLiteral("device.connected")) + QStringLiteral(": ") + port);
-        if (self) {
-            _rebuild();
-        }
-    } catch (const std::exception& error) {
-        log->error(l10n.t(QStringLiteral("device.connect_fail")) + QStringLiteral(": ") +
-                   QString::fromUtf8(error.what()));
-        if (self) {
-            showSnackBar(this, formatApiError(error, l10n));
-        }
-    }
-}
-
-void ScaleDevicePanel::_disconnect() {
-    _registry.read(scaleServiceProvider)->close();
-    _registry.read(appLogProvider)
-        ->info(_registry.read(l10nProvider).t(QStringLiteral("device.disconnected")));
-    _rebuild();
+    // The ports are listed once the popup shows its first frame.
+    QTimer::singleShot(0, this, refresh);
 }
 
 void ScaleDevicePanel::_showPorts() {
+    const QStringList& ports = _controller->ports();
+    const std::optional<QString>& selected = _controller->selectedPort();
     _portBox->clear();
-    _portBox->addItems(_ports);
-    _portBox->setCurrentIndex(_selectedPort ? _ports.indexOf(*_selectedPort) : -1);
+    _portBox->addItems(ports);
+    _portBox->setCurrentIndex(selected ? ports.indexOf(*selected) : -1);
     _rebuild();
 }
 
 void ScaleDevicePanel::_rebuild() {
     const L10n l10n = _registry.read(l10nProvider);
-    const auto scale = _registry.read(scaleServiceProvider);
+    const auto& scale = _controller->scale();
     const bool open = scale->isOpen();
     _caption->setText(l10n.t(QStringLiteral("device.port")));
     _portBox->setPlaceholderText(l10n.t(QStringLiteral("device.port_hint")));
     _refresh->setText(QStringLiteral("\u27F3  ") + l10n.t(QStringLiteral("ws.refresh")));
     _connectButton->setLabel(l10n.t(QStringLiteral("device.connect")));
-    _connectButton->setOnTap(!open && _selectedPort ? std::function<void()>([this] { _connect(); })
-                                                    : std::function<void()>());
+    _connectButton->setHasAction(_controller->canConnect());
     _disconnectButton->setLabel(l10n.t(QStringLiteral("device.disconnect")));
-    _disconnectButton->setOnTap(open ? std::function<void()>([this] { _disconnect(); })
-                                     : std::function<void()>());
+    _disconnectButton->setHasAction(_controller->canDisconnect());
     _statusDot->setText(QStringLiteral("\u25CF"));
     setTextColour(_statusDot, open ? colors::success : colors::error);
     _status->setText(open ? l10n.t(QStringLiteral("ws.connected")) + QStringLiteral(" · ") +

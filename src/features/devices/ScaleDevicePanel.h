@@ -1,10 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QStringList>
 #include <QWidget>
-
-#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -13,20 +10,17 @@ class QPushButton;
 namespace tessivane {
 
 class Registry;
+class ScaleDeviceController;
 class WsActionButton;
 
 // The "Device connection" popup: choose the scale's serial port, connect, disconnect, and
-// watch the traffic counters.
+// watch the traffic counters. Its behaviour is the controller's.
 class ScaleDevicePanel : public QWidget {
     Q_OBJECT
 public:
     explicit ScaleDevicePanel(Registry& registry, QWidget* parent = nullptr);
 
-    const QStringList& ports() const { return _ports; }
-    const std::optional<QString>& selectedPort() const { return _selectedPort; }
-    QCoro::Task<> _refreshPorts();
-    QCoro::Task<> _connect();
-    void _disconnect();
+    ScaleDeviceController& controller() const { return *_controller; }
 
 private:
     // Fills the drop-down from the last enumeration, then updates the rest.
@@ -36,8 +30,7 @@ private:
     void _rebuild();
 
     Registry& _registry;
-    QStringList _ports;
-    std::optional<QString> _selectedPort;
+    ScaleDeviceController* _controller;
     QLabel* _caption;
     QComboBox* _portBox;
     QPushButton* _refresh;

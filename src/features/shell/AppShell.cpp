@@ -1,6 +1,6 @@
 #include "features/shell/AppShell.h"
 
-#include "app/Router.h"
+#include "core/Router.h"
 #include "features/barcode/BarcodePrintPanel.h"
 #include "features/devices/ScaleDevicePanel.h"
 #include "features/shell/RailNavItem.h"
@@ -11,6 +11,7 @@
 #include "providers/ScaleProviders.h"
 #include "providers/SchedulerProviders.h"
 #include "providers/SettingsProviders.h"
+#include "providers/StartTask.h"
 #include "theme/BrandMark.h"
 #include "theme/CardShadow.h"
 #include "theme/WorkstationTheme.h"
@@ -146,7 +147,8 @@ AppShell::AppShell(Registry& registry, QWidget* parent)
     _signOutButton->setAutoRaise(true);
     _signOutButton->setCursor(Qt::PointingHandCursor);
     column->addWidget(_signOutButton, 0, Qt::AlignHCenter);
-    connect(_signOutButton, &QToolButton::clicked, this, [this] { _signOut(); });
+    connect(_signOutButton, &QToolButton::clicked, this,
+            [this] { startTask(this, _registry, _signOut()); });
 
     connect(&_registry, &Registry::changed, this, [this](const QString& key) {
         if (key == l10nProvider.key) {
@@ -174,7 +176,7 @@ void AppShell::_startUpdatePrompt() {
     _updatePromptStarted = true;
     _registry.read(schedulerProvider)->after(std::chrono::milliseconds(800), this, [this] {
         if (isVisible()) {
-            maybePromptAppUpdate(this, _registry);
+            startTask(this, _registry, maybePromptAppUpdate(this, _registry));
         }
     });
 }
@@ -213,9 +215,9 @@ void AppShell::_onNavSelected(int index) {
     } else if (index == 1) {
         _registry.read(routerProvider)->go(QStringLiteral("/products"));
     } else if (index == 2) {
-        showBarcodePrintPopup(this, _registry);
+        startTask(this, _registry, showBarcodePrintPopup(this, _registry));
     } else if (index == 4) {
-        showScaleDevicePopup(this, _registry);
+        startTask(this, _registry, showScaleDevicePopup(this, _registry));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
+#include "providers/StartTask.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -18,7 +19,7 @@ WorkstationScreen::WorkstationScreen(Registry& registry, QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
     , _bottomRow(new QWidget())
-    , _scalePanel(new ScalePanel(registry, QStringLiteral("lb"), {})) {
+    , _scalePanel(new ScalePanel(registry, QStringLiteral("lb"))) {
     auto* bottom = new QHBoxLayout(_bottomRow);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(12);
@@ -31,10 +32,10 @@ WorkstationScreen::WorkstationScreen(Registry& registry, QWidget* parent)
     registry.read(appLogProvider)->info(registry.read(l10nProvider).t(QStringLiteral("ws.ready")));
     connect(&_registry, &Registry::changed, this, [this](const QString& key) {
         if (key == settingsProvider.key) {
-            _loadWeightUnit();
+            startTask(this, _registry, _loadWeightUnit());
         }
     });
-    _loadWeightUnit();
+    startTask(this, _registry, _loadWeightUnit());
 }
 
 QCoro::Task<> WorkstationScreen::_loadWeightUnit() {

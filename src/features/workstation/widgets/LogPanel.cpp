@@ -1,8 +1,10 @@
 #include "features/workstation/widgets/LogPanel.h"
 
+#include "core/FormatApiError.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
+#include "providers/StartTask.h"
 #include "theme/SnackBar.h"
 #include "theme/WsPanel.h"
 
@@ -75,7 +77,8 @@ LogPanel::LogPanel(Registry& registry, QWidget* parent)
         log->clear();
         log->info(_registry.read(l10nProvider).t(QStringLiteral("log.cleared")));
     });
-    connect(_exportButton, &QPushButton::clicked, this, [this] { _export(); });
+    connect(_exportButton, &QPushButton::clicked, this,
+            [this] { startTask(this, _registry, _export()); });
     connect(&_registry, &Registry::changed, this, [this](const QString& key) {
         if (key == l10nProvider.key) {
             _relabel();
@@ -116,7 +119,7 @@ QCoro::Task<> LogPanel::_export() {
         }
     } catch (const std::exception& error) {
         log->error(l10n.t(QStringLiteral("log.export_failed"),
-                          {{QStringLiteral("error"), QString::fromUtf8(error.what())}}));
+                          {{QStringLiteral("error"), formatApiError(error, l10n)}}));
     }
 }
 

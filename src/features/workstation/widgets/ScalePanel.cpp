@@ -6,6 +6,7 @@
 #include "providers/Registry.h"
 #include "providers/ScaleProviders.h"
 #include "providers/SettingsProviders.h"
+#include "providers/StartTask.h"
 #include "services/WeightUnits.h"
 #include "theme/WorkstationTheme.h"
 #include "theme/WsActionButton.h"
@@ -19,21 +20,19 @@
 
 namespace tessivane {
 
-ScalePanel::ScalePanel(Registry& registry, QString unit, std::function<void(double)> onApplyWeight,
-                       QWidget* parent)
+ScalePanel::ScalePanel(Registry& registry, QString unit, QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
     , _unit(std::move(unit))
-    , _onApplyWeight(std::move(onApplyWeight))
     , _dot(new QLabel(QStringLiteral("\u25CF")))
     , _status(new QLabel())
     , _device(new QPushButton())
-    , _net(new _WeightTile())
-    , _tare(new _WeightTile())
-    , _gross(new _WeightTile())
-    , _change(new _ChangeTile())
+    , _net(new WeightTile())
+    , _tare(new WeightTile())
+    , _gross(new WeightTile())
+    , _change(new ChangeTile())
     , _error(new QLabel())
-    , _apply(new WsActionButton(QString(), {}, WsActionTone::green, {}, true)) {
+    , _apply(new WsActionButton(QString(), WsActionTone::green, {}, true)) {
     _status->setObjectName(QStringLiteral("status"));
     _device->setObjectName(QStringLiteral("device"));
     _device->setFlat(true);
@@ -78,7 +77,8 @@ ScalePanel::ScalePanel(Registry& registry, QString unit, std::function<void(doub
     outer->addWidget(_panel);
 
     connect(_device, &QPushButton::clicked, this,
-            [this] { showScaleDevicePopup(this, _registry); });
+            [this] { startTask(this, _registry, showScaleDevicePopup(this, _registry)); });
+    connect(_apply, &WsActionButton::tapped, this, &ScalePanel::_applyWeight);
     const auto scale = _registry.read(scaleServiceProvider);
     connect(scale.get(), &ScaleService::changed, this, &ScalePanel::_rebuild);
     connect(&_registry, &Registry::changed, this, [this](const QString& key) {
@@ -100,9 +100,7 @@ void ScalePanel::_applyWeight() {
         return;
     }
     const double net = scale->latest()->net;
-    if (_onApplyWeight) {
-        _onApplyWeight(convertWeight(net, _unit));
-    }
+    emit weightApplied(convertWeight(net, _unit));
     _registry.read(appLogProvider)
         ->info(QStringLiteral("weight ") + formatWeight(net, _unit) + QLatin1Char(' ') + _unit +
                QStringLiteral(" applied"));
@@ -130,8 +128,7 @@ void ScalePanel::_rebuild() {
     _showError();
 
     _apply->setLabel(l10n.t(QStringLiteral("ws.apply_weight")));
-    _apply->setOnTap(latest ? std::function<void()>([this] { _applyWeight(); })
-                            : std::function<void()>());
+    _apply->setHasAction(latest.has_value());
 }
 
 void ScalePanel::_showError() {

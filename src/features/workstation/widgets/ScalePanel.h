@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QLabel;
 class QPushButton;
 
@@ -12,39 +10,41 @@ namespace tessivane {
 class Registry;
 class WsActionButton;
 class WsPanel;
-class _ChangeTile;
-class _WeightTile;
+class ChangeTile;
+class WeightTile;
 
 // The "Weight data" card: connection state, the latest net, tare and gross weight and the last
 // change in the operator's unit, and "Apply weight", which hands the net weight over.
 class ScalePanel : public QWidget {
     Q_OBJECT
 public:
-    // `unit` is "lb" or "kg"; `onApplyWeight` receives the net weight converted to it.
-    ScalePanel(Registry& registry, QString unit, std::function<void(double)> onApplyWeight,
-               QWidget* parent = nullptr);
+    // `unit` is "lb" or "kg".
+    ScalePanel(Registry& registry, QString unit, QWidget* parent = nullptr);
 
     void setUnit(const QString& unit);
-    void _applyWeight();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+signals:
+    // "Apply weight": the latest net weight, converted to the unit.
+    void weightApplied(double weight);
+
 private:
+    void _applyWeight();
     void _rebuild();
     // The error line, cut with an ellipsis to the width it has.
     void _showError();
 
     Registry& _registry;
     QString _unit;
-    std::function<void(double)> _onApplyWeight;
     WsPanel* _panel;
     QLabel* _dot;
     QLabel* _status;
     QPushButton* _device;
-    _WeightTile* _net;
-    _WeightTile* _tare;
-    _WeightTile* _gross;
-    _ChangeTile* _change;
+    WeightTile* _net;
+    WeightTile* _tare;
+    WeightTile* _gross;
+    ChangeTile* _change;
     QLabel* _error;
     WsActionButton* _apply;
     QString _errorText;

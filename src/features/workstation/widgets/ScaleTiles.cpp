@@ -15,7 +15,7 @@ constexpr double kNoChange = 0.000000001;
 
 } // namespace
 
-_WeightTile::_WeightTile(QWidget* parent)
+WeightTile::WeightTile(QWidget* parent)
     : QFrame(parent)
     , _label(new QLabel())
     , _value(new QLabel())
@@ -42,24 +42,24 @@ _WeightTile::_WeightTile(QWidget* parent)
     column->addStretch();
 }
 
-void _WeightTile::setWeight(const QString& label, double pounds, const QString& unit) {
+void WeightTile::setWeight(const QString& label, double pounds, const QString& unit) {
     _label->setText(label);
     _value->setText(formatWeight(pounds, unit));
     _unit->setText(unit);
 }
 
-QString _WeightTile::valueText() const {
+QString WeightTile::valueText() const {
     return _value->text();
 }
 
-_ChangeTile::_ChangeTile(QWidget* parent)
-    : _WeightTile(parent)
+ChangeTile::ChangeTile(QWidget* parent)
+    : WeightTile(parent)
     , _arrow(new QLabel()) {
     _arrow->setFont(_value->font());
     _valueRow->insertWidget(0, _arrow);
 }
 
-void _ChangeTile::setChange(const QString& label, double changePounds, const QString& unit) {
+void ChangeTile::setChange(const QString& label, double changePounds, const QString& unit) {
     const bool rising = changePounds > kNoChange;
     const bool falling = changePounds < -kNoChange;
     _colour = rising ? colors::success : falling ? colors::error : colors::muted;
@@ -75,7 +75,7 @@ void _ChangeTile::setChange(const QString& label, double changePounds, const QSt
     setTextColour(_value, _colour);
 }
 
-QString _ChangeTile::arrowText() const {
+QString ChangeTile::arrowText() const {
     return _arrow->text();
 }
 

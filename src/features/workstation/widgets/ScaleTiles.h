@@ -8,10 +8,10 @@ class QLabel;
 namespace tessivane {
 
 // One weight of the scale card: label, the value in large figures, the unit under it.
-class _WeightTile : public QFrame {
+class WeightTile : public QFrame {
     Q_OBJECT
 public:
-    explicit _WeightTile(QWidget* parent = nullptr);
+    explicit WeightTile(QWidget* parent = nullptr);
 
     void setWeight(const QString& label, double pounds, const QString& unit);
     QString valueText() const;
@@ -25,10 +25,10 @@ protected:
 
 // The last change: an arrow and the signed value in green when rising, red when falling,
 // grey otherwise.
-class _ChangeTile : public _WeightTile {
+class ChangeTile : public WeightTile {
     Q_OBJECT
 public:
-    explicit _ChangeTile(QWidget* parent = nullptr);
+    explicit ChangeTile(QWidget* parent = nullptr);
 
     void setChange(const QString& label, double changePounds, const QString& unit);
     QString arrowText() const;

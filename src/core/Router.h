@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RouteMatch.h"
+#include "core/RouteMatch.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/RouteMatch.h"
+#include "core/RouteMatch.h"
 
 #include <QUrl>
 #include <QUrlQuery>

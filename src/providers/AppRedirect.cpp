@@ -1,4 +1,4 @@
-#include "app/AppRedirect.h"
+#include "providers/AppRedirect.h"
 
 namespace tessivane {
 

@@ -1,4 +1,4 @@
-#include "app/Router.h"
+#include "core/Router.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
-#include "app/Router.h"
+#include "core/Router.h"
 
-#include "app/AppRedirect.h"
+#include "providers/AppRedirect.h"
 #include "providers/AuthProviders.h"
 #include "providers/Registry.h"
 #include "providers/RouterProvider.h"
@@ -85,7 +85,8 @@ TEST(Router, FollowsTheSignedInOperator) {
     SessionSignal session;
     std::optional<AuthUser> user;
     registry.overrideWith(authUserProvider, [&](Ref&) -> QCoro::Task<std::optional<AuthUser>> {
-        co_await qCoro(&session, &SessionSignal::known);
+        auto knowing = qCoro(&session, &SessionSignal::known);
+        co_await knowing;
         co_return user;
     });
     auto router = registry.read(routerProvider);
