@@ -1,4 +1,5 @@
 #include "core/AppError.h"
+#include "core/SettledSignal.h"
 #include "core/platform/FileKeyStore.h"
 #include "data/CredentialCipher.h"
 #include "data/sqlite/SqliteError.h"
@@ -6,7 +7,10 @@
 #include "support/RawSqlite.h"
 #include "support/TestDatabase.h"
 
+#include <QCoreApplication>
+#include <QCoroSignal>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,20 @@ StoreConnection store(const QString& id, qint64 createdAt, const QString& creden
 }
 
 const QString kSecret = R"({"consumer_key":"ck_live","consumer_secret":"cs_very_secret"})";
+
+// A key store that answers only when told, like a locked system key store.
+class SlowKeyStore : public KeyStore {
+public:
+    QCoro::Task<QByteArray> loadOrCreateKey() override {
+        auto answering = qCoro(&_answer, &SettledSignal::settled);
+        co_await answering;
+        co_return QByteArray(32, 'k');
+    }
+    void answer() { emit _answer.settled(); }
+
+private:
+    SettledSignal _answer;
+};
 
 } // namespace
 
@@ -114,9 +132,40 @@ TEST(LocalUsers, LookupIsExactAndDuplicatesFail) {
     EXPECT_THROW(await(t.db().insertLocalUser(sameEmail)), SqliteError);
 }
 
-TEST(SharedDatabase, SecondOpenReturnsTheFirstInstanceWhateverItsPath) {
+TEST(Stores, StatementsRunInTheOrderIssuedWhileTheKeyIsAwaited) {
+    TestDatabase t;
+    auto keys = std::make_shared<SlowKeyStore>();
+    auto db = await(AppDatabase::create(t.path(), keys));
+    auto inserting = db->insertStore(store("s1", 1, kSecret));
+    auto deleting = db->deleteStore("s1");
+    keys->answer();
+    await(std::move(inserting));
+    await(std::move(deleting));
+    EXPECT_TRUE(await(db->listStores()).isEmpty());
+
+    // A catalogue closed while the key store is silent fails what waits for it.
+    auto silentKeys = std::make_shared<SlowKeyStore>();
+    auto silent = await(AppDatabase::create(t.path(), silentKeys));
+    auto waiting = silent->insertStore(store("s2", 2, kSecret));
+    silent.reset();
+    try {
+        await(std::move(waiting));
+        ADD_FAILURE() << "the insert did not fail";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.code(), "credential_key_unavailable");
+    }
+    silentKeys->answer(); // too late: changes nothing
+    QCoreApplication::processEvents();
+}
+
+TEST(SharedDatabase, AFailedOpenIsTriedAgainAndLaterOpensShareTheFirstInstance) {
     TestDatabase a;
     TestDatabase b;
+    QTemporaryDir blocked;
+    QFile file(blocked.filePath("file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_ANY_THROW(await(AppDatabase::open(blocked.filePath("file/tessivane.db"))));
+
     AppDatabase* first = await(AppDatabase::open(a.path()));
     AppDatabase* second = await(AppDatabase::open(b.path()));
     EXPECT_EQ(first, second);

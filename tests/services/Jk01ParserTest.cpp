@@ -57,3 +57,18 @@ TEST(Jk01Parser, NegativeZeroAndWeightFields) {
     EXPECT_EQ(Jk01Parser::_parseWeight("  -.5x", false), -0.5);
     EXPECT_EQ(Jk01Parser::_parseWeight("abc", true), 0);
 }
+
+TEST(Jk01Parser, FrameLengthsInAStreamWithoutLineFeeds) {
+    const std::vector<std::pair<const char*, qsizetype>> cases{
+        {"+_1.250_0.000lb\r\n+_1.2", 17},   // pound frame with its terminators
+        {"+_1.250_0.000lb+_1.250_0.0", 15}, // pound frame without them
+        {"+__1.250__0.000kg\r\n+", 19},     // any other frame, when 19 bytes are there
+        {"+__1.250__0.000kg", 15},          // … and 15 otherwise
+        {"+_1.250_0.000lb", 15},
+        {"+0001.25_ABCDEF", 15},
+        {"+0001.25_ABCDE", 14}, // never more than there is
+    };
+    for (const auto& [text, length] : cases) {
+        EXPECT_EQ(Jk01Parser::frameLength(frame(text)), length) << text;
+    }
+}
