@@ -1,5 +1,7 @@
 #include "core/HttpClient.h"
 
+#include "core/LogCategories.h"
+
 #include <QCoroSignal>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -13,6 +15,64 @@ namespace tessivane {
 namespace {
 
 enum class Abort { none, connectTimeout, receiveTimeout, cancelled };
+
+// More hops than this and the last redirect is answered as it is.
+constexpr int kMaxRedirects = 10;
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    const auto port = [](const QUrl& url) {
+        return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    };
+    return a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
+}
+
+// An address as diagnostics may show it: no user, no query (store keys travel there).
+QString withoutSecrets(const QUrl& url) {
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery).toString();
+}
+
+// The request's path joined to the base's path (a base such as https://host/cloud/ keeps
+// "/cloud"), with the query parameters; an absolute address stands as it is.
+QUrl joinUrl(const QUrl& base, const HttpRequest& request) {
+    const QUrl target(request.path);
+    QUrl url;
+    if (!target.scheme().isEmpty() || !target.host().isEmpty()) {
+        url = base.resolved(target);
+    } else {
+        url = base;
+        QString head = base.path(QUrl::FullyEncoded);
+        while (head.endsWith(QLatin1Char('/'))) {
+            head.chop(1);
+        }
+        QString tail = target.path(QUrl::FullyEncoded);
+        while (tail.startsWith(QLatin1Char('/'))) {
+            tail.remove(0, 1);
+        }
+        url.setPath(head + QLatin1Char('/') + tail, QUrl::TolerantMode);
+        url.setQuery(target.query(QUrl::FullyEncoded), QUrl::TolerantMode);
+    }
+    if (!request.query.isEmpty()) {
+        QUrlQuery query(url);
+        for (const auto& [name, value] : request.query) {
+            query.addQueryItem(name, value);
+        }
+        url.setQuery(query);
+    }
+    return url;
+}
+
+bool isCredential(const QByteArray& header, const QList<QByteArray>& credentialHeaders) {
+    for (const QByteArray& name : credentialHeaders) {
+        if (header.compare(name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 HttpError::Kind kindOf(QNetworkReply::NetworkError error) {
     switch (error) {
@@ -50,6 +110,146 @@ QHttpMultiPart* multipartOf(const QList<HttpFormPart>& parts) {
         multipart->append(part);
     }
     return multipart;
+}
+
+// One request and its response, redirects included, as QNetworkAccessManager answers it.
+// Timeouts, cancellation and failures without a response raise HttpError.
+QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& manager,
+                                   const HttpClient::Options& options, const HttpRequest& request,
+                                   const QUrl& url, bool withCredentials, QIODevice* sink,
+                                   const HttpProgress& progress) {
+    QNetworkRequest netRequest(url);
+    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                            QNetworkRequest::ManualRedirectPolicy);
+    if (!options.extraCaCertificates.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(options.extraCaCertificates);
+        netRequest.setSslConfiguration(tls);
+    }
+    const auto setHeaders = [&](const QMap<QByteArray, QByteArray>& headers) {
+        for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+            if (withCredentials || !isCredential(it.key(), options.credentialHeaders)) {
+                netRequest.setRawHeader(it.key(), it.value());
+            }
+        }
+    };
+    setHeaders(options.headers);
+
+    QByteArray payload;
+    QHttpMultiPart* multipart = nullptr;
+    if (const auto* json = std::get_if<nlohmann::ordered_json>(&request.body)) {
+        payload = QByteArray::fromStdString(json->dump());
+        netRequest.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    } else if (const auto* raw = std::get_if<QByteArray>(&request.body)) {
+        payload = *raw;
+        if (!request.contentType.isEmpty()) {
+            netRequest.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
+        }
+    } else if (const auto* parts = std::get_if<QList<HttpFormPart>>(&request.body)) {
+        multipart = multipartOf(*parts);
+    }
+    setHeaders(request.headers);
+
+    QNetworkReply* raw = nullptr;
+    if (request.method == "HEAD") {
+        raw = manager.head(netRequest);
+    } else if (multipart != nullptr) {
+        raw = manager.sendCustomRequest(netRequest, request.method, multipart);
+        multipart->setParent(raw);
+    } else if (request.method == "GET" && payload.isEmpty()) {
+        raw = manager.get(netRequest);
+    } else {
+        raw = manager.sendCustomRequest(netRequest, request.method, payload);
+    }
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        raw, [](QNetworkReply* r) { r->deleteLater(); });
+    // The body of a redirect is not the answer: it never reaches the sink or the progress.
+    const auto redirecting = [&reply] {
+        return isRedirect(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) &&
+               reply->hasRawHeader("Location");
+    };
+
+    Abort abort = Abort::none;
+    const auto stop = [&reply, &abort](Abort why) {
+        if (abort == Abort::none) {
+            abort = why;
+            reply->abort();
+        }
+    };
+    QTimer connectTimer;
+    connectTimer.setSingleShot(true);
+    QTimer receiveTimer;
+    receiveTimer.setSingleShot(true);
+    const auto receiveWait = request.receiveTimeout.value_or(options.receiveTimeout);
+    QObject::connect(&connectTimer, &QTimer::timeout, [&] { stop(Abort::connectTimeout); });
+    QObject::connect(&receiveTimer, &QTimer::timeout, [&] { stop(Abort::receiveTimeout); });
+    const auto heardFromServer = [&] {
+        connectTimer.stop();
+        receiveTimer.start(receiveWait);
+    };
+    QObject::connect(reply.get(), &QNetworkReply::requestSent, heardFromServer);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, heardFromServer);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
+        heardFromServer();
+        if (sink != nullptr && !redirecting()) {
+            sink->write(reply->readAll());
+        }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress,
+                     [&](qint64 received, qint64 total) {
+                         if (progress && !redirecting()) {
+                             progress(received, total);
+                         }
+                     });
+    QMetaObject::Connection cancelling;
+    if (request.cancelToken) {
+        cancelling = QObject::connect(request.cancelToken.get(), &HttpCancelToken::cancelled,
+                                      reply.get(), [&] { stop(Abort::cancelled); });
+    }
+    connectTimer.start(request.connectTimeout.value_or(options.connectTimeout));
+    if (request.cancelToken && request.cancelToken->isCancelled()) {
+        stop(Abort::cancelled);
+    }
+    if (!reply->isFinished()) {
+        auto finishing = qCoro(reply.get(), &QNetworkReply::finished);
+        co_await finishing;
+    }
+    // Nothing may reach this frame's locals once it ends.
+    QObject::disconnect(cancelling);
+    reply->disconnect();
+    connectTimer.stop();
+    receiveTimer.stop();
+
+    switch (abort) {
+    case Abort::connectTimeout:
+        throw HttpError(HttpError::Kind::connectionTimeout, std::nullopt, {},
+                        QStringLiteral("connection timeout"));
+    case Abort::receiveTimeout:
+        throw HttpError(HttpError::Kind::receiveTimeout, std::nullopt, {},
+                        QStringLiteral("receive timeout"));
+    case Abort::cancelled:
+        throw HttpError(HttpError::Kind::cancelled, std::nullopt, {},
+                        QStringLiteral("request cancelled"));
+    case Abort::none:
+        break;
+    }
+
+    HttpResponse response;
+    response.url = reply->url();
+    response.headers = reply->rawHeaderPairs();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (sink != nullptr && !redirecting()) {
+        sink->write(reply->readAll());
+    } else {
+        response.body = reply->readAll();
+    }
+    if (!status.isValid()) {
+        qCDebug(lcHttp) << request.method << withoutSecrets(url)
+                        << "failed:" << reply->errorString();
+        throw HttpError(kindOf(reply->error()), std::nullopt, {}, reply->errorString());
+    }
+    response.status = status.toInt();
+    co_return response;
 }
 
 } // namespace
@@ -94,140 +294,40 @@ QCoro::Task<HttpResponse> HttpClient::run(HttpRequest request, QIODevice* sink,
     if (_options.interceptor) {
         _options.interceptor(request);
     }
-    QUrl url = _options.baseUrl.resolved(QUrl(request.path));
-    if (!request.query.isEmpty()) {
-        QUrlQuery query(url);
-        for (const auto& [name, value] : request.query) {
-            query.addQueryItem(name, value);
+    const QUrl origin = joinUrl(_options.baseUrl, request);
+    QUrl url = origin;
+    bool withCredentials = true;
+    for (int hop = 0;; ++hop) {
+        auto exchanging =
+            exchange(*_manager, _options, request, url, withCredentials, sink, progress);
+        HttpResponse response = co_await exchanging;
+        const QByteArray location = response.header("Location");
+        if (!isRedirect(response.status) || location.isEmpty() || hop == kMaxRedirects) {
+            qCDebug(lcHttp) << request.method << withoutSecrets(url) << response.status;
+            if (response.status < 200 || response.status > 299) {
+                throw HttpError(HttpError::Kind::badResponse, response.status, response.body,
+                                QStringLiteral("HTTP %1").arg(response.status));
+            }
+            co_return response;
         }
-        url.setQuery(query);
-    }
-    QNetworkRequest netRequest(url);
-    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                            QNetworkRequest::NoLessSafeRedirectPolicy);
-    if (!_options.extraCaCertificates.isEmpty()) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.addCaCertificates(_options.extraCaCertificates);
-        netRequest.setSslConfiguration(tls);
-    }
-    for (auto it = _options.headers.cbegin(); it != _options.headers.cend(); ++it) {
-        netRequest.setRawHeader(it.key(), it.value());
-    }
-
-    QByteArray payload;
-    QHttpMultiPart* multipart = nullptr;
-    if (const auto* json = std::get_if<nlohmann::ordered_json>(&request.body)) {
-        payload = QByteArray::fromStdString(json->dump());
-        netRequest.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    } else if (const auto* raw = std::get_if<QByteArray>(&request.body)) {
-        payload = *raw;
-        if (!request.contentType.isEmpty()) {
-            netRequest.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
+        const QUrl next = url.resolved(QUrl::fromEncoded(location));
+        if (url.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https")) {
+            throw HttpError(HttpError::Kind::other, std::nullopt, {},
+                            QStringLiteral("insecure redirect to ") + withoutSecrets(next));
         }
-    } else if (const auto* parts = std::get_if<QList<HttpFormPart>>(&request.body)) {
-        multipart = multipartOf(*parts);
-    }
-    for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it) {
-        netRequest.setRawHeader(it.key(), it.value());
-    }
-
-    QNetworkReply* raw = nullptr;
-    if (request.method == "HEAD") {
-        raw = _manager->head(netRequest);
-    } else if (multipart != nullptr) {
-        raw = _manager->sendCustomRequest(netRequest, request.method, multipart);
-        multipart->setParent(raw);
-    } else if (request.method == "GET" && payload.isEmpty()) {
-        raw = _manager->get(netRequest);
-    } else {
-        raw = _manager->sendCustomRequest(netRequest, request.method, payload);
-    }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        raw, [](QNetworkReply* r) { r->deleteLater(); });
-
-    Abort abort = Abort::none;
-    const auto stop = [&reply, &abort](Abort why) {
-        if (abort == Abort::none) {
-            abort = why;
-            reply->abort();
+        qCDebug(lcHttp) << request.method << withoutSecrets(url) << response.status << "to"
+                        << withoutSecrets(next);
+        // Credentials never follow a redirect that leaves the first scheme, host and port.
+        withCredentials = withCredentials && sameOrigin(origin, next);
+        const int status = response.status;
+        if (status == 303 || ((status == 301 || status == 302) && request.method == "POST")) {
+            if (request.method != "HEAD") {
+                request.method = "GET";
+            }
+            request.body = std::monostate();
         }
-    };
-    QTimer connectTimer;
-    connectTimer.setSingleShot(true);
-    QTimer receiveTimer;
-    receiveTimer.setSingleShot(true);
-    const auto receiveWait = request.receiveTimeout.value_or(_options.receiveTimeout);
-    QObject::connect(&connectTimer, &QTimer::timeout, [&] { stop(Abort::connectTimeout); });
-    QObject::connect(&receiveTimer, &QTimer::timeout, [&] { stop(Abort::receiveTimeout); });
-    const auto heardFromServer = [&] {
-        connectTimer.stop();
-        receiveTimer.start(receiveWait);
-    };
-    QObject::connect(reply.get(), &QNetworkReply::requestSent, heardFromServer);
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, heardFromServer);
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
-        heardFromServer();
-        if (sink != nullptr) {
-            sink->write(reply->readAll());
-        }
-    });
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress,
-                     [&](qint64 received, qint64 total) {
-                         if (progress) {
-                             progress(received, total);
-                         }
-                     });
-    QMetaObject::Connection cancelling;
-    if (request.cancelToken) {
-        cancelling = QObject::connect(request.cancelToken.get(), &HttpCancelToken::cancelled,
-                                      reply.get(), [&] { stop(Abort::cancelled); });
+        url = next;
     }
-    connectTimer.start(request.connectTimeout.value_or(_options.connectTimeout));
-    if (request.cancelToken && request.cancelToken->isCancelled()) {
-        stop(Abort::cancelled);
-    }
-    if (!reply->isFinished()) {
-        auto finishing = qCoro(reply.get(), &QNetworkReply::finished);
-        co_await finishing;
-    }
-    // Nothing may reach this frame's locals once it ends.
-    QObject::disconnect(cancelling);
-    reply->disconnect();
-    connectTimer.stop();
-    receiveTimer.stop();
-
-    switch (abort) {
-    case Abort::connectTimeout:
-        throw HttpError(HttpError::Kind::connectionTimeout, std::nullopt, {},
-                        QStringLiteral("connection timeout"));
-    case Abort::receiveTimeout:
-        throw HttpError(HttpError::Kind::receiveTimeout, std::nullopt, {},
-                        QStringLiteral("receive timeout"));
-    case Abort::cancelled:
-        throw HttpError(HttpError::Kind::cancelled, std::nullopt, {},
-                        QStringLiteral("request cancelled"));
-    case Abort::none:
-        break;
-    }
-
-    HttpResponse response;
-    response.url = reply->url();
-    response.headers = reply->rawHeaderPairs();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (sink != nullptr) {
-        sink->write(reply->readAll());
-    } else {
-        response.body = reply->readAll();
-    }
-    if (!status.isValid()) {
-        throw HttpError(kindOf(reply->error()), std::nullopt, {}, reply->errorString());
-    }
-    response.status = status.toInt();
-    if (response.status < 200 || response.status > 299) {
-        throw HttpError(HttpError::Kind::badResponse, response.status, response.body,
-                        QStringLiteral("HTTP %1").arg(response.status));
-    }
-    co_return response;
 }
 
 } // namespace tessivane

@@ -77,11 +77,14 @@ struct HttpResponse {
 using HttpProgress = std::function<void(qint64 received, qint64 total)>;
 
 // The program's HTTP client over QNetworkAccessManager. A status outside 200–299, a timeout,
-// a connection failure or a cancellation raises HttpError. Redirects are followed unless they
-// lead from HTTPS to HTTP.
+// a connection failure or a cancellation raises HttpError. Redirects are followed (301, 302 and
+// 303 turn a POST into a GET, 307 and 308 resend it) unless they lead from HTTPS to HTTP; once
+// a redirect leaves the first scheme, host and port, the credential headers stay behind.
 class HttpClient {
 public:
     struct Options {
+        // Request paths are joined to its path ("/api/x" on https://host/cloud/ is
+        // https://host/cloud/api/x); an absolute address replaces it.
         QUrl baseUrl;
         // Longest wait for the request to be sent (connection and TLS included).
         std::chrono::milliseconds connectTimeout{30000};
@@ -92,6 +95,8 @@ public:
         std::function<void(HttpRequest&)> interceptor;
         // Certificate authorities trusted in addition to the system's.
         QList<QSslCertificate> extraCaCertificates;
+        // Headers that carry credentials (compared without regard to case).
+        QList<QByteArray> credentialHeaders{"Authorization", "Proxy-Authorization", "Cookie"};
     };
 
     explicit HttpClient(Options options);

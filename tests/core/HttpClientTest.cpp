@@ -216,6 +216,53 @@ TEST_F(Http, AStreamedDownloadCanBeCancelledHalfWay) {
     EXPECT_EQ(whole.size(), kBig);
 }
 
+TEST_F(Http, CredentialsStayBehindWhenARedirectLeavesTheHost) {
+    TestHttpServer other;
+    other.server().Post("/catch", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("auth=" + req.get_header_value("Authorization") +
+                            "|cookie=" + req.get_header_value("Cookie") + "|body=" + req.body,
+                        "text/plain");
+    });
+    const std::string away = other.baseUrl().toStdString() + "/catch";
+    server.server().Post("/away", [away](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(away, 307);
+    });
+    server.server().Post("/here", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/headers", 303);
+    });
+    HttpClient::Options options;
+    options.baseUrl = QUrl(server.baseUrl());
+    options.headers.insert("Cookie", "session=1");
+    options.interceptor = [](HttpRequest& r) { r.headers.insert("Authorization", "Bearer tok"); };
+    HttpClient c(options);
+
+    const HttpResponse away307 =
+        await(c.send({.method = "POST", .path = "/away", .body = QByteArray("x=1")}));
+    EXPECT_EQ(away307.body, "auth=|cookie=|body=x=1");
+    // On the same host they go along, and a 303 turns the POST into a GET.
+    EXPECT_EQ(await(c.send({.method = "POST", .path = "/here", .body = QByteArray("x=1")})).body,
+              "Bearer tok||");
+}
+
+TEST_F(Http, PathsAreJoinedToTheBasePath) {
+    server.server().Get(
+        "/cloud/api/v1/ping", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.path + "?" + req.get_param_value("a"), "text/plain");
+        });
+    HttpClient::Options options;
+    for (const QString& base : {server.baseUrl() + "/cloud/", server.baseUrl() + "/cloud"}) {
+        options.baseUrl = QUrl(base);
+        HttpClient c(options);
+        EXPECT_EQ(await(c.send({.path = "/api/v1/ping", .query = {{"a", "1"}}})).body,
+                  "/cloud/api/v1/ping?1")
+            << base.toStdString();
+        EXPECT_EQ(await(c.send({.path = "api/v1/ping?a=2"})).body, "/cloud/api/v1/ping?2");
+    }
+    options.baseUrl = QUrl(server.baseUrl() + "/cloud/");
+    EXPECT_EQ(await(HttpClient(options).send({.path = server.baseUrl() + "/ok?q=abs"})).json()["q"],
+              "abs");
+}
+
 TEST(Https, TrustsAnExtraAuthorityOnlyWhenGiven) {
     QTemporaryDir dir;
     ASSERT_TRUE(makeTestCertificate(dir.path()));
