@@ -4,9 +4,11 @@
 #include "theme/CardShadow.h"
 #include "theme/WorkstationTheme.h"
 
+#include <QApplication>
 #include <QCoroSignal>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -77,9 +79,17 @@ WsPopup::WsPopup(QWidget* window, const WsPopupOptions& options, QWidget* conten
     window->installEventFilter(this);
     setGeometry(window->rect());
     _layoutCard();
+    _focusBefore = window->focusWidget();
+    setFocusPolicy(Qt::StrongFocus);
     show();
     raise();
     setFocus();
+    // Keys for any widget of the window pass by here first.
+    qApp->installEventFilter(this);
+}
+
+WsPopup::~WsPopup() {
+    qApp->removeEventFilter(this);
 }
 
 WsPopup* WsPopup::of(QWidget* widget) {
@@ -97,9 +107,76 @@ void WsPopup::closeWith(std::optional<QVariant> value) {
     }
     _closing = true;
     _result = std::move(value);
+    qApp->removeEventFilter(this);
     hide();
+    if (_focusBefore) {
+        _focusBefore->setFocus();
+    }
     emit closed();
     deleteLater();
+}
+
+bool WsPopup::_isTopmost() const {
+    const auto popups = parentWidget()->findChildren<WsPopup*>(Qt::FindDirectChildrenOnly);
+    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
+        if (!(*it)->_closing) {
+            return *it == this;
+        }
+    }
+    return false;
+}
+
+bool WsPopup::_holds(const QWidget* widget) const {
+    return widget == this || isAncestorOf(widget);
+}
+
+void WsPopup::_cycleFocus(bool forward) {
+    QList<QWidget*> fields;
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(this)) {
+            fields.append(w);
+        }
+    }
+    if (fields.isEmpty()) {
+        setFocus();
+        return;
+    }
+    const qsizetype at = fields.indexOf(window()->focusWidget());
+    const qsizetype count = fields.size();
+    const qsizetype next =
+        at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
+    fields[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+bool WsPopup::_filterKeyboard(QWidget* target, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        // The focus went behind the popup (a click can't, a program can): it comes back once
+        // the change is over.
+        if (!_holds(target)) {
+            QMetaObject::invokeMethod(
+                this, [this] { setFocus(); }, Qt::QueuedConnection);
+        }
+        return false;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyRelease:
+        return !_holds(target);
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            closeWith(std::nullopt);
+            return true;
+        }
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            _cycleFocus(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+        return !_holds(target);
+    }
+    default:
+        return false;
+    }
 }
 
 void WsPopup::_layoutCard() {
@@ -133,6 +210,17 @@ bool WsPopup::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
         _layoutCard();
+    }
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+        type != QEvent::ShortcutOverride && type != QEvent::FocusIn) {
+        return QWidget::eventFilter(watched, event);
+    }
+    // Only widgets of this window: a drop-down's list is a window of its own and keeps its keys.
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!_closing && target != nullptr && target->window() == window() && _isTopmost() &&
+        _filterKeyboard(target, event)) {
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

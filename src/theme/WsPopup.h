@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QCoroTask>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -24,11 +25,14 @@ struct WsPopupOptions {
 // The standard popup: black at 60 % over the whole window, a card (#FAFAFC, radius 15) kept
 // 28 px from the window edges, with a title row, a close button and the content. A click
 // outside the card closes it. Lives as a child of the window, so nothing behind it takes
-// clicks and no nested event loop runs.
+// clicks and no nested event loop runs. It is modal for the keyboard too: the focus stays
+// inside (Tab and Shift+Tab cycle through its fields), nothing behind it receives keys, and
+// Escape closes it as the close button does. Closing gives the focus back where it was.
 class WsPopup : public QWidget {
     Q_OBJECT
 public:
     WsPopup(QWidget* window, const WsPopupOptions& options, QWidget* content);
+    ~WsPopup() override;
 
     // Closes the popup; the awaiting opener completes with `value`.
     void closeWith(std::optional<QVariant> value);
@@ -47,11 +51,18 @@ protected:
 
 private:
     void _layoutCard();
+    // Whether this is the newest open popup of its window (the one that takes the keys).
+    bool _isTopmost() const;
+    bool _holds(const QWidget* widget) const;
+    // Moves the focus to the next (or previous) field inside, wrapping around.
+    void _cycleFocus(bool forward);
+    bool _filterKeyboard(QWidget* target, QEvent* event);
 
     WsPopupOptions _options;
     QFrame* _card;
     std::optional<QVariant> _result;
     bool _closing = false;
+    QPointer<QWidget> _focusBefore;
 };
 
 // The title row of popups and dialogs: a 22 px icon in `iconColor`, 10 px, the title (18 px,

@@ -2,9 +2,13 @@
 
 #include "support/Await.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -53,4 +57,50 @@ TEST(WsPopup, AClickOutsideTheCardCloses) {
     EXPECT_EQ(popup->card()->width(), 400 - 56);
     QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(await(std::move(task)), std::nullopt);
+}
+
+TEST(WsPopup, KeysStayInsideAndEscapeCloses) {
+    PopupFixture f;
+    auto* layout = new QVBoxLayout(&f.window);
+    auto* behind = new QPushButton("Products");
+    layout->addWidget(behind);
+    int navigations = 0;
+    QObject::connect(behind, &QPushButton::clicked, [&] { ++navigations; });
+    behind->setFocus();
+
+    auto* content = new QWidget();
+    auto* fields = new QVBoxLayout(content);
+    auto* first = new QLineEdit();
+    auto* second = new QLineEdit();
+    fields->addWidget(first);
+    fields->addWidget(second);
+    auto task = showWsPopup(&f.window, {.title = "Device connection"}, content);
+    WsPopup* popup = f.current();
+    EXPECT_TRUE(popup->isAncestorOf(f.window.focusWidget()) || f.window.focusWidget() == popup);
+
+    // Tab cycles through the popup's own fields, the close button included, never behind it.
+    QList<QWidget*> visited;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(f.window.focusWidget(), Qt::Key_Tab);
+        visited << f.window.focusWidget();
+    }
+    EXPECT_EQ(visited[0], popup->findChild<QToolButton*>("popupClose"));
+    EXPECT_EQ(visited[1], first);
+    EXPECT_EQ(visited[2], second);
+    EXPECT_EQ(visited[3], visited[0]);
+    QTest::keyClick(f.window.focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(f.window.focusWidget(), second);
+
+    // Nothing behind takes keys, and a focus moved there by a program comes back.
+    QTest::keyClick(behind, Qt::Key_Space);
+    EXPECT_EQ(navigations, 0);
+    behind->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(popup->isAncestorOf(f.window.focusWidget()) || f.window.focusWidget() == popup);
+
+    QTest::keyClick(f.window.focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(await(std::move(task)), std::nullopt);
+    EXPECT_EQ(f.window.focusWidget(), behind);
+    QTest::keyClick(behind, Qt::Key_Space);
+    EXPECT_EQ(navigations, 1);
 }
