@@ -4,8 +4,8 @@ namespace tessivane {
 
 const QList<MediaPreset>& MediaPreset::all() {
     static const QList<MediaPreset> presets{
-        {QStringLiteral("640x480"), 640, 480},
-        {QStringLiteral("768x1024"), 768, 1024},
+        {QStringLiteral("640x480"), 640, 480, ResolutionClass::high},
+        {QStringLiteral("768x1024"), 768, 1024, ResolutionClass::high},
     };
     return presets;
 }

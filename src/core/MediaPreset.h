@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ResolutionClass.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,6 +12,8 @@ struct MediaPreset {
     QString id;
     int width = 0;
     int height = 0;
+    // The camera class for this size (opening a camera tries its own order and ignores it).
+    ResolutionClass resolutionClass = ResolutionClass::high;
 
     // The presets in the order every drop-down offers them.
     static const QList<MediaPreset>& all();

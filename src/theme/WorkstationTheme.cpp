@@ -20,6 +20,7 @@ QFrame#wsCard, QFrame#wsPanel {
 QLineEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox {
   background: white; border: 1.5px solid #E0E0E0; border-radius: 8px; padding: 6px 8px;
 }
+QLineEdit { lineedit-password-character: 8226; }
 QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus {
   border: 2px solid #2196F3;
 }
@@ -35,7 +36,7 @@ QPushButton[tone="filled"] { background: #2196F3; color: white; border: none; }
 QPushButton[tone="filled"]:hover { background: #1E88E5; }
 QPushButton[tone="tonal"] { background: #E3F2FD; color: #1976D2; border: none; }
 QPushButton[tone="tonal"]:hover { background: #BBDEFB; }
-QPushButton[tone="outlined"] { background: transparent; color: #1976D2; border: 1px solid #BDBDBD; }
+QPushButton[tone="outlined"] { background: transparent; color: #2C3E50; border: 1px solid #E0E0E0; }
 QPushButton[tone="outlined"]:hover { background: #E3F2FD; }
 QPushButton[tone="filled"]:disabled, QPushButton[tone="tonal"]:disabled,
 QPushButton[tone="outlined"]:disabled { background: #EEEEEE; color: #9E9E9E; border: none; }

@@ -1,9 +1,9 @@
 #include "theme/WsPanel.h"
 
 #include "theme/CardShadow.h"
+#include "theme/ElidedLabel.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace tessivane {
@@ -11,7 +11,7 @@ namespace tessivane {
 WsPanel::WsPanel(const QString& title, QWidget* body, QWidget* trailing, QWidget* footer,
                  bool expand, QWidget* parent)
     : QFrame(parent)
-    , _title(new QLabel(title)) {
+    , _title(new ElidedLabel(title)) {
     setObjectName(QStringLiteral("wsPanel"));
     applyCardShadow(this, 18, 4, 40);
 
@@ -23,8 +23,7 @@ WsPanel::WsPanel(const QString& title, QWidget* body, QWidget* trailing, QWidget
     titleFont.setPixelSize(15);
     titleFont.setBold(true);
     _title->setFont(titleFont);
-    _title->setTextFormat(Qt::PlainText);
-    _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _title->setObjectName(QStringLiteral("panelTitle"));
     auto* header = new QHBoxLayout();
     header->addWidget(_title, 1);
     if (trailing != nullptr) {
@@ -43,7 +42,7 @@ WsPanel::WsPanel(const QString& title, QWidget* body, QWidget* trailing, QWidget
 }
 
 void WsPanel::setTitle(const QString& title) {
-    _title->setText(title);
+    _title->setFullText(title);
 }
 
 } // namespace tessivane

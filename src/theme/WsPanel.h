@@ -2,13 +2,13 @@
 
 #include <QFrame>
 
-class QLabel;
-class QVBoxLayout;
-
 namespace tessivane {
 
-// A titled card: title and optional trailing controls, a divider, the body, an optional
-// footer. With `expand` the body takes all height the card is given.
+class ElidedLabel;
+
+// A titled card: title (one line, cut with an ellipsis) and optional trailing controls, a
+// divider, the body, an optional footer. With `expand` the body takes all height the card is
+// given.
 class WsPanel : public QFrame {
     Q_OBJECT
 public:
@@ -18,7 +18,7 @@ public:
     void setTitle(const QString& title);
 
 private:
-    QLabel* _title;
+    ElidedLabel* _title;
 };
 
 } // namespace tessivane

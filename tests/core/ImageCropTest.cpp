@@ -33,6 +33,9 @@ TEST(MediaPreset, LookupAndLabel) {
     EXPECT_EQ(MediaPreset::byId("768x1024").label(), QString::fromUtf8("768×1024"));
     ASSERT_EQ(MediaPreset::all().size(), 2);
     EXPECT_EQ(MediaPreset::all()[1].id, "768x1024");
+    for (const MediaPreset& preset : MediaPreset::all()) {
+        EXPECT_EQ(preset.resolutionClass, ResolutionClass::high) << preset.id.toStdString();
+    }
 }
 
 TEST(CropAndResize, CutsTheCentreAndSamplesNearestPixels) {

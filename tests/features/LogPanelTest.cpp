@@ -5,11 +5,13 @@
 #include "providers/SettingsProviders.h"
 #include "support/QtPrinters.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace tessivane;
@@ -39,4 +41,22 @@ TEST(LogPanel, ShowsEntriesNewestFirstClearsAndExports) {
     const QString line = log->entries().front().message;
     EXPECT_TRUE(line.startsWith("Log exported: ")) << line.toStdString();
     EXPECT_TRUE(QFile::exists(line.mid(14)));
+}
+
+TEST(LogPanel, LinesAreSpacedAtOneAndAThirdTheirSize) {
+    Registry registry;
+    registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
+    const auto log = registry.read(appLogProvider);
+    log->info(QString("long entry ").repeated(30));
+    log->info("short");
+    LogPanel panel(registry);
+    panel.resize(500, 400);
+    panel.show();
+    QCoreApplication::processEvents();
+    // 12 px text: 16.2 px a line.
+    EXPECT_EQ(panel.list()->visualItemRect(panel.list()->item(0)).height(), 17);
+    const int wrapped = panel.list()->visualItemRect(panel.list()->item(1)).height();
+    const double lines = std::round(wrapped / 16.2);
+    EXPECT_GE(lines, 2);
+    EXPECT_EQ(wrapped, static_cast<int>(std::ceil(lines * 16.2)));
 }

@@ -14,6 +14,7 @@
 #include "providers/StartTask.h"
 #include "theme/BrandMark.h"
 #include "theme/CardShadow.h"
+#include "theme/ElidedLabel.h"
 #include "theme/WorkstationTheme.h"
 
 #include <QHBoxLayout>
@@ -83,10 +84,11 @@ AppShell::AppShell(Registry& registry, QWidget* parent)
     , _registry(registry)
     , _pageArea(new QVBoxLayout())
     , _brandName(new QLabel())
-    , _account(new QLabel())
+    , _account(new ElidedLabel())
     , _signOutButton(new QToolButton()) {
+    // The page fills the window's height; the rail keeps 12 px from the top, right and bottom.
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 12, 12);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     _pageArea->setContentsMargins(0, 0, 0, 0);
     row->addLayout(_pageArea, 1);
@@ -95,8 +97,10 @@ AppShell::AppShell(Registry& registry, QWidget* parent)
     rail->setObjectName(QStringLiteral("wsCard"));
     rail->setFixedWidth(92);
     applyCardShadow(rail, 20, 4, 50);
-    row->addWidget(rail);
-    row->setContentsMargins(0, 12, 12, 12);
+    auto* railColumn = new QVBoxLayout();
+    railColumn->setContentsMargins(0, 12, 12, 12);
+    railColumn->addWidget(rail);
+    row->addLayout(railColumn);
 
     // The rail scrolls when the window is too short for it.
     auto* scroll = new QScrollArea();
@@ -236,7 +240,7 @@ void AppShell::_refreshAccount() {
     const auto user = _registry.state(authUserProvider);
     const QString email =
         user.hasValue() && user.value->has_value() ? (*user.value)->email : QString();
-    _account->setText(_account->fontMetrics().elidedText(email, Qt::ElideRight, 80));
+    _account->setFullText(email);
     _account->setToolTip(email);
 }
 

@@ -10,6 +10,7 @@ class QVBoxLayout;
 
 namespace tessivane {
 
+class ElidedLabel;
 class Registry;
 class RailNavItem;
 
@@ -46,7 +47,7 @@ private:
     QVBoxLayout* _pageArea;
     QList<RailNavItem*> _items;
     QLabel* _brandName;
-    QLabel* _account;
+    ElidedLabel* _account;
     QToolButton* _signOutButton;
     bool _firstFrameSeen = false;
     bool _updatePromptStarted = false;

@@ -1,6 +1,7 @@
 #include "features/workstation/widgets/LogPanel.h"
 
 #include "core/FormatApiError.h"
+#include "features/workstation/widgets/LogLineDelegate.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
@@ -49,6 +50,8 @@ LogPanel::LogPanel(Registry& registry, QWidget* parent)
     mono.setPixelSize(12);
     _list->setFont(mono);
     _list->setWordWrap(true);
+    _list->setItemDelegate(new LogLineDelegate(_list));
+    _list->setResizeMode(QListView::Adjust);
     _list->setSelectionMode(QAbstractItemView::NoSelection);
     _list->setFocusPolicy(Qt::NoFocus);
 

@@ -8,11 +8,11 @@
 #include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
 #include "services/WeightUnits.h"
+#include "theme/ElidedLabel.h"
 #include "theme/WorkstationTheme.h"
 #include "theme/WsActionButton.h"
 #include "theme/WsPanel.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -31,7 +31,7 @@ ScalePanel::ScalePanel(Registry& registry, QString unit, QWidget* parent)
     , _tare(new WeightTile())
     , _gross(new WeightTile())
     , _change(new ChangeTile())
-    , _error(new QLabel())
+    , _error(new ElidedLabel())
     , _apply(new WsActionButton(QString(), WsActionTone::green, {}, true)) {
     _status->setObjectName(QStringLiteral("status"));
     _device->setObjectName(QStringLiteral("device"));
@@ -43,8 +43,6 @@ ScalePanel::ScalePanel(Registry& registry, QString unit, QWidget* parent)
     _change->setObjectName(QStringLiteral("change"));
     _error->setObjectName(QStringLiteral("error"));
     _error->setProperty("role", "error");
-    _error->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    _error->installEventFilter(this);
     _apply->setObjectName(QStringLiteral("apply"));
 
     auto* trailing = new QWidget();
@@ -123,25 +121,13 @@ void ScalePanel::_rebuild() {
     _gross->setWeight(l10n.t(QStringLiteral("ws.gross")), shown.net + shown.tare, _unit);
     _change->setChange(l10n.t(QStringLiteral("ws.change")), scale->lastChange(), _unit);
 
-    _errorText = scale->lastError().value_or(QString());
-    _error->setVisible(!_errorText.isEmpty());
-    _showError();
+    const QString error = scale->lastError().value_or(QString());
+    _error->setVisible(!error.isEmpty());
+    _error->setFullText(error);
+    _error->setToolTip(error);
 
     _apply->setLabel(l10n.t(QStringLiteral("ws.apply_weight")));
     _apply->setHasAction(latest.has_value());
-}
-
-void ScalePanel::_showError() {
-    _error->setToolTip(_errorText);
-    _error->setText(
-        _error->fontMetrics().elidedText(_errorText, Qt::ElideRight, std::max(0, _error->width())));
-}
-
-bool ScalePanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _error && event->type() == QEvent::Resize) {
-        _showError();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace tessivane

@@ -11,6 +11,7 @@ class Registry;
 class WsActionButton;
 class WsPanel;
 class ChangeTile;
+class ElidedLabel;
 class WeightTile;
 
 // The "Weight data" card: connection state, the latest net, tare and gross weight and the last
@@ -23,8 +24,6 @@ public:
 
     void setUnit(const QString& unit);
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 signals:
     // "Apply weight": the latest net weight, converted to the unit.
     void weightApplied(double weight);
@@ -32,8 +31,6 @@ signals:
 private:
     void _applyWeight();
     void _rebuild();
-    // The error line, cut with an ellipsis to the width it has.
-    void _showError();
 
     Registry& _registry;
     QString _unit;
@@ -45,9 +42,8 @@ private:
     WeightTile* _tare;
     WeightTile* _gross;
     ChangeTile* _change;
-    QLabel* _error;
+    ElidedLabel* _error;
     WsActionButton* _apply;
-    QString _errorText;
 };
 
 } // namespace tessivane
