@@ -1,5 +1,6 @@
 #include "theme/BrandMark.h"
 
+#include "theme/Icons.h"
 #include "theme/WorkstationTheme.h"
 
 #include <QLinearGradient>
@@ -24,14 +25,10 @@ void BrandMark::paintEvent(QPaintEvent*) {
     square.addRoundedRect(area, area.width() * 0.25, area.width() * 0.25);
     painter.fillPath(square, gradient);
 
-    // Storefront: an awning over a shop body with a door.
-    const qreal u = area.width() / 10.0;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(2.5 * u, 2.6 * u, 5 * u, 1.4 * u), 0.4 * u, 0.4 * u);
-    painter.drawRect(QRectF(3 * u, 4.3 * u, 4 * u, 3.2 * u));
-    painter.setBrush(colors::brandEnd);
-    painter.drawRect(QRectF(4.4 * u, 5.4 * u, 1.2 * u, 2.1 * u));
+    const int symbol = qRound(area.width() * 0.6);
+    const QPointF corner = area.center() - QPointF(symbol, symbol) / 2;
+    painter.drawPixmap(corner, iconPixmap(QStringLiteral("storefront"), Qt::white, symbol,
+                                          devicePixelRatioF(), true));
 }
 
 } // namespace tessivane

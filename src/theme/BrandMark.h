@@ -5,7 +5,7 @@
 namespace tessivane {
 
 // The brand square: a rounded square with the horizontal brand gradient and a white
-// storefront drawn on it.
+// storefront symbol on it.
 class BrandMark : public QWidget {
     Q_OBJECT
 public:

@@ -72,8 +72,16 @@ WorkstationTheme buildWorkstationTheme() {
     return theme;
 }
 
+void ensureThemeResources() {
+    static const bool registered = [] {
+        registerThemeResources();
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
 void installWorkstationTheme(QApplication& app) {
-    registerThemeResources();
+    ensureThemeResources();
     for (const char* weight :
          {"400Regular", "500Medium", "600SemiBold", "700Bold", "800ExtraBold"}) {
         QFontDatabase::addApplicationFont(

@@ -36,6 +36,8 @@ struct WorkstationTheme {
 WorkstationTheme buildWorkstationTheme();
 // Registers the bundled typeface and installs the theme on the application.
 void installWorkstationTheme(QApplication& app);
+// Makes the bundled fonts and icons readable (":/fonts", ":/icons"); once is enough.
+void ensureThemeResources();
 
 // Gives a widget's text a colour (and weight) of its own. Views that follow a live source call
 // it on every change, so an unchanged style is not set again (each set restyles the widget).

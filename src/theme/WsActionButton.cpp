@@ -1,5 +1,7 @@
 #include "theme/WsActionButton.h"
 
+#include "theme/Icons.h"
+
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
@@ -35,13 +37,15 @@ ToneColors colorsOf(WsActionTone tone) {
 
 } // namespace
 
-WsActionButton::WsActionButton(const QString& label, WsActionTone tone, const QIcon& icon,
+WsActionButton::WsActionButton(const QString& label, WsActionTone tone, const QString& iconName,
                                bool compact, QWidget* parent)
     : QAbstractButton(parent)
     , _tone(tone)
     , _compact(compact) {
     setText(label);
-    setIcon(icon);
+    if (!iconName.isEmpty()) {
+        setIcon(themedIcon(iconName, colorsOf(tone).text));
+    }
     setIconSize(QSize(16, 16));
     setCursor(Qt::PointingHandCursor);
     QFont f = font();

@@ -1,19 +1,18 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QIcon>
 
 namespace tessivane {
 
 enum class WsActionTone { blue, green, orange, red, ghost };
 
-// The workstation's action button: a rounded gradient of its tone with an optional icon and a
-// bold label. A click emits `tapped` while the button has an action; without one a click does
-// nothing and the look stays the same.
+// The workstation's action button: a rounded gradient of its tone with an optional icon (a
+// symbol name, drawn in the tone's text colour) and a bold label. A click emits `tapped` while the
+// button has an action; without one a click does nothing and the look stays the same.
 class WsActionButton : public QAbstractButton {
     Q_OBJECT
 public:
-    WsActionButton(const QString& label, WsActionTone tone, const QIcon& icon = {},
+    WsActionButton(const QString& label, WsActionTone tone, const QString& iconName = {},
                    bool compact = false, QWidget* parent = nullptr);
 
     void setLabel(const QString& label);

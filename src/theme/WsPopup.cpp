@@ -2,6 +2,7 @@
 
 #include "core/SettledSignal.h"
 #include "theme/CardShadow.h"
+#include "theme/Icons.h"
 #include "theme/WorkstationTheme.h"
 
 #include <QApplication>
@@ -28,11 +29,12 @@ QWidget* wsPopupTitle(const QString& icon, const QString& title, const QColor& i
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    auto* glyph = new QLabel(icon);
-    QFont glyphFont = glyph->font();
-    glyphFont.setPixelSize(22);
-    glyph->setFont(glyphFont);
-    setTextColour(glyph, iconColor);
+    auto* glyph = new QLabel();
+    glyph->setObjectName(QStringLiteral("popupIcon"));
+    glyph->setFixedSize(22, 22);
+    if (!icon.isEmpty()) {
+        glyph->setPixmap(iconPixmap(icon, iconColor, 22, qApp->devicePixelRatio()));
+    }
     auto* text = new QLabel(title);
     text->setObjectName(QStringLiteral("popupTitle"));
     text->setWordWrap(true);
@@ -64,7 +66,8 @@ WsPopup::WsPopup(QWidget* window, const WsPopupOptions& options, QWidget* conten
     header->addWidget(wsPopupTitle(options.icon, options.title), 1);
     auto* close = new QToolButton();
     close->setObjectName(QStringLiteral("popupClose"));
-    close->setText(QStringLiteral("\u2715"));
+    close->setIcon(themedIcon(QStringLiteral("close"), colors::muted));
+    close->setIconSize(QSize(20, 20));
     close->setToolTip(QStringLiteral("Close"));
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);

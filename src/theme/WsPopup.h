@@ -14,7 +14,7 @@ namespace tessivane {
 
 struct WsPopupOptions {
     QString title = {};
-    // A glyph shown before the title.
+    // The symbol shown before the title ("qr_code_2"; see theme/Icons.h).
     QString icon = {};
     int maxWidth = 560;
     // Shrink the card to its content instead of filling the allowed height.
@@ -65,7 +65,7 @@ private:
     QPointer<QWidget> _focusBefore;
 };
 
-// The title row of popups and dialogs: a 22 px icon in `iconColor`, 10 px, the title (18 px,
+// The title row of popups and dialogs: a 22 px symbol in `iconColor`, 10 px, the title (18 px,
 // extra bold, #2C3E50, wrapping).
 QWidget* wsPopupTitle(const QString& icon, const QString& title,
                       const QColor& iconColor = QColor(0x21, 0x96, 0xF3));

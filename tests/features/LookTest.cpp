@@ -3,6 +3,7 @@
 #include "providers/Registry.h"
 #include "support/QtPrinters.h"
 #include "theme/ElidedLabel.h"
+#include "theme/Icons.h"
 #include "theme/WorkstationTheme.h"
 #include "theme/WsPanel.h"
 
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -57,4 +59,31 @@ TEST(Look, TheShellsPageFillsTheWindowsHeight) {
     QCoreApplication::processEvents();
     EXPECT_EQ(page->geometry().top(), 0);
     EXPECT_EQ(page->height(), 800);
+}
+
+TEST(Look, SymbolsAreDrawnInTheColourAsked) {
+    const QImage outline = iconPixmap("dashboard", colors::muted, 22).toImage();
+    const QImage filled = iconPixmap("dashboard", colors::selected, 22, 2, true).toImage();
+    ASSERT_EQ(outline.size(), QSize(22, 22));
+    ASSERT_EQ(filled.size(), QSize(44, 44));
+    const auto coloursOf = [](const QImage& image) {
+        QSet<QString> colours;
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() == 255) {
+                    colours.insert(c.name());
+                    ++inked;
+                }
+            }
+        }
+        return std::make_pair(colours, inked);
+    };
+    const auto [outlineColours, outlineInk] = coloursOf(outline);
+    const auto [filledColours, filledInk] = coloursOf(filled);
+    EXPECT_EQ(outlineColours, QSet<QString>{"#6c757d"});
+    EXPECT_EQ(filledColours, QSet<QString>{"#1976d2"});
+    // The filled variant covers more of its square than the outline does.
+    EXPECT_GT(filledInk / 4, outlineInk);
 }

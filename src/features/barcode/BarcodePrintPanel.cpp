@@ -261,7 +261,7 @@ QCoro::Task<> showBarcodePrintPopup(QWidget* context, Registry& registry) {
     auto showing =
         showWsPopup(context,
                     {.title = registry.read(l10nProvider).t(QStringLiteral("barcode.title")),
-                     .icon = QStringLiteral("\u25A9"),
+                     .icon = QStringLiteral("qr_code_2"),
                      .maxWidth = 720},
                     new BarcodePrintPanel(registry));
     co_await showing;

@@ -1,5 +1,9 @@
 #include "features/barcode/SavedPathBanner.h"
 
+#include "theme/Icons.h"
+#include "theme/WorkstationTheme.h"
+
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -9,8 +13,11 @@ namespace tessivane {
 
 namespace {
 
-QPushButton* textButton(const QString& text, const char* name) {
+const QColor kGreen(0x2E, 0x7D, 0x32);
+
+QPushButton* textButton(const QString& text, const char* icon, const char* name) {
     auto* button = new QPushButton(text);
+    button->setIcon(themedIcon(QLatin1String(icon), kGreen));
     button->setObjectName(QLatin1String(name));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -25,8 +32,9 @@ SavedPathBanner::SavedPathBanner(const Texts& texts, QWidget* parent)
     setObjectName(QStringLiteral("savedPathBanner"));
     setStyleSheet(QStringLiteral("QFrame#savedPathBanner { background: #E8F5E9; border: 1px "
                                  "solid #A5D6A7; border-radius: 10px; }"));
-    auto* check = new QLabel(QStringLiteral("\u2714"));
-    check->setStyleSheet(QStringLiteral("color: #4CAF50; font-size: 20px;"));
+    auto* check = new QLabel();
+    check->setPixmap(iconPixmap(QStringLiteral("check_circle"), colors::success, 22,
+                                qApp->devicePixelRatio(), true));
     auto* title = new QLabel(texts.title);
     title->setStyleSheet(QStringLiteral("font-weight: bold;"));
     auto* path = new QLabel(texts.path);
@@ -38,9 +46,10 @@ SavedPathBanner::SavedPathBanner(const Texts& texts, QWidget* parent)
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(12);
     path->setFont(mono);
-    auto* copy = textButton(QStringLiteral("\u2750  ") + texts.copyLabel, "copyPath");
-    auto* reveal = textButton(QStringLiteral("\u2197  ") + texts.revealLabel, "revealPath");
-    auto* close = new QPushButton(QStringLiteral("\u2715"));
+    auto* copy = textButton(texts.copyLabel, "content_copy", "copyPath");
+    auto* reveal = textButton(texts.revealLabel, "folder_open", "revealPath");
+    auto* close = new QPushButton();
+    close->setIcon(themedIcon(QStringLiteral("close"), colors::muted));
     close->setObjectName(QStringLiteral("closeBanner"));
     close->setFlat(true);
     close->setCursor(Qt::PointingHandCursor);

@@ -5,7 +5,9 @@
 #include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
 #include "services/ScaleService.h"
+#include "theme/Icons.h"
 #include "theme/SnackBar.h"
+#include "theme/StatusDot.h"
 #include "theme/WorkstationTheme.h"
 #include "theme/WsActionButton.h"
 #include "theme/WsPopup.h"
@@ -26,9 +28,10 @@ ScaleDevicePanel::ScaleDevicePanel(Registry& registry, QWidget* parent)
     , _caption(new QLabel())
     , _portBox(new QComboBox())
     , _refresh(new QPushButton())
-    , _connectButton(new WsActionButton(QString(), WsActionTone::blue))
-    , _disconnectButton(new WsActionButton(QString(), WsActionTone::ghost))
-    , _statusDot(new QLabel())
+    , _connectButton(new WsActionButton(QString(), WsActionTone::blue, QStringLiteral("link")))
+    , _disconnectButton(
+          new WsActionButton(QString(), WsActionTone::ghost, QStringLiteral("link_off")))
+    , _statusDot(new StatusDot(10))
     , _status(new QLabel())
     , _counters(new QLabel())
     , _protocol(new QLabel()) {
@@ -39,6 +42,7 @@ ScaleDevicePanel::ScaleDevicePanel(Registry& registry, QWidget* parent)
     _counters->setObjectName(QStringLiteral("counters"));
     _caption->setProperty("role", "fieldLabel");
     _refresh->setProperty("tone", "outlined");
+    _refresh->setIcon(themedIcon(QStringLiteral("refresh"), colors::text));
     _protocol->setProperty("role", "hint");
 
     auto* column = new QVBoxLayout(this);
@@ -96,13 +100,12 @@ void ScaleDevicePanel::_rebuild() {
     const bool open = scale->isOpen();
     _caption->setText(l10n.t(QStringLiteral("device.port")));
     _portBox->setPlaceholderText(l10n.t(QStringLiteral("device.port_hint")));
-    _refresh->setText(QStringLiteral("\u27F3  ") + l10n.t(QStringLiteral("ws.refresh")));
+    _refresh->setText(l10n.t(QStringLiteral("ws.refresh")));
     _connectButton->setLabel(l10n.t(QStringLiteral("device.connect")));
     _connectButton->setHasAction(_controller->canConnect());
     _disconnectButton->setLabel(l10n.t(QStringLiteral("device.disconnect")));
     _disconnectButton->setHasAction(_controller->canDisconnect());
-    _statusDot->setText(QStringLiteral("\u25CF"));
-    setTextColour(_statusDot, open ? colors::success : colors::error);
+    _statusDot->setColour(open ? colors::success : colors::error);
     _status->setText(open ? l10n.t(QStringLiteral("ws.connected")) + QStringLiteral(" · ") +
                                 scale->openPort().value_or(QString())
                           : l10n.t(QStringLiteral("ws.disconnected")));
@@ -117,7 +120,7 @@ QCoro::Task<> showScaleDevicePopup(QWidget* context, Registry& registry) {
     auto showing =
         showWsPopup(context,
                     {.title = registry.read(l10nProvider).t(QStringLiteral("device.title")),
-                     .icon = QStringLiteral("\u25A3"),
+                     .icon = QStringLiteral("developer_board"),
                      .maxWidth = 520},
                     new ScaleDevicePanel(registry));
     co_await showing;

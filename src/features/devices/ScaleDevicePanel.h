@@ -11,6 +11,7 @@ namespace tessivane {
 
 class Registry;
 class ScaleDeviceController;
+class StatusDot;
 class WsActionButton;
 
 // The "Device connection" popup: choose the scale's serial port, connect, disconnect, and
@@ -36,7 +37,7 @@ private:
     QPushButton* _refresh;
     WsActionButton* _connectButton;
     WsActionButton* _disconnectButton;
-    QLabel* _statusDot;
+    StatusDot* _statusDot;
     QLabel* _status;
     QLabel* _counters;
     QLabel* _protocol;

@@ -15,12 +15,12 @@
 #include "theme/BrandMark.h"
 #include "theme/CardShadow.h"
 #include "theme/ElidedLabel.h"
+#include "theme/Icons.h"
+#include "theme/StatusDot.h"
 #include "theme/WorkstationTheme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -34,48 +34,20 @@ namespace {
 
 struct NavEntry {
     const char* labelKey;
-    const char* glyph;
+    const char* icon;
 };
 
 // Workstation, products, barcodes, stores, scale, camera, settings, about.
 constexpr std::array<NavEntry, 8> kEntries{{
-    {"nav.workstation", "\u25A6"},
-    {"nav.products", "\u25A4"},
-    {"nav.barcode", "\u25A9"},
-    {"nav.stores", "\u2302"},
-    {"nav.device", "\u25A3"},
-    {"nav.camera", "\u25C9"},
-    {"nav.settings", "\u2699"},
-    {"nav.about", "\u2139"},
+    {"nav.workstation", "dashboard"},
+    {"nav.products", "inventory_2"},
+    {"nav.barcode", "qr_code_2"},
+    {"nav.stores", "store"},
+    {"nav.device", "developer_board"},
+    {"nav.camera", "videocam"},
+    {"nav.settings", "settings"},
+    {"nav.about", "info"},
 }};
-
-// The scale status dot: green with a soft glow while the scale's port is open, red otherwise.
-class StatusDot : public QWidget {
-public:
-    explicit StatusDot(std::shared_ptr<ScaleService> scale)
-        : _scale(std::move(scale)) {
-        setObjectName(QStringLiteral("scaleDot"));
-        setFixedSize(16, 16);
-        connect(_scale.get(), &ScaleService::changed, this, qOverload<>(&QWidget::update));
-    }
-    QColor colour() const { return _scale->isOpen() ? colors::success : colors::error; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor glow = colour();
-        glow.setAlphaF(0.3);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(glow);
-        painter.drawEllipse(QRectF(0, 0, 16, 16));
-        painter.setBrush(colour());
-        painter.drawEllipse(QRectF(3, 3, 10, 10));
-    }
-
-private:
-    std::shared_ptr<ScaleService> _scale;
-};
 
 } // namespace
 
@@ -126,11 +98,20 @@ AppShell::AppShell(Registry& registry, QWidget* parent)
     brandFont.setBold(true);
     _brandName->setFont(brandFont);
     column->addWidget(_brandName, 0, Qt::AlignHCenter);
-    column->addWidget(new StatusDot(_registry.read(scaleServiceProvider)), 0, Qt::AlignHCenter);
+    // The scale's light: green with a soft glow while its port is open, red otherwise.
+    auto* scaleDot = new StatusDot(10, true);
+    scaleDot->setObjectName(QStringLiteral("scaleDot"));
+    const auto scale = _registry.read(scaleServiceProvider);
+    const auto showScale = [scaleDot, scale] {
+        scaleDot->setColour(scale->isOpen() ? colors::success : colors::error);
+    };
+    connect(scale.get(), &ScaleService::changed, scaleDot, showScale);
+    showScale();
+    column->addWidget(scaleDot, 0, Qt::AlignHCenter);
     column->addSpacing(6);
     for (int i = 0; i < static_cast<int>(kEntries.size()); ++i) {
         auto* item =
-            new RailNavItem(QString::fromUtf8(kEntries[static_cast<std::size_t>(i)].glyph));
+            new RailNavItem(QString::fromLatin1(kEntries[static_cast<std::size_t>(i)].icon));
         item->setObjectName(QStringLiteral("nav%1").arg(i));
         connect(item, &QAbstractButton::clicked, this, [this, i] { _onNavSelected(i); });
         _items.append(item);
@@ -144,10 +125,8 @@ AppShell::AppShell(Registry& registry, QWidget* parent)
     _account->setObjectName(QStringLiteral("account"));
     column->addWidget(_account);
     _signOutButton->setObjectName(QStringLiteral("signOut"));
-    _signOutButton->setText(QStringLiteral("\u21AA"));
-    QFont signOutFont = _signOutButton->font();
-    signOutFont.setPixelSize(18);
-    _signOutButton->setFont(signOutFont);
+    _signOutButton->setIcon(themedIcon(QStringLiteral("logout"), colors::muted));
+    _signOutButton->setIconSize(QSize(20, 20));
     _signOutButton->setAutoRaise(true);
     _signOutButton->setCursor(Qt::PointingHandCursor);
     column->addWidget(_signOutButton, 0, Qt::AlignHCenter);

@@ -1,14 +1,15 @@
 #include "features/shell/RailNavItem.h"
 
+#include "theme/Icons.h"
 #include "theme/WorkstationTheme.h"
 
 #include <QPainter>
 
 namespace tessivane {
 
-RailNavItem::RailNavItem(const QString& glyph, QWidget* parent)
+RailNavItem::RailNavItem(const QString& icon, QWidget* parent)
     : QAbstractButton(parent)
-    , _glyph(glyph) {
+    , _icon(icon) {
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -33,11 +34,10 @@ void RailNavItem::paintEvent(QPaintEvent*) {
         painter.setBrush(background);
         painter.drawRoundedRect(iconBox, 10, 10);
     }
-    QFont glyphFont = font();
-    glyphFont.setPixelSize(22);
-    painter.setFont(glyphFont);
+    const QRectF symbol(iconBox.center() - QPointF(11, 11), QSizeF(22, 22));
+    painter.drawPixmap(symbol.topLeft(),
+                       iconPixmap(_icon, tint, 22, devicePixelRatioF(), _selected));
     painter.setPen(tint);
-    painter.drawText(iconBox, Qt::AlignCenter, _glyph);
 
     QFont labelFont = font();
     labelFont.setPixelSize(11);

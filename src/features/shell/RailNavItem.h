@@ -4,12 +4,12 @@
 
 namespace tessivane {
 
-// One entry of the navigation rail: a glyph in a rounded square and a label under it, blue and
-// bold with a light tint when selected, grey otherwise.
+// One entry of the navigation rail: a symbol in a rounded square and a label under it; blue,
+// filled and bold with a light tint when selected, a grey outline otherwise.
 class RailNavItem : public QAbstractButton {
     Q_OBJECT
 public:
-    RailNavItem(const QString& glyph, QWidget* parent = nullptr);
+    explicit RailNavItem(const QString& icon, QWidget* parent = nullptr);
 
     void setSelected(bool selected);
     bool isSelected() const { return _selected; }
@@ -19,7 +19,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString _glyph;
+    QString _icon;
     bool _selected = false;
 };
 

@@ -9,6 +9,7 @@
 #include "providers/StartTask.h"
 #include "services/WeightUnits.h"
 #include "theme/ElidedLabel.h"
+#include "theme/StatusDot.h"
 #include "theme/WorkstationTheme.h"
 #include "theme/WsActionButton.h"
 #include "theme/WsPanel.h"
@@ -24,7 +25,7 @@ ScalePanel::ScalePanel(Registry& registry, QString unit, QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
     , _unit(std::move(unit))
-    , _dot(new QLabel(QStringLiteral("\u25CF")))
+    , _dot(new StatusDot(8))
     , _status(new QLabel())
     , _device(new QPushButton())
     , _net(new WeightTile())
@@ -32,7 +33,7 @@ ScalePanel::ScalePanel(Registry& registry, QString unit, QWidget* parent)
     , _gross(new WeightTile())
     , _change(new ChangeTile())
     , _error(new ElidedLabel())
-    , _apply(new WsActionButton(QString(), WsActionTone::green, {}, true)) {
+    , _apply(new WsActionButton(QString(), WsActionTone::green, QString(), true)) {
     _status->setObjectName(QStringLiteral("status"));
     _device->setObjectName(QStringLiteral("device"));
     _device->setFlat(true);
@@ -109,7 +110,7 @@ void ScalePanel::_rebuild() {
     const auto scale = _registry.read(scaleServiceProvider);
     const bool open = scale->isOpen();
     _panel->setTitle(l10n.t(QStringLiteral("ws.scale_data")));
-    setTextColour(_dot, open ? colors::success : colors::error);
+    _dot->setColour(open ? colors::success : colors::error);
     _status->setText(open ? scale->openPort().value_or(l10n.t(QStringLiteral("ws.connected")))
                           : l10n.t(QStringLiteral("ws.disconnected")));
     _device->setText(l10n.t(QStringLiteral("ws.device")));

@@ -12,6 +12,7 @@ class WsActionButton;
 class WsPanel;
 class ChangeTile;
 class ElidedLabel;
+class StatusDot;
 class WeightTile;
 
 // The "Weight data" card: connection state, the latest net, tare and gross weight and the last
@@ -35,7 +36,7 @@ private:
     Registry& _registry;
     QString _unit;
     WsPanel* _panel;
-    QLabel* _dot;
+    StatusDot* _dot;
     QLabel* _status;
     QPushButton* _device;
     WeightTile* _net;
