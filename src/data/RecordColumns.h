@@ -52,39 +52,27 @@ inline bool isNumber(const QVariant& v) {
     return isInteger(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
 }
 
+inline bool isText(const QVariant& v) {
+    return v.typeId() == QMetaType::QString;
+}
+
 // How a member of type T is stored: `decode` checks the stored value's type (a wrong type
 // makes the row malformed), `encode` gives the value to store.
 template <typename T> struct Codec;
 
-template <> struct Codec<QString> {
-    static QString decode(const QVariant& v, const char* column) {
-        if (v.typeId() != QMetaType::QString) {
+template <typename T, bool (*accepts)(const QVariant&)> struct CheckedCodec {
+    static T decode(const QVariant& v, const char* column) {
+        if (!accepts(v)) {
             malformed(column);
         }
-        return v.toString();
+        return v.value<T>();
     }
-    static QVariant encode(const QString& value) { return value; }
+    static QVariant encode(const T& value) { return QVariant::fromValue(value); }
 };
 
-template <> struct Codec<double> {
-    static double decode(const QVariant& v, const char* column) {
-        if (!isNumber(v)) {
-            malformed(column);
-        }
-        return v.toDouble();
-    }
-    static QVariant encode(double value) { return value; }
-};
-
-template <> struct Codec<qint64> {
-    static qint64 decode(const QVariant& v, const char* column) {
-        if (!isInteger(v)) {
-            malformed(column);
-        }
-        return v.toLongLong();
-    }
-    static QVariant encode(qint64 value) { return value; }
-};
+template <> struct Codec<QString> : CheckedCodec<QString, &isText> {};
+template <> struct Codec<double> : CheckedCodec<double, &isNumber> {};
+template <> struct Codec<qint64> : CheckedCodec<qint64, &isInteger> {};
 
 // Enumerations are stored by name; an unknown name makes the row malformed.
 template <typename E, std::optional<E> (*parse)(const QString&)> struct NamedCodec {
