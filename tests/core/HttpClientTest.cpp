@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -261,6 +262,27 @@ TEST_F(Http, PathsAreJoinedToTheBasePath) {
     options.baseUrl = QUrl(server.baseUrl() + "/cloud/");
     EXPECT_EQ(await(HttpClient(options).send({.path = server.baseUrl() + "/ok?q=abs"})).json()["q"],
               "abs");
+}
+
+TEST_F(Http, DiagnosticsNameTheRequestButNoSecret) {
+    static QStringList lines;
+    lines.clear();
+    QLoggingCategory::setFilterRules("tessivane.http.debug=true");
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { lines << message; });
+    HttpClient::Options options;
+    options.baseUrl = QUrl(server.baseUrl());
+    options.interceptor = [](HttpRequest& r) { r.headers.insert("Authorization", "Bearer tok-9"); };
+    await(HttpClient(options).send(
+        {.path = "/redirect", .query = {{"consumer_secret", "cs_hidden"}}}));
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules("tessivane.http.debug=false");
+
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.join('\n').contains("/redirect")) << lines.join('\n').toStdString();
+    for (const QString& line : std::as_const(lines)) {
+        EXPECT_FALSE(line.contains("cs_hidden") || line.contains("tok-9")) << line.toStdString();
+    }
 }
 
 TEST(Https, TrustsAnExtraAuthorityOnlyWhenGiven) {
