@@ -1,8 +1,10 @@
 #include "core/HttpClient.h"
 
+#include "core/AppError.h"
 #include "core/LogCategories.h"
 
 #include <QCoroSignal>
+#include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,7 +16,7 @@ namespace tessivane {
 
 namespace {
 
-enum class Abort { none, connectTimeout, receiveTimeout, cancelled };
+enum class Abort { none, connectTimeout, receiveTimeout, cancelled, tooLarge };
 
 // More hops than this and the last redirect is answered as it is.
 constexpr int kMaxRedirects = 10;
@@ -72,6 +74,52 @@ bool isCredential(const QByteArray& header, const QList<QByteArray>& credentialH
         }
     }
     return false;
+}
+
+bool isLoopback(const QUrl& url) {
+    const QString host = url.host();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+           QHostAddress(host).isLoopback();
+}
+
+// Everything of the request that must not be read in an error: the named secrets, the values
+// of credential headers (and the token after "Bearer "), the values of credential query items.
+QStringList secretsOf(const HttpRequest& request, const QUrl& url,
+                      const HttpClient::Options& options) {
+    QStringList secrets = request.secrets;
+    for (const auto* headers : {&options.headers, &request.headers}) {
+        for (auto it = headers->cbegin(); it != headers->cend(); ++it) {
+            if (isCredential(it.key(), options.credentialHeaders)) {
+                const QString value = QString::fromUtf8(it.value());
+                secrets << value << value.section(QLatin1Char(' '), 1);
+            }
+        }
+    }
+    for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        if (options.credentialQueryItems.contains(name, Qt::CaseInsensitive)) {
+            secrets << value;
+        }
+    }
+    secrets.removeIf([](const QString& secret) { return secret.trimmed().size() < 4; });
+    return secrets;
+}
+
+QString redact(QString text, const QStringList& secrets) {
+    const QString mark = QStringLiteral("[redacted]");
+    for (const QString& secret : secrets) {
+        text.replace(secret, mark);
+        text.replace(QString::fromLatin1(QUrl::toPercentEncoding(secret)), mark);
+    }
+    return text;
+}
+
+HttpError redacted(const HttpError& error, const QStringList& secrets) {
+    if (secrets.isEmpty()) {
+        return error;
+    }
+    return HttpError(error.kind(), error.status(),
+                     redact(QString::fromUtf8(error.body()), secrets).toUtf8(),
+                     redact(error.message(), secrets));
 }
 
 HttpError::Kind kindOf(QNetworkReply::NetworkError error) {
@@ -193,6 +241,8 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& manager,
         heardFromServer();
         if (sink != nullptr && !redirecting()) {
             sink->write(reply->readAll());
+        } else if (sink == nullptr && reply->bytesAvailable() > options.maxResponseBytes) {
+            stop(Abort::tooLarge);
         }
     });
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress,
@@ -230,6 +280,8 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& manager,
     case Abort::cancelled:
         throw HttpError(HttpError::Kind::cancelled, std::nullopt, {},
                         QStringLiteral("request cancelled"));
+    case Abort::tooLarge:
+        throw AppError(QStringLiteral("response_too_large"));
     case Abort::none:
         break;
     }
@@ -249,6 +301,14 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& manager,
         throw HttpError(kindOf(reply->error()), std::nullopt, {}, reply->errorString());
     }
     response.status = status.toInt();
+    // A success whose body broke off (a dropped connection, a body that would not decompress)
+    // is no success.
+    if (response.status >= 200 && response.status <= 299 &&
+        reply->error() != QNetworkReply::NoError) {
+        qCDebug(lcHttp) << request.method << withoutSecrets(url)
+                        << "broke off:" << reply->errorString();
+        throw HttpError(kindOf(reply->error()), std::nullopt, {}, reply->errorString());
+    }
     co_return response;
 }
 
@@ -295,18 +355,29 @@ QCoro::Task<HttpResponse> HttpClient::run(HttpRequest request, QIODevice* sink,
         _options.interceptor(request);
     }
     const QUrl origin = joinUrl(_options.baseUrl, request);
+    const QStringList secrets = secretsOf(request, origin, _options);
+    if (!secrets.isEmpty() && origin.scheme() != QLatin1String("https") && !isLoopback(origin)) {
+        throw AppError(QStringLiteral("insecure_connection"));
+    }
     QUrl url = origin;
     bool withCredentials = true;
     for (int hop = 0;; ++hop) {
         auto exchanging =
             exchange(*_manager, _options, request, url, withCredentials, sink, progress);
-        HttpResponse response = co_await exchanging;
+        HttpResponse response;
+        try {
+            response = co_await exchanging;
+        } catch (const HttpError& error) {
+            throw redacted(error, secrets);
+        }
         const QByteArray location = response.header("Location");
         if (!isRedirect(response.status) || location.isEmpty() || hop == kMaxRedirects) {
             qCDebug(lcHttp) << request.method << withoutSecrets(url) << response.status;
             if (response.status < 200 || response.status > 299) {
-                throw HttpError(HttpError::Kind::badResponse, response.status, response.body,
-                                QStringLiteral("HTTP %1").arg(response.status));
+                throw redacted(HttpError(HttpError::Kind::badResponse, response.status,
+                                         response.body,
+                                         QStringLiteral("HTTP %1").arg(response.status)),
+                               secrets);
             }
             co_return response;
         }

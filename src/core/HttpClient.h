@@ -57,6 +57,9 @@ struct HttpRequest {
     QByteArray contentType = {};
     // Options for the interceptor and the caller (for example "skipDeviceAuth").
     QVariantMap extra = {};
+    // Values that must never appear in an error of this request (a password in the body);
+    // credential headers and credential query items count without being named here.
+    QStringList secrets = {};
     std::optional<std::chrono::milliseconds> connectTimeout = {};
     std::optional<std::chrono::milliseconds> receiveTimeout = {};
     std::shared_ptr<HttpCancelToken> cancelToken = {};
@@ -77,7 +80,10 @@ struct HttpResponse {
 using HttpProgress = std::function<void(qint64 received, qint64 total)>;
 
 // The program's HTTP client over QNetworkAccessManager. A status outside 200–299, a timeout,
-// a connection failure or a cancellation raises HttpError. Redirects are followed (301, 302 and
+// a connection failure or a cancellation raises HttpError, in whose message and body every
+// credential of the request (see Options and HttpRequest::secrets) reads "[redacted]". A
+// request that carries credentials to a plain http:// address other than the loopback fails
+// with AppError "insecure_connection" before anything is sent. Redirects are followed (301, 302 and
 // 303 turn a POST into a GET, 307 and 308 resend it) unless they lead from HTTPS to HTTP; once
 // a redirect leaves the first scheme, host and port, the credential headers stay behind.
 class HttpClient {
@@ -97,6 +103,13 @@ public:
         QList<QSslCertificate> extraCaCertificates;
         // Headers that carry credentials (compared without regard to case).
         QList<QByteArray> credentialHeaders{"Authorization", "Proxy-Authorization", "Cookie"};
+        // Query items that carry credentials.
+        QStringList credentialQueryItems{
+            QStringLiteral("consumer_key"), QStringLiteral("consumer_secret"),
+            QStringLiteral("token"), QStringLiteral("access_token"), QStringLiteral("password")};
+        // The largest answer kept in memory; a larger one fails with "response_too_large".
+        // Downloads into a sink have no limit.
+        qint64 maxResponseBytes = 32 * 1024 * 1024;
     };
 
     explicit HttpClient(Options options);

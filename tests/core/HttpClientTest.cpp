@@ -1,5 +1,6 @@
 #include "core/HttpClient.h"
 
+#include "core/AppError.h"
 #include "core/FormatApiError.h"
 #include "core/L10n.h"
 #include "core/LocalPrefs.h"
@@ -283,6 +284,52 @@ TEST_F(Http, DiagnosticsNameTheRequestButNoSecret) {
     for (const QString& line : std::as_const(lines)) {
         EXPECT_FALSE(line.contains("cs_hidden") || line.contains("tok-9")) << line.toStdString();
     }
+}
+
+TEST_F(Http, CredentialsNeedTlsAndNeverShowInErrors) {
+    server.server().Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+        res.status = 401;
+        res.set_content(R"({"message":"bad token )" + req.get_header_value("User-Cookie") +
+                            " and " + req.get_param_value("token") + R"("})",
+                        "application/json");
+    });
+    HttpClient::Options options;
+    options.baseUrl = QUrl(server.baseUrl());
+    options.credentialHeaders << "User-Cookie";
+    HttpClient c(options);
+    const HttpError e = failureOf(c.send({.path = "/echo",
+                                          .query = {{"token", "tok-secret-1"}},
+                                          .headers = {{"User-Cookie", "cookie-secret-2"}}}));
+    EXPECT_EQ(e.status(), 401);
+    EXPECT_EQ(e.body(), R"({"message":"bad token [redacted] and [redacted]"})");
+
+    // Over plain HTTP only the loopback may receive credentials.
+    options.baseUrl = QUrl("http://shop.example");
+    try {
+        await(HttpClient(options).send({.path = "/x", .secrets = {"hunter22"}}));
+        ADD_FAILURE() << "sent in the clear";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.code(), "insecure_connection");
+    }
+}
+
+TEST_F(Http, AnAnswerAboveTheLimitFailsCleanly) {
+    HttpClient::Options options;
+    options.baseUrl = QUrl(server.baseUrl());
+    options.maxResponseBytes = 1024 * 1024;
+    try {
+        await(HttpClient(options).send({.path = "/big"}));
+        ADD_FAILURE() << "the answer was kept";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.code(), "response_too_large");
+    }
+
+    // A success whose body does not arrive whole is a failure, not an empty answer: here a
+    // compressed body that would inflate beyond Qt's safety limit.
+    server.server().Get("/bomb", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(40 * 1024 * 1024, 'x'), "application/json");
+    });
+    EXPECT_EQ(failureOf(HttpClient(options).send({.path = "/bomb"})).status(), std::nullopt);
 }
 
 TEST(Https, TrustsAnExtraAuthorityOnlyWhenGiven) {

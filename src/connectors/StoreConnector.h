@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/LocalMedia.h"
+#include "data/LocalProduct.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tessivane {
+
+// The outcome of one create or update on a store.
+struct PublishResult {
+    bool success = false;
+    // The store's id of the product.
+    std::optional<QString> remoteId = std::nullopt;
+    // An error code or text.
+    std::optional<QString> error = std::nullopt;
+    // The media that were sent, with the remote URLs the connector uploaded them to.
+    std::optional<QList<LocalMedia>> media = std::nullopt;
+
+    bool operator==(const PublishResult&) const = default;
+};
+
+// One store's API. Built from a stored connection for each action and dropped afterwards;
+// the caller keeps it alive while its tasks run. createProduct and updateProduct never throw:
+// every failure is a result with `success` false and `error` set.
+class StoreConnector {
+public:
+    virtual ~StoreConnector() = default;
+
+    virtual QCoro::Task<PublishResult> createProduct(LocalProduct product,
+                                                     QList<LocalMedia> media) = 0;
+    // Updates the product whose id is `product.remoteId`; creates it when that is empty.
+    virtual QCoro::Task<PublishResult> updateProduct(LocalProduct product,
+                                                     QList<LocalMedia> media) = 0;
+    // Whether the stored credentials reach the store.
+    virtual QCoro::Task<bool> testConnection() = 0;
+};
+
+} // namespace tessivane

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "connectors/BuildConnector.h"
+#include "connectors/StoreConnector.h"
+#include "core/L10n.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace tessivane {
+
+class AppDatabase;
+
+// One product of a batch as the operator reads it.
+struct BatchPublishItemResult {
+    // The product's title, or its id when the title is blank or the product is missing.
+    QString label;
+    bool success = false;
+    // Not sent: it failed validation or was missing.
+    bool skipped = false;
+    // The validation code or the publish error.
+    std::optional<QString> message = std::nullopt;
+
+    bool operator==(const BatchPublishItemResult&) const = default;
+};
+
+struct BatchPublishResult {
+    QList<BatchPublishItemResult> items;
+
+    int successCount() const;
+    int failedCount() const;
+    int skippedCount() const;
+};
+
+// Named options of PublishService::publish.
+struct PublishOptions {
+    // The target store; none means the product's own store.
+    std::optional<QString> storeId = std::nullopt;
+    bool includeVideo = false;
+    // Receives a fraction from 0 to 1 and a localised text.
+    std::function<void(double fraction, const QString& text)> onProgress = {};
+};
+
+// Takes products of the catalogue to a store and records the outcome: status, remote id,
+// media URLs, last error and a publish-log row. One product at a time.
+class PublishService {
+public:
+    explicit PublishService(AppDatabase& db, ConnectorFactory connectors = buildConnector);
+
+    QCoro::Task<PublishResult> publish(QString productId, L10n l10n, PublishOptions options = {});
+    // Publishes the products one after another; `onProgress(index, total, label)` runs before
+    // each and once at the end with (total, total, ""). A failure never stops the batch.
+    QCoro::Task<BatchPublishResult>
+    publishMany(QStringList productIds, bool includeVideo, L10n l10n,
+                std::function<void(int index, int total, const QString& label)> onProgress,
+                std::optional<QString> storeId);
+
+    // "missing_photo", "title_too_short", "missing_category" or none, first match wins.
+    static std::optional<QString> validateForPublish(const LocalProduct& product,
+                                                     const QList<LocalMedia>& media);
+
+private:
+    AppDatabase& _db;
+    ConnectorFactory _connectors;
+};
+
+} // namespace tessivane
