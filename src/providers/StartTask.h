@@ -16,4 +16,15 @@ class Registry;
 // (category "tessivane.task").
 void startTask(QObject* context, Registry& registry, QCoro::Task<> task);
 
+namespace detail {
+template <typename T> QCoro::Task<> withoutValue(QCoro::Task<T> task) {
+    co_await task;
+}
+} // namespace detail
+
+// The same for a task whose value nobody needs.
+template <typename T> void startTask(QObject* context, Registry& registry, QCoro::Task<T> task) {
+    startTask(context, registry, detail::withoutValue(std::move(task)));
+}
+
 } // namespace tessivane

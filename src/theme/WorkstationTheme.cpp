@@ -40,6 +40,11 @@ QPushButton[tone="outlined"] { background: transparent; color: #2C3E50; border: 
 QPushButton[tone="outlined"]:hover { background: #E3F2FD; }
 QPushButton[tone="filled"]:disabled, QPushButton[tone="tonal"]:disabled,
 QPushButton[tone="outlined"]:disabled { background: #EEEEEE; color: #9E9E9E; border: none; }
+QPushButton[role="segment"] {
+  background: white; color: #2C3E50; border: 1px solid #E0E0E0; padding: 8px 12px;
+  font-weight: 600;
+}
+QPushButton[role="segment"]:checked { background: #E3F2FD; color: #1976D2; border-color: #90CAF9; }
 QFrame[role="scaleTile"] { background: #F5F7FA; border: 1px solid #E0E0E0; border-radius: 10px; }
 QFrame#barcodePreview { background: white; border: 1px solid #E0E0E0; border-radius: 10px; }
 QFrame#wsDivider { background: #E0E0E0; max-height: 1px; min-height: 1px; }

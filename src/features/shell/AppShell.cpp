@@ -4,6 +4,7 @@
 #include "features/barcode/BarcodePrintPanel.h"
 #include "features/devices/ScaleDevicePanel.h"
 #include "features/shell/RailNavItem.h"
+#include "features/stores/StoreSetupPanel.h"
 #include "features/update/UpdatePrompt.h"
 #include "providers/AuthProviders.h"
 #include "providers/Registry.h"
@@ -199,6 +200,8 @@ void AppShell::_onNavSelected(int index) {
         _registry.read(routerProvider)->go(QStringLiteral("/products"));
     } else if (index == 2) {
         startTask(this, _registry, showBarcodePrintPopup(this, _registry));
+    } else if (index == 3) {
+        startTask(this, _registry, showStoreSetupPopup(this, _registry));
     } else if (index == 4) {
         startTask(this, _registry, showScaleDevicePopup(this, _registry));
     }

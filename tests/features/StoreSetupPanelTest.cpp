@@ -1,0 +1,115 @@
+#include "features/stores/StoreSetupPanel.h"
+
+#include "core/AppConfig.h"
+#include "features/stores/StoreSetupController.h"
+#include "providers/Registry.h"
+#include "providers/SettingsProviders.h"
+#include "support/Await.h"
+#include "support/FakeMarketplace.h"
+#include "support/RegistryOverrides.h"
+#include "support/TestDatabase.h"
+#include "theme/WsActionButton.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace tessivane;
+using namespace tessivane::test;
+
+namespace {
+
+class StoreSetup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppConfig::marketplaceDefaultSite = market.baseUrl();
+        useDatabase(registry, &t.db());
+        registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
+        panel = std::make_unique<StoreSetupPanel>(registry);
+        await(stores().reloadStores());
+    }
+    void TearDown() override { AppConfig::marketplaceDefaultSite = "https://marvu.example"; }
+
+    StoreSetupController& stores() { return panel->controller(); }
+    void type(const char* name, const QString& text) {
+        panel->findChild<QLineEdit*>(name)->setText(text);
+    }
+    // Fills the form as typed, saves, and answers the red or plain notice.
+    std::pair<bool, QString> save() {
+        std::pair<bool, QString> notice;
+        auto connection = QObject::connect(&stores(), &StoreSetupController::notice,
+                                           [&](const QString& text, bool isError) {
+                                               notice = {isError, text};
+                                           });
+        await(stores().testAndSave({panel->findChild<QLineEdit*>("displayName")->text(),
+                                    panel->findChild<QLineEdit*>("baseUrl")->text(),
+                                    panel->findChild<QLineEdit*>("key")->text(),
+                                    panel->findChild<QLineEdit*>("secret")->text()}));
+        QObject::disconnect(connection);
+        return notice;
+    }
+    QStringList labels() {
+        QStringList shown;
+        for (auto* label : panel->findChildren<QLabel*>("storeLabel")) {
+            shown << label->text();
+        }
+        return shown;
+    }
+
+    FakeMarketplace market;
+    TestDatabase t;
+    Registry registry;
+    std::unique_ptr<StoreSetupPanel> panel;
+};
+
+} // namespace
+
+TEST_F(StoreSetup, MarvuStoresAreSavedOnlyAfterSignInAndTest) {
+    panel->findChild<QPushButton*>("platform_marvu")->click();
+    EXPECT_EQ(stores().platform(), StorePlatform::marvu);
+    EXPECT_TRUE(panel->findChild<QLineEdit*>("baseUrl")->isHidden());
+
+    type("key", "seller@shop.example");
+    EXPECT_EQ(save(), std::make_pair(true, QString("Enter MARVU seller username and password")));
+    EXPECT_TRUE(market.requests().empty());
+
+    market.setCapabilities(std::vector<std::string>{"customer"});
+    type("secret", "pa55word!");
+    EXPECT_EQ(save(), std::make_pair(true, QString("Something went wrong: not_vendor")));
+    EXPECT_TRUE(await(t.db().listStores()).isEmpty());
+
+    market.setCapabilities(std::vector<std::string>{"seller"});
+    EXPECT_EQ(save(), std::make_pair(false, QString("Store saved")));
+    EXPECT_TRUE(panel->findChild<QLineEdit*>("secret")->text().isEmpty());
+    type("key", "seller@shop.example");
+    type("secret", "pa55word!");
+    save();
+    const auto saved = await(t.db().listStores());
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_NE(saved[0].id, saved[1].id);
+    EXPECT_EQ(labels(), (QStringList{"MARVU", "MARVU"}));
+    EXPECT_EQ(saved[0].baseUrl, market.baseUrl());
+    EXPECT_TRUE(saved[0].credentialsJson.contains(
+        QString::fromStdString(FakeMarketplace::tokenFor("seller@shop.example"))));
+
+    EXPECT_EQ(panel->findChildren<QToolButton*>("deleteStore").size(), 2);
+    await(stores().deleteStore(saved[0].id));
+    EXPECT_EQ(await(t.db().listStores()).size(), 1);
+    EXPECT_EQ(labels().size(), 1);
+}
+
+TEST_F(StoreSetup, AFailedTestStoresNothing) {
+    type("displayName", "My shop");
+    type("key", "ck");
+    type("secret", "cs");
+    const auto [isError, text] = save();
+    EXPECT_TRUE(isError);
+    EXPECT_TRUE(text.startsWith("Something went wrong: ")) << text.toStdString();
+    EXPECT_TRUE(await(t.db().listStores()).isEmpty());
+    EXPECT_FALSE(stores().testing());
+    EXPECT_EQ(panel->findChild<WsActionButton*>("testSave")->text(), "Test & save");
+    EXPECT_EQ(panel->findChild<QLineEdit*>("key")->text(), "ck"); // the form stays
+}
