@@ -2,8 +2,8 @@
 
 namespace tessivane {
 
-std::optional<CliArguments> CliArguments::parse(const QStringList& args,
-                                                const QStringList& options) {
+std::optional<CliArguments> CliArguments::parse(const QStringList& args, const QStringList& options,
+                                                const QStringList& repeatable) {
     CliArguments parsed;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
@@ -11,10 +11,16 @@ std::optional<CliArguments> CliArguments::parse(const QStringList& args,
             parsed.positional << arg;
             continue;
         }
-        if (!options.contains(arg) || i + 1 >= args.size()) {
+        const bool single = options.contains(arg);
+        if ((!single && !repeatable.contains(arg)) || i + 1 >= args.size()) {
             return std::nullopt;
         }
-        parsed.options.insert(arg, args.at(++i));
+        const QString& value = args.at(++i);
+        if (single) {
+            parsed.options.insert(arg, value);
+        } else {
+            parsed.lists[arg].append(value);
+        }
     }
     return parsed;
 }

@@ -1,16 +1,14 @@
 #include "cli/MediaCommands.h"
 
 #include "cli/CliArguments.h"
+#include "cli/MediaImport.h"
 #include "cli/Usage.h"
+#include "core/AppError.h"
 #include "core/PhotoPipeline.h"
-#include "core/VideoCrop.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
-#include <QUuid>
 
 #include <memory>
 #include <ostream>
@@ -93,27 +91,20 @@ QCoro::Task<int> runVideoCommand(QStringList args, std::ostream& out, std::ostre
     if (!openInput(options->input, err)) {
         co_return 1;
     }
-    const QString folder = options->target.isEmpty()
-                               ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                                     QStringLiteral("/videos")
-                               : options->target;
-    const QString extension = QFileInfo(options->input).suffix();
-    const QString copy = QDir(folder).filePath(
-        QUuid::createUuid().toString(QUuid::WithoutBraces) +
-        (extension.isEmpty() ? QStringLiteral(".mp4") : QLatin1Char('.') + extension));
-    if (!QDir().mkpath(folder) || !QFile::copy(options->input, copy)) {
-        err << "tessivane-cli: cannot copy into " << folder.toStdString() << '\n';
-        co_return 1;
+    const QString folder =
+        options->target.isEmpty() ? mediaFolder(QStringLiteral("videos")) : options->target;
+    try {
+        auto importing = importVideo(options->input, folder, options->preset, options->turns,
+                                     [&out, &err](const QString& message, bool isError) {
+                                         (isError ? err : out) << message.toStdString() << '\n';
+                                     });
+        const QString result = co_await importing;
+        out << result.toStdString() << '\n';
+        co_return 0;
+    } catch (const AppError& error) {
+        err << "tessivane-cli: " << error.what() << '\n';
     }
-    auto cropping = cropVideoToPreset(
-        copy, options->preset, true,
-        [&out, &err](const QString& message, bool isError) {
-            (isError ? err : out) << message.toStdString() << '\n';
-        },
-        options->turns);
-    const QString result = co_await cropping;
-    out << result.toStdString() << '\n';
-    co_return 0;
+    co_return 1;
 }
 
 } // namespace tessivane

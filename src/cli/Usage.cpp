@@ -25,6 +25,23 @@ void printUsage(std::ostream& out) {
            "                  write the 2x1 in label PDF of a shelf location code (e.g.\n"
            "                  A002), or with --count N labels numbered 0001 to N (at most\n"
            "                  500); default folder: the export folder\n"
+           "  stores list [--json]\n"
+           "                  the stored store connections (never their credentials)\n"
+           "  stores add <woocommerce|shopify|marvu> --name N [--url U] [--key K] [--secret S]\n"
+           "                  test a new connection and store it only when the test passes\n"
+           "                  (marvu: K and S are the seller's sign-in, U defaults to the\n"
+           "                  marketplace's site); prints the new store's id\n"
+           "  stores test <id-or-label>     whether a stored connection reaches its store\n"
+           "  stores remove <id-or-label>   forget a stored connection\n"
+           "  products add --sku S --title T --price P [--msrp M] [--description D]\n"
+           "               [--category C] [--brand B] [--size Z] [--color K] [--location L]\n"
+           "               [--stock N] [--weight W [--unit lb|kg]] [--photo FILE]...\n"
+           "               [--video FILE]\n"
+           "                  save a product ready to publish (photos cropped to the\n"
+           "                  settings' preset, the video cropped with ffmpeg); prints its id\n"
+           "  publish <id-or-sku>... --store <id-or-label> [--video]\n"
+           "                  publish products one after another; exit 0 only when every\n"
+           "                  one was published\n"
            "  --help          this text\n";
 }
 

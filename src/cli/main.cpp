@@ -1,7 +1,10 @@
 #include "cli/InfoCommand.h"
 #include "cli/LabelsCommand.h"
 #include "cli/MediaCommands.h"
+#include "cli/ProductsCommand.h"
+#include "cli/PublishCommand.h"
 #include "cli/ScaleCommand.h"
+#include "cli/StoresCommand.h"
 #include "cli/Usage.h"
 #include "core/AppConfig.h"
 #include "core/BlockingWait.h"
@@ -34,6 +37,9 @@ int main(int argc, char* argv[]) {
             {QStringLiteral("video"), tessivane::runVideoCommand},
             {QStringLiteral("scale"), tessivane::runScaleCommand},
             {QStringLiteral("labels"), tessivane::runLabelsCommand},
+            {QStringLiteral("stores"), tessivane::runStoresCommand},
+            {QStringLiteral("products"), tessivane::runProductsCommand},
+            {QStringLiteral("publish"), tessivane::runPublishCommand},
         };
         if (const auto it = commands.find(command); it != commands.end()) {
             return tessivane::blockingWait(it->second(args, std::cout, std::cerr));

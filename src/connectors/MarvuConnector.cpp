@@ -27,8 +27,9 @@ const QString kPresign = QStringLiteral("/wp-json/marvu/v1/s3/presigned-url");
 
 const std::pair<QString, QString> kInsecure{QStringLiteral("insecure"), QStringLiteral("cool")};
 
-HttpClient::Options siteOptions(const QString& siteRoot) {
+HttpClient::Options siteOptions(const QString& siteRoot, const QStringList& secrets) {
     HttpClient::Options options;
+    options.secrets = secrets;
     options.baseUrl = QUrl(siteRoot);
     options.connectTimeout = std::chrono::seconds(30);
     options.receiveTimeout = std::chrono::seconds(120);
@@ -97,7 +98,8 @@ MarvuConnector::MarvuConnector(QString baseUrl, QString username, QString passwo
     while (_siteRoot.endsWith(QLatin1Char('/'))) {
         _siteRoot.chop(1);
     }
-    _client = std::make_shared<HttpClient>(siteOptions(_siteRoot));
+    _client = std::make_shared<HttpClient>(
+        siteOptions(_siteRoot, {_password, _token.value_or(QString())}));
 }
 
 std::unique_ptr<MarvuConnector> MarvuConnector::fromStore(const StoreConnection& connection) {
@@ -230,7 +232,8 @@ QCoro::Task<PublishResult> MarvuConnector::_send(LocalProduct product, QList<Loc
         if (create && !id) {
             co_return PublishResult{.success = false,
                                     .error = QStringLiteral("create_no_id: ") +
-                                             QString::fromUtf8(response.body),
+                                             redactSecrets(QString::fromUtf8(response.body),
+                                                           {_password, _token.value_or(QString())}),
                                     .media = prepared};
         }
         co_return PublishResult{

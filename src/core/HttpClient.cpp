@@ -104,22 +104,13 @@ QStringList secretsOf(const HttpRequest& request, const QUrl& url,
     return secrets;
 }
 
-QString redact(QString text, const QStringList& secrets) {
-    const QString mark = QStringLiteral("[redacted]");
-    for (const QString& secret : secrets) {
-        text.replace(secret, mark);
-        text.replace(QString::fromLatin1(QUrl::toPercentEncoding(secret)), mark);
-    }
-    return text;
-}
-
 HttpError redacted(const HttpError& error, const QStringList& secrets) {
     if (secrets.isEmpty()) {
         return error;
     }
     return HttpError(error.kind(), error.status(),
-                     redact(QString::fromUtf8(error.body()), secrets).toUtf8(),
-                     redact(error.message(), secrets));
+                     redactSecrets(QString::fromUtf8(error.body()), secrets).toUtf8(),
+                     redactSecrets(error.message(), secrets));
 }
 
 HttpError::Kind kindOf(QNetworkReply::NetworkError error) {
@@ -314,6 +305,17 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& manager,
 
 } // namespace
 
+QString redactSecrets(QString text, const QStringList& secrets) {
+    const QString mark = QStringLiteral("[redacted]");
+    for (const QString& secret : secrets) {
+        if (secret.trimmed().size() >= 4) {
+            text.replace(secret, mark);
+            text.replace(QString::fromLatin1(QUrl::toPercentEncoding(secret)), mark);
+        }
+    }
+    return text;
+}
+
 void HttpCancelToken::cancel() {
     if (!_cancelled) {
         _cancelled = true;
@@ -355,10 +357,11 @@ QCoro::Task<HttpResponse> HttpClient::run(HttpRequest request, QIODevice* sink,
         _options.interceptor(request);
     }
     const QUrl origin = joinUrl(_options.baseUrl, request);
-    const QStringList secrets = secretsOf(request, origin, _options);
+    QStringList secrets = secretsOf(request, origin, _options);
     if (!secrets.isEmpty() && origin.scheme() != QLatin1String("https") && !isLoopback(origin)) {
         throw AppError(QStringLiteral("insecure_connection"));
     }
+    secrets += _options.secrets;
     QUrl url = origin;
     bool withCredentials = true;
     for (int hop = 0;; ++hop) {

@@ -86,6 +86,10 @@ using HttpProgress = std::function<void(qint64 received, qint64 total)>;
 // with AppError "insecure_connection" before anything is sent. Redirects are followed (301, 302 and
 // 303 turn a POST into a GET, 307 and 308 resend it) unless they lead from HTTPS to HTTP; once
 // a redirect leaves the first scheme, host and port, the credential headers stay behind.
+// `text` with every occurrence of the secrets (as they are and percent-encoded) replaced by
+// "[redacted]"; secrets shorter than four characters are left alone.
+QString redactSecrets(QString text, const QStringList& secrets);
+
 class HttpClient {
 public:
     struct Options {
@@ -107,6 +111,9 @@ public:
         QStringList credentialQueryItems{
             QStringLiteral("consumer_key"), QStringLiteral("consumer_secret"),
             QStringLiteral("token"), QStringLiteral("access_token"), QStringLiteral("password")};
+        // Values never shown in an error of this client (a password it holds), without
+        // being sent by every request.
+        QStringList secrets;
         // The largest answer kept in memory; a larger one fails with "response_too_large".
         // Downloads into a sink have no limit.
         qint64 maxResponseBytes = 32 * 1024 * 1024;

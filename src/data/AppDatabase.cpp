@@ -124,16 +124,19 @@ QCoro::Task<AppDatabase*> AppDatabase::open(QString path) {
     // A failed open is tried again by the next caller (an invalidated databaseProvider).
     if (shared->state() == State::idle || shared->state() == State::error) {
         shared->start([path]() -> QCoro::Task<AppDatabase*> {
-            const QString keyFile =
-                QFileInfo(path).absoluteDir().filePath(QStringLiteral("credentials.key"));
-            auto keys = std::make_shared<SystemKeyStore>(QStringLiteral("Tessivane"), keyFile);
-            auto opening = create(path, std::move(keys));
+            auto opening = create(path, systemKeyStore(path));
             auto db = co_await opening;
             co_return db.release();
         });
     }
     auto waiting = shared->wait();
     co_return co_await waiting;
+}
+
+std::shared_ptr<KeyStore> AppDatabase::systemKeyStore(const QString& path) {
+    const QString keyFile =
+        QFileInfo(path).absoluteDir().filePath(QStringLiteral("credentials.key"));
+    return std::make_shared<SystemKeyStore>(QStringLiteral("Tessivane"), keyFile);
 }
 
 QCoro::Task<std::unique_ptr<AppDatabase>> AppDatabase::create(QString path,

@@ -43,6 +43,9 @@ public:
     // A separate instance on its own connection and key store (tests, command line).
     static QCoro::Task<std::unique_ptr<AppDatabase>> create(QString path,
                                                             std::shared_ptr<KeyStore> keys);
+    // The key store the window uses for the catalogue at `path`: the system's, or
+    // "credentials.key" beside the file when there is none.
+    static std::shared_ptr<KeyStore> systemKeyStore(const QString& path);
 
     ~AppDatabase();
     AppDatabase(const AppDatabase&) = delete;

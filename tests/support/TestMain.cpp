@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -13,6 +14,11 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QStandardPaths::setTestModeEnabled(true);
+    // No session bus: tests never reach the operator's own key store (the catalogue keeps its
+    // credential key in a file instead).
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QCoreApplication::setApplicationName(QStringLiteral("Tessivane"));
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 
 #include <QCoroSignal>
+#include <QFileInfo>
 #include <qt6keychain/keychain.h>
 
 #include <memory>
@@ -24,6 +25,18 @@ template <typename Job> QCoro::Task<std::unique_ptr<Job, void (*)(Job*)>> runJob
     co_return job;
 }
 
+// The Secret Service is reached over the session bus; a Linux machine without one (a server,
+// a build machine, a bare X session) has no key store to ask.
+bool keyStoreReachable() {
+#ifdef Q_OS_LINUX
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
+           (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")));
+#else
+    return true;
+#endif
+}
+
 } // namespace
 
 SystemKeyStore::SystemKeyStore(QString service, QString fallbackKeyFile)
@@ -31,8 +44,9 @@ SystemKeyStore::SystemKeyStore(QString service, QString fallbackKeyFile)
     , _fallback(std::move(fallbackKeyFile)) {}
 
 QCoro::Task<QByteArray> SystemKeyStore::loadOrCreateKey() {
-    if (_fallback.exists()) {
-        co_return _fallback.load();
+    if (_fallback.exists() || !keyStoreReachable()) {
+        auto loading = _fallback.loadOrCreateKey();
+        co_return co_await loading;
     }
     auto reading = runJob(new QKeychain::ReadPasswordJob(_service));
     auto read = co_await reading;

@@ -59,8 +59,10 @@ QCoro::Task<> StoreSetupController::deleteStore(QString id) {
 
 QCoro::Task<StoreConnection> StoreSetupController::connectionFrom(StorePlatform platform,
                                                                   StoreForm form) {
-    const QString baseUrl = platform == StorePlatform::marvu ? AppConfig::marketplaceDefaultSite
-                                                             : form.baseUrl.trimmed();
+    QString baseUrl = form.baseUrl.trimmed();
+    if (platform == StorePlatform::marvu && baseUrl.isEmpty()) {
+        baseUrl = AppConfig::marketplaceDefaultSite;
+    }
     const QString key = form.key.trimmed();
     const QString secret = form.secret.trimmed();
     Json credentials;

@@ -42,8 +42,9 @@ public:
     // failure is a red notice and stores nothing.
     QCoro::Task<bool> testAndSave(StoreForm form);
 
-    // The connection the form describes, with its credentials (signing in for MARVU); fails
-    // with "err_marvu_creds" or the sign-in's error. Shared with the command line.
+    // The connection the form describes, with its credentials (signing in for MARVU, at the
+    // marketplace's default site unless the form names another); fails with
+    // "err_marvu_creds" or the sign-in's error. Shared with the command line.
     static QCoro::Task<StoreConnection> connectionFrom(StorePlatform platform, StoreForm form);
 
 signals:

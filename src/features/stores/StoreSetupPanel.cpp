@@ -202,7 +202,8 @@ void StoreSetupPanel::_showStores() {
 void StoreSetupPanel::_testAndSave() {
     startTask(this, _registry,
               _controller->testAndSave({.displayName = _name->text(),
-                                        .baseUrl = _url->text(),
+                                        // MARVU stores live at the marketplace's site.
+                                        .baseUrl = _url->isHidden() ? QString() : _url->text(),
                                         .key = _key->text(),
                                         .secret = _secret->text()}));
 }

@@ -1,0 +1,59 @@
+#include "cli/MediaImport.h"
+
+#include "core/AppError.h"
+#include "core/PhotoPipeline.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace tessivane {
+
+namespace {
+
+QString newName(const QString& input, const QString& fallbackExtension) {
+    const QString extension = QFileInfo(input).suffix();
+    return QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('.') +
+           (extension.isEmpty() ? fallbackExtension : extension);
+}
+
+} // namespace
+
+QString mediaFolder(const QString& name) {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(name);
+}
+
+QString importPhoto(const QString& input, const QString& folder, const MediaPreset& preset,
+                    int quarterTurns) {
+    QFile source(input);
+    if (!QFileInfo(input).isFile() || !source.open(QIODevice::ReadOnly)) {
+        throw AppError(QStringLiteral("cannot read ") + input);
+    }
+    const QByteArray photo = processPhotoBytes(source.readAll(), preset, quarterTurns);
+    const QString path = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                                               QStringLiteral(".jpg"));
+    QSaveFile output(path);
+    if (!QDir().mkpath(folder) || !output.open(QIODevice::WriteOnly) ||
+        output.write(photo) != photo.size() || !output.commit()) {
+        throw AppError(QStringLiteral("cannot write ") + path);
+    }
+    return path;
+}
+
+QCoro::Task<QString> importVideo(QString input, QString folder, MediaPreset preset,
+                                 int quarterTurns, MediaLog log) {
+    if (!QFileInfo(input).isFile()) {
+        throw AppError(QStringLiteral("cannot read ") + input);
+    }
+    const QString copy = QDir(folder).filePath(newName(input, QStringLiteral("mp4")));
+    if (!QDir().mkpath(folder) || !QFile::copy(input, copy)) {
+        throw AppError(QStringLiteral("cannot copy into ") + folder);
+    }
+    auto cropping = cropVideoToPreset(copy, preset, true, std::move(log), quarterTurns);
+    co_return co_await cropping;
+}
+
+} // namespace tessivane

@@ -1,0 +1,127 @@
+#include "cli/StoresCommand.h"
+
+#include "cli/CliArguments.h"
+#include "cli/CliSession.h"
+#include "cli/Usage.h"
+#include "connectors/BuildConnector.h"
+#include "core/FormatApiError.h"
+#include "core/Json.h"
+#include "features/stores/StoreSetupController.h"
+#include "providers/DatabaseProviders.h"
+
+#include <ostream>
+
+namespace tessivane {
+
+namespace {
+
+QCoro::Task<int> list(CliSession& session, bool json, std::ostream& out) {
+    auto listing = session.db().listStores();
+    const QList<StoreConnection> stores = co_await listing;
+    if (json) {
+        Json all = Json::array();
+        for (const StoreConnection& s : stores) {
+            all.push_back({{"id", s.id},
+                           {"platform", nameOf(s.platform)},
+                           {"label", s.label},
+                           {"base_url", s.baseUrl},
+                           {"created_at", s.createdAt}});
+        }
+        out << all.dump(2) << '\n';
+        co_return 0;
+    }
+    for (const StoreConnection& s : stores) {
+        out << (s.id + QStringLiteral("  ") + displayNameOf(s.platform) + QStringLiteral("  ") +
+                s.label + QStringLiteral("  ") + s.baseUrl)
+                   .toStdString()
+            << '\n';
+    }
+    co_return 0;
+}
+
+QCoro::Task<int> add(CliSession& session, StorePlatform platform, StoreForm form, std::ostream& out,
+                     std::ostream& err) {
+    StoreSetupController stores(session.registry());
+    stores.setPlatform(platform);
+    QObject::connect(&stores, &StoreSetupController::notice,
+                     [&err](const QString& text, bool isError) {
+                         if (isError) {
+                             err << text.toStdString() << '\n';
+                         }
+                     });
+    auto saving = stores.testAndSave(form);
+    if (!co_await saving) {
+        co_return 1;
+    }
+    out << stores.stores().front().id.toStdString() << '\n';
+    co_return 0;
+}
+
+} // namespace
+
+QCoro::Task<int> runStoresCommand(QStringList args, std::ostream& out, std::ostream& err) {
+    const bool json = args.removeAll(QStringLiteral("--json")) > 0;
+    const auto parsed =
+        CliArguments::parse(args, {QStringLiteral("--name"), QStringLiteral("--url"),
+                                   QStringLiteral("--key"), QStringLiteral("--secret")});
+    const QString action =
+        parsed && !parsed->positional.isEmpty() ? parsed->positional.front() : QString();
+    const qsizetype operands = parsed ? parsed->positional.size() - 1 : 0;
+    const std::optional<StorePlatform> platform =
+        action == QLatin1String("add") && operands == 1
+            ? storePlatformFromName(parsed->positional.at(1))
+            : std::nullopt;
+    const bool valid =
+        parsed &&
+        ((action == QLatin1String("list") && operands == 0) ||
+         (action == QLatin1String("add") && platform &&
+          parsed->options.contains(QStringLiteral("--name"))) ||
+         ((action == QLatin1String("test") || action == QLatin1String("remove")) && operands == 1));
+    if (!valid || (json && action != QLatin1String("list"))) {
+        printUsage(err);
+        co_return 2;
+    }
+
+    auto opening = CliSession::open();
+    const std::unique_ptr<CliSession> session = co_await opening;
+    const L10n& l10n = session->l10n();
+    if (action == QLatin1String("list")) {
+        auto listing = list(*session, json, out);
+        co_return co_await listing;
+    }
+    if (action == QLatin1String("add")) {
+        auto adding = add(*session, *platform,
+                          {.displayName = parsed->options.value(QStringLiteral("--name")),
+                           .baseUrl = parsed->options.value(QStringLiteral("--url")),
+                           .key = parsed->options.value(QStringLiteral("--key")),
+                           .secret = parsed->options.value(QStringLiteral("--secret"))},
+                          out, err);
+        co_return co_await adding;
+    }
+    try {
+        auto finding = session->findStore(parsed->positional.at(1));
+        const std::optional<StoreConnection> store = co_await finding;
+        if (!store) {
+            err << formatApiError(QStringLiteral("store_not_found"), l10n).toStdString() << '\n';
+            co_return 2;
+        }
+        if (action == QLatin1String("remove")) {
+            auto deleting = session->db().deleteStore(store->id);
+            co_await deleting;
+            out << store->id.toStdString() << '\n';
+            co_return 0;
+        }
+        const std::unique_ptr<StoreConnector> connector = buildConnector(*store);
+        auto testing = connector->testConnection();
+        if (co_await testing) {
+            out << "ok\n";
+            co_return 0;
+        }
+        err << formatApiError(QStringLiteral("err_test_failed"), l10n).toStdString() << '\n';
+    } catch (const std::exception& error) {
+        err << formatApiError(error, l10n).toStdString() << '\n';
+    }
+    co_return 1;
+}
+
+} // namespace tessivane
