@@ -100,6 +100,7 @@ MarvuConnector::MarvuConnector(QString baseUrl, QString username, QString passwo
     }
     _client = std::make_shared<HttpClient>(
         siteOptions(_siteRoot, {_password, _token.value_or(QString())}));
+    _storeClient = std::make_shared<HttpClient>(HttpClient::Options{});
 }
 
 std::unique_ptr<MarvuConnector> MarvuConnector::fromStore(const StoreConnection& connection) {
@@ -287,8 +288,7 @@ QCoro::Task<QString> MarvuConnector::_uploadToS3(QByteArray bytes, QString fileN
     if (fileUrl.isEmpty()) {
         throw AppError(QStringLiteral("presign_no_file_url"));
     }
-    // The object store gets a client of its own: no base address, default timeouts.
-    auto store = std::make_shared<HttpClient>(HttpClient::Options{});
+    const std::shared_ptr<HttpClient> store = _storeClient;
     const QByteArray length = QByteArray::number(bytes.size());
     auto putting = store->send({.method = "PUT",
                                 .path = uploadUrl,

@@ -75,6 +75,8 @@ private:
     QString _password;
     std::optional<QString> _token;
     std::shared_ptr<HttpClient> _client;
+    // The object store's: no base address, default timeouts.
+    std::shared_ptr<HttpClient> _storeClient;
 };
 
 } // namespace tessivane

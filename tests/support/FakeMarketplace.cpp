@@ -56,6 +56,11 @@ void FakeMarketplace::setCapabilities(std::optional<std::vector<std::string>> ca
     _capabilities = std::move(capabilities);
 }
 
+void FakeMarketplace::setLean(bool lean) {
+    std::lock_guard lock(_mutex);
+    _lean = lean;
+}
+
 void FakeMarketplace::addBrand(int id, const std::string& name) {
     std::lock_guard lock(_mutex);
     _brands.push_back({{"id", id}, {"name", name}});
@@ -110,6 +115,9 @@ void FakeMarketplace::record(const httplib::Request& req) {
         r.headers[QString::fromStdString(name).toLower().toStdString()] = value;
     }
     std::lock_guard lock(_mutex);
+    if (_lean) {
+        return;
+    }
     _requests.push_back(std::move(r));
 }
 
@@ -266,7 +274,7 @@ void FakeMarketplace::route() {
         }
         std::lock_guard lock(_mutex);
         _objects[_server->baseUrl().toStdString() + "/files/" + std::string(req.matches[1])] = {
-            req.get_header_value("Content-Type"), req.body};
+            req.get_header_value("Content-Type"), _lean ? std::string() : req.body};
         res.status = 200;
     });
 }

@@ -56,6 +56,8 @@ public:
     void fault(const std::string& endpoint, Fault fault);
     // The capabilities in the sign-in answer; none leaves the "user" member out.
     void setCapabilities(std::optional<std::vector<std::string>> capabilities);
+    // Keeps no request bodies and no uploaded bytes, so its memory stays flat (benchmarks).
+    void setLean(bool lean);
 
     std::vector<Request> requests() const;
     std::vector<Request> requestsTo(const std::string& method, const std::string& path) const;
@@ -87,6 +89,7 @@ private:
     std::map<std::string, std::string> _skus;
     std::map<std::string, std::pair<std::string, std::string>> _objects;
     int _nextId = 100;
+    bool _lean = false;
 };
 
 } // namespace tessivane::test

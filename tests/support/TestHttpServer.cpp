@@ -21,6 +21,8 @@ TestHttpServer::TestHttpServer(const QString& certFile, const QString& keyFile)
 }
 
 void TestHttpServer::start() {
+    // Answers leave at once (Nagle's delay would put 40 ms into every loopback exchange).
+    _server->set_tcp_nodelay(true);
     _port = _server->bind_to_any_port("127.0.0.1");
     _thread = std::thread([this] { _server->listen_after_bind(); });
     while (!_server->is_running()) {
@@ -34,7 +36,8 @@ TestHttpServer::~TestHttpServer() {
 }
 
 QString TestHttpServer::baseUrl() const {
-    return QStringLiteral("%1://localhost:%2").arg(_tls ? "https" : "http").arg(_port);
+    // The address it listens on: "localhost" would first try ::1, where nothing listens.
+    return QStringLiteral("%1://127.0.0.1:%2").arg(_tls ? "https" : "http").arg(_port);
 }
 
 bool makeTestCertificate(const QString& folder) {
