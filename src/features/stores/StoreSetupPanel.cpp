@@ -55,6 +55,7 @@ StoreSetupPanel::StoreSetupPanel(Registry& registry, QWidget* parent)
     , _registry(registry)
     , _controller(new StoreSetupController(registry, buildConnector, this))
     , _list(new QWidget())
+    , _divider(new QFrame())
     , _platforms(new QButtonGroup(this))
     , _nameLabel(fieldLabel())
     , _name(field("displayName"))
@@ -93,9 +94,8 @@ StoreSetupPanel::StoreSetupPanel(Registry& registry, QWidget* parent)
     column->setContentsMargins(4, 0, 8, 8);
     column->setSpacing(8);
     column->addWidget(_list);
-    auto* divider = new QFrame();
-    divider->setObjectName(QStringLiteral("wsDivider"));
-    column->addWidget(divider);
+    _divider->setObjectName(QStringLiteral("wsDivider"));
+    column->addWidget(_divider);
     column->addLayout(segments);
     for (QWidget* w : std::initializer_list<QWidget*>{_nameLabel, _name, _urlLabel, _url, _keyLabel,
                                                       _key, _secretLabel, _secret, _hint}) {
@@ -197,6 +197,7 @@ void StoreSetupPanel::_showStores() {
         layout->addWidget(row);
     }
     _list->setVisible(!_controller->stores().isEmpty());
+    _divider->setVisible(!_controller->stores().isEmpty());
 }
 
 void StoreSetupPanel::_testAndSave() {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QButtonGroup;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +35,7 @@ private:
     Registry& _registry;
     StoreSetupController* _controller;
     QWidget* _list;
+    QFrame* _divider;
     QButtonGroup* _platforms;
     QLabel* _nameLabel;
     QLineEdit* _name;
