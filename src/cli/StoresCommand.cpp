@@ -43,12 +43,9 @@ QCoro::Task<int> add(CliSession& session, StorePlatform platform, StoreForm form
                      std::ostream& err) {
     StoreSetupController stores(session.registry());
     stores.setPlatform(platform);
+    // The outcome's words go to stderr; stdout holds only the new store's id.
     QObject::connect(&stores, &StoreSetupController::notice,
-                     [&err](const QString& text, bool isError) {
-                         if (isError) {
-                             err << text.toStdString() << '\n';
-                         }
-                     });
+                     [&err](const QString& text) { err << text.toStdString() << '\n'; });
     auto saving = stores.testAndSave(form);
     if (!co_await saving) {
         co_return 1;
@@ -61,9 +58,10 @@ QCoro::Task<int> add(CliSession& session, StorePlatform platform, StoreForm form
 
 QCoro::Task<int> runStoresCommand(QStringList args, std::ostream& out, std::ostream& err) {
     const bool json = args.removeAll(QStringLiteral("--json")) > 0;
-    const auto parsed =
-        CliArguments::parse(args, {QStringLiteral("--name"), QStringLiteral("--url"),
-                                   QStringLiteral("--key"), QStringLiteral("--secret")});
+    const auto parsed = CliArguments::parse(
+        args, {QStringLiteral("--name"), QStringLiteral("--url"), QStringLiteral("--key"),
+               QStringLiteral("--secret"), QStringLiteral("--wp-user"),
+               QStringLiteral("--wp-app-password")});
     const QString action =
         parsed && !parsed->positional.isEmpty() ? parsed->positional.front() : QString();
     const qsizetype operands = parsed ? parsed->positional.size() - 1 : 0;
@@ -90,12 +88,15 @@ QCoro::Task<int> runStoresCommand(QStringList args, std::ostream& out, std::ostr
         co_return co_await listing;
     }
     if (action == QLatin1String("add")) {
-        auto adding = add(*session, *platform,
-                          {.displayName = parsed->options.value(QStringLiteral("--name")),
-                           .baseUrl = parsed->options.value(QStringLiteral("--url")),
-                           .key = parsed->options.value(QStringLiteral("--key")),
-                           .secret = parsed->options.value(QStringLiteral("--secret"))},
-                          out, err);
+        auto adding =
+            add(*session, *platform,
+                {.displayName = parsed->options.value(QStringLiteral("--name")),
+                 .baseUrl = parsed->options.value(QStringLiteral("--url")),
+                 .key = parsed->options.value(QStringLiteral("--key")),
+                 .secret = parsed->options.value(QStringLiteral("--secret")),
+                 .wpUser = parsed->options.value(QStringLiteral("--wp-user")),
+                 .wpAppPassword = parsed->options.value(QStringLiteral("--wp-app-password"))},
+                out, err);
         co_return co_await adding;
     }
     try {

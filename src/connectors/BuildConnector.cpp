@@ -1,6 +1,8 @@
 #include "connectors/BuildConnector.h"
 
 #include "connectors/MarvuConnector.h"
+#include "connectors/ShopifyConnector.h"
+#include "connectors/WooCommerceConnector.h"
 #include "core/AppError.h"
 
 namespace tessivane {
@@ -10,8 +12,9 @@ std::unique_ptr<StoreConnector> buildConnector(const StoreConnection& connection
     case StorePlatform::marvu:
         return MarvuConnector::fromStore(connection);
     case StorePlatform::shopify:
+        return ShopifyConnector::fromStore(connection);
     case StorePlatform::woocommerce:
-        break;
+        return WooCommerceConnector::fromStore(connection);
     }
     throw AppError(QStringLiteral("unsupported_platform"));
 }

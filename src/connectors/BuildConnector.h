@@ -9,8 +9,8 @@
 namespace tessivane {
 
 // The connector for the connection's platform. Fails with "credentials_not_json" when the
-// stored credentials are not a JSON object, and with "unsupported_platform" for a platform
-// this build cannot publish to.
+// stored credentials are not a JSON object, "credentials_incomplete" when a member the
+// platform needs is missing.
 std::unique_ptr<StoreConnector> buildConnector(const StoreConnection& connection);
 
 // How a connector is made for a connection; tests substitute a scripted one.

@@ -1,5 +1,6 @@
 #include "connectors/MarvuConnector.h"
 
+#include "connectors/StoreErrors.h"
 #include "core/AppConfig.h"
 #include "core/AppError.h"
 #include "core/LogCategories.h"
@@ -552,21 +553,7 @@ QCoro::Task<Json> MarvuConnector::_buildProductBody(LocalProduct product, QList<
 }
 
 QString MarvuConnector::_err(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpError& http) {
-        const Json answer = parseJson(http.body());
-        for (const char* member : {"message", "error", "code"}) {
-            if (const auto text = jsonMemberText(answer, member)) {
-                return *text;
-            }
-        }
-        return http.message().isEmpty() ? QString::fromUtf8(http.what()) : http.message();
-    } catch (const std::exception& other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return QStringLiteral("unknown_error");
-    }
+    return storeErrorText(error);
 }
 
 } // namespace tessivane

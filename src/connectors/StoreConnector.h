@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,6 +21,9 @@ struct PublishResult {
     std::optional<QString> error = std::nullopt;
     // The media that were sent, with the remote URLs the connector uploaded them to.
     std::optional<QList<LocalMedia>> media = std::nullopt;
+    // What the operator should know although the publish went through (a picture the store
+    // did not take, with its reason).
+    QStringList warnings = {};
 
     bool operator==(const PublishResult&) const = default;
 };

@@ -36,9 +36,11 @@ int BatchPublishResult::skippedCount() const {
         std::count_if(items.begin(), items.end(), [](const auto& i) { return i.skipped; }));
 }
 
-PublishService::PublishService(AppDatabase& db, ConnectorFactory connectors)
+PublishService::PublishService(AppDatabase& db, ConnectorFactory connectors,
+                               std::function<void(const QString&)> onWarning)
     : _db(db)
-    , _connectors(std::move(connectors)) {}
+    , _connectors(std::move(connectors))
+    , _onWarning(std::move(onWarning)) {}
 
 std::optional<QString> PublishService::validateForPublish(const LocalProduct& product,
                                                           const QList<LocalMedia>& media) {
@@ -99,6 +101,11 @@ QCoro::Task<PublishResult> PublishService::publish(QString productId, L10n l10n,
     auto sending = product->remoteId.isEmpty() ? connector->createProduct(*product, chosen)
                                                : connector->updateProduct(*product, chosen);
     const PublishResult result = co_await sending;
+    if (_onWarning) {
+        for (const QString& warning : result.warnings) {
+            _onWarning(warning);
+        }
+    }
 
     if (result.media && !result.media->isEmpty()) {
         // Media that were not sent keep their rows.

@@ -50,7 +50,9 @@ struct PublishOptions {
 // media URLs, last error and a publish-log row. One product at a time.
 class PublishService {
 public:
-    explicit PublishService(AppDatabase& db, ConnectorFactory connectors = buildConnector);
+    // `onWarning` receives every warning of a store's answer (for the application log).
+    explicit PublishService(AppDatabase& db, ConnectorFactory connectors = buildConnector,
+                            std::function<void(const QString& warning)> onWarning = {});
 
     QCoro::Task<PublishResult> publish(QString productId, L10n l10n, PublishOptions options = {});
     // Publishes the products one after another; `onProgress(index, total, label)` runs before
@@ -67,6 +69,7 @@ public:
 private:
     AppDatabase& _db;
     ConnectorFactory _connectors;
+    std::function<void(const QString&)> _onWarning;
 };
 
 } // namespace tessivane

@@ -1,11 +1,5 @@
 #include "support/FakeMarketplace.h"
 
-#include <QDir>
-
-#include <algorithm>
-#include <chrono>
-#include <thread>
-
 namespace tessivane::test {
 
 namespace {
@@ -17,27 +11,10 @@ std::string base64(const std::string& text) {
     return QByteArray::fromStdString(text).toBase64().toStdString();
 }
 
-void answer(httplib::Response& res, int status, const nlohmann::ordered_json& body) {
-    res.status = status;
-    res.set_content(body.dump(), "application/json");
-}
-
 } // namespace
 
-std::string FakeMarketplace::Request::header(const std::string& name) const {
-    const auto it = headers.find(name);
-    return it == headers.end() ? std::string() : it->second;
-}
-
-FakeMarketplace::FakeMarketplace()
-    : _server(std::make_unique<TestHttpServer>())
-    , _capabilities(std::vector<std::string>{"seller", "read"}) {
-    route();
-}
-
 FakeMarketplace::FakeMarketplace(const QString& certFolder)
-    : _server(std::make_unique<TestHttpServer>(QDir(certFolder).filePath("cert.pem"),
-                                               QDir(certFolder).filePath("key.pem")))
+    : FakeStore(certFolder)
     , _capabilities(std::vector<std::string>{"seller", "read"}) {
     route();
 }
@@ -46,19 +23,9 @@ std::string FakeMarketplace::tokenFor(const std::string& username) {
     return base64("cookie|" + username);
 }
 
-void FakeMarketplace::fault(const std::string& endpoint, Fault fault) {
-    std::lock_guard lock(_mutex);
-    _faults[endpoint] = std::move(fault);
-}
-
 void FakeMarketplace::setCapabilities(std::optional<std::vector<std::string>> capabilities) {
     std::lock_guard lock(_mutex);
     _capabilities = std::move(capabilities);
-}
-
-void FakeMarketplace::setLean(bool lean) {
-    std::lock_guard lock(_mutex);
-    _lean = lean;
 }
 
 void FakeMarketplace::addBrand(int id, const std::string& name) {
@@ -73,22 +40,6 @@ void FakeMarketplace::addProduct(const std::string& sku, Json product) {
     product["sku"] = sku;
     _products[id] = product;
     _skus[sku] = id;
-}
-
-std::vector<FakeMarketplace::Request> FakeMarketplace::requests() const {
-    std::lock_guard lock(_mutex);
-    return _requests;
-}
-
-std::vector<FakeMarketplace::Request> FakeMarketplace::requestsTo(const std::string& method,
-                                                                  const std::string& path) const {
-    std::vector<Request> found;
-    for (const Request& r : requests()) {
-        if (r.method == method && r.path.rfind(path, 0) == 0) {
-            found.push_back(r);
-        }
-    }
-    return found;
 }
 
 std::map<std::string, FakeMarketplace::Json> FakeMarketplace::products() const {
@@ -106,46 +57,6 @@ FakeMarketplace::Json FakeMarketplace::brands() const {
     return _brands;
 }
 
-void FakeMarketplace::record(const httplib::Request& req) {
-    Request r{req.method, req.path, {}, {}, req.body};
-    for (const auto& [name, value] : req.params) {
-        r.query.emplace(name, value);
-    }
-    for (const auto& [name, value] : req.headers) {
-        r.headers[QString::fromStdString(name).toLower().toStdString()] = value;
-    }
-    std::lock_guard lock(_mutex);
-    if (_lean) {
-        return;
-    }
-    _requests.push_back(std::move(r));
-}
-
-bool FakeMarketplace::faulted(const httplib::Request& req, httplib::Response& res) {
-    record(req);
-    std::string path = req.path;
-    if (path.rfind("/wp-json/marvu/v1/products/", 0) == 0 && req.method == "PUT") {
-        path = "/wp-json/marvu/v1/products";
-    } else if (path.rfind("/s3/upload/", 0) == 0) {
-        path = "/s3/upload";
-    }
-    Fault fault;
-    {
-        std::lock_guard lock(_mutex);
-        const auto it = _faults.find(req.method + " " + path);
-        if (it == _faults.end()) {
-            return false;
-        }
-        fault = it->second;
-    }
-    if (fault.delayMs > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
-    }
-    res.status = fault.status;
-    res.set_content(fault.body, fault.contentType);
-    return true;
-}
-
 bool FakeMarketplace::authorised(const httplib::Request& req, httplib::Response& res) const {
     if (req.get_header_value("User-Cookie") == tokenFor(kSeller)) {
         return true;
@@ -155,10 +66,10 @@ bool FakeMarketplace::authorised(const httplib::Request& req, httplib::Response&
 }
 
 void FakeMarketplace::route() {
-    auto& s = _server->server();
+    auto& s = server();
     s.Post("/wp-json/api/flutter_user/generate_auth_cookie/", [this](const httplib::Request& req,
                                                                      httplib::Response& res) {
-        if (faulted(req, res)) {
+        if (faulted("POST /wp-json/api/flutter_user/generate_auth_cookie/", req, res)) {
             return;
         }
         const Json body = Json::parse(req.body, nullptr, false);
@@ -180,7 +91,7 @@ void FakeMarketplace::route() {
     });
     s.Get("/wp-json/api/flutter_user/get_currentuserinfo",
           [this](const httplib::Request& req, httplib::Response& res) {
-              if (faulted(req, res)) {
+              if (faulted("GET /wp-json/api/flutter_user/get_currentuserinfo", req, res)) {
                   return;
               }
               if (req.get_param_value("token") != tokenFor(kSeller)) {
@@ -191,7 +102,7 @@ void FakeMarketplace::route() {
           });
     const auto list = [this](const Json FakeMarketplace::*member) {
         return [this, member](const httplib::Request& req, httplib::Response& res) {
-            if (!faulted(req, res)) {
+            if (!faulted("GET " + req.path, req, res)) {
                 std::lock_guard lock(_mutex);
                 answer(res, 200, this->*member);
             }
@@ -202,7 +113,7 @@ void FakeMarketplace::route() {
     s.Get("/wp-json/marvu/v1/sizes", list(&FakeMarketplace::sizes));
     s.Get("/wp-json/marvu/v1/brands", list(&FakeMarketplace::_brands));
     s.Post("/wp-json/marvu/v1/brands", [this](const httplib::Request& req, httplib::Response& res) {
-        if (faulted(req, res) || !authorised(req, res)) {
+        if (faulted("POST /wp-json/marvu/v1/brands", req, res) || !authorised(req, res)) {
             return;
         }
         std::lock_guard lock(_mutex);
@@ -211,22 +122,22 @@ void FakeMarketplace::route() {
         _brands.push_back(brand);
         answer(res, 201, brand);
     });
-    s.Get("/wp-json/marvu/v1/products/by-sku",
-          [this](const httplib::Request& req, httplib::Response& res) {
-              if (faulted(req, res) || !authorised(req, res)) {
-                  return;
-              }
-              std::lock_guard lock(_mutex);
-              const auto it = _skus.find(req.get_param_value("sku"));
-              if (it == _skus.end()) {
-                  answer(res, 404, {{"code", "not_found"}, {"message", "No product"}});
-                  return;
-              }
-              answer(res, 200, _products[it->second]);
-          });
+    s.Get("/wp-json/marvu/v1/products/by-sku", [this](const httplib::Request& req,
+                                                      httplib::Response& res) {
+        if (faulted("GET /wp-json/marvu/v1/products/by-sku", req, res) || !authorised(req, res)) {
+            return;
+        }
+        std::lock_guard lock(_mutex);
+        const auto it = _skus.find(req.get_param_value("sku"));
+        if (it == _skus.end()) {
+            answer(res, 404, {{"code", "not_found"}, {"message", "No product"}});
+            return;
+        }
+        answer(res, 200, _products[it->second]);
+    });
     s.Post("/wp-json/marvu/v1/products",
            [this](const httplib::Request& req, httplib::Response& res) {
-               if (faulted(req, res) || !authorised(req, res)) {
+               if (faulted("POST /wp-json/marvu/v1/products", req, res) || !authorised(req, res)) {
                    return;
                }
                Json product = Json::parse(req.body, nullptr, false);
@@ -241,7 +152,7 @@ void FakeMarketplace::route() {
            });
     s.Put(R"(/wp-json/marvu/v1/products/(\w+))",
           [this](const httplib::Request& req, httplib::Response& res) {
-              if (faulted(req, res) || !authorised(req, res)) {
+              if (faulted("PUT /wp-json/marvu/v1/products", req, res) || !authorised(req, res)) {
                   return;
               }
               const std::string id = req.matches[1];
@@ -255,26 +166,27 @@ void FakeMarketplace::route() {
               _products[id] = product;
               answer(res, 200, {{"id", std::stoi(id)}});
           });
-    s.Post("/wp-json/marvu/v1/s3/presigned-url",
-           [this](const httplib::Request& req, httplib::Response& res) {
-               if (faulted(req, res) || !authorised(req, res)) {
-                   return;
-               }
-               const Json body = Json::parse(req.body, nullptr, false);
-               std::lock_guard lock(_mutex);
-               const std::string key = std::to_string(_nextId++) + "-" + body.value("filename", "");
-               const std::string base = _server->baseUrl().toStdString();
-               answer(res, 200,
-                      {{"upload_url", base + "/s3/upload/" + key + "?X-Amz-Signature=sig"},
-                       {"file_url", base + "/files/" + key}});
-           });
-    s.Put(R"(/s3/upload/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-        if (faulted(req, res)) {
+    s.Post("/wp-json/marvu/v1/s3/presigned-url", [this](const httplib::Request& req,
+                                                        httplib::Response& res) {
+        if (faulted("POST /wp-json/marvu/v1/s3/presigned-url", req, res) || !authorised(req, res)) {
             return;
         }
+        const Json body = Json::parse(req.body, nullptr, false);
         std::lock_guard lock(_mutex);
-        _objects[_server->baseUrl().toStdString() + "/files/" + std::string(req.matches[1])] = {
-            req.get_header_value("Content-Type"), _lean ? std::string() : req.body};
+        const std::string key = std::to_string(_nextId++) + "-" + body.value("filename", "");
+        const std::string base = baseUrl().toStdString();
+        answer(res, 200,
+               {{"upload_url", base + "/s3/upload/" + key + "?X-Amz-Signature=sig"},
+                {"file_url", base + "/files/" + key}});
+    });
+    s.Put(R"(/s3/upload/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        if (faulted("PUT /s3/upload", req, res)) {
+            return;
+        }
+        const bool keep = !lean();
+        std::lock_guard lock(_mutex);
+        _objects[baseUrl().toStdString() + "/files/" + std::string(req.matches[1])] = {
+            req.get_header_value("Content-Type"), keep ? req.body : std::string()};
         res.status = 200;
     });
 }

@@ -1,6 +1,8 @@
 #include "features/stores/StoreSetupController.h"
 
 #include "connectors/MarvuConnector.h"
+#include "connectors/ShopifyConnector.h"
+#include "connectors/WooCommerceConnector.h"
 #include "core/AppConfig.h"
 #include "core/AppError.h"
 #include "core/FormatApiError.h"
@@ -79,8 +81,16 @@ QCoro::Task<StoreConnection> StoreSetupController::connectionFrom(StorePlatform 
     }
     case StorePlatform::woocommerce:
         credentials = Json{{"consumer_key", key}, {"consumer_secret", secret}};
+        if (!form.wpUser.trimmed().isEmpty() && !form.wpAppPassword.trimmed().isEmpty()) {
+            credentials["wp_user"] = form.wpUser.trimmed();
+            credentials["wp_app_password"] = form.wpAppPassword.trimmed();
+        }
         break;
     case StorePlatform::shopify:
+        // The token goes only to a shop named by a host name.
+        if (!ShopifyConnector::shopBase(baseUrl)) {
+            throw AppError(QStringLiteral("invalid_shop_domain"));
+        }
         credentials = Json{{"access_token", secret}};
         break;
     }
@@ -106,6 +116,7 @@ QCoro::Task<bool> StoreSetupController::testAndSave(StoreForm form) {
     emit testingChanged(true);
     bool stored = false;
     QString problem;
+    QString savedText = l10n.t(QStringLiteral("store.saved"));
     try {
         auto describing = connectionFrom(platform, form);
         const StoreConnection connection = co_await describing;
@@ -113,6 +124,16 @@ QCoro::Task<bool> StoreSetupController::testAndSave(StoreForm form) {
         auto testing = connector->testConnection();
         if (!co_await testing) {
             throw AppError(QStringLiteral("err_test_failed"));
+        }
+        if (platform == StorePlatform::woocommerce) {
+            // Whether pictures will reach the site is part of the answer.
+            const auto woo = WooCommerceConnector::fromStore(connection);
+            auto probing = woo->testMediaUploads();
+            const bool mediaReady = co_await probing;
+            savedText = l10n.t(mediaReady ? QStringLiteral("store.saved_media_ready")
+                               : form.wpAppPassword.trimmed().isEmpty()
+                                   ? QStringLiteral("store.saved_media_missing")
+                                   : QStringLiteral("store.saved_media_refused"));
         }
         auto opening = registry.future(databaseProvider);
         AppDatabase* db = co_await opening;
@@ -122,7 +143,8 @@ QCoro::Task<bool> StoreSetupController::testAndSave(StoreForm form) {
         stored = true;
     } catch (const AppError& error) {
         problem = error.code() == QLatin1String("err_marvu_creds") ||
-                          error.code() == QLatin1String("err_test_failed")
+                          error.code() == QLatin1String("err_test_failed") ||
+                          error.code() == QLatin1String("invalid_shop_domain")
                       ? formatApiError(error, l10n)
                       : l10n.t(QStringLiteral("store.err_generic"),
                                {{QStringLiteral("error"), formatApiError(error, l10n)}});
@@ -137,7 +159,7 @@ QCoro::Task<bool> StoreSetupController::testAndSave(StoreForm form) {
     _testing = false;
     emit testingChanged(false);
     if (stored) {
-        emit notice(l10n.t(QStringLiteral("store.saved")), false);
+        emit notice(savedText, false);
         emit saved();
         auto reloading = reloadStores();
         co_await reloading;

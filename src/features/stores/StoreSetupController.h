@@ -19,6 +19,9 @@ struct StoreForm {
     QString baseUrl = {};
     QString key = {};
     QString secret = {};
+    // WooCommerce: a WordPress user and application password for the media library.
+    QString wpUser = {};
+    QString wpAppPassword = {};
 };
 
 // What the "Store connections" popup does, without its widgets: lists the stored connections,

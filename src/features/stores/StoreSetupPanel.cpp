@@ -65,9 +65,14 @@ StoreSetupPanel::StoreSetupPanel(Registry& registry, QWidget* parent)
     , _key(field("key"))
     , _secretLabel(fieldLabel())
     , _secret(field("secret"))
+    , _wpUserLabel(fieldLabel())
+    , _wpUser(field("wpUser"))
+    , _wpPasswordLabel(fieldLabel())
+    , _wpPassword(field("wpAppPassword"))
     , _hint(new QLabel())
     , _save(new WsActionButton(QString(), WsActionTone::blue)) {
     _secret->setEchoMode(QLineEdit::Password);
+    _wpPassword->setEchoMode(QLineEdit::Password);
     _hint->setProperty("role", "hint");
     _hint->setWordWrap(true);
     _save->setObjectName(QStringLiteral("testSave"));
@@ -97,8 +102,9 @@ StoreSetupPanel::StoreSetupPanel(Registry& registry, QWidget* parent)
     _divider->setObjectName(QStringLiteral("wsDivider"));
     column->addWidget(_divider);
     column->addLayout(segments);
-    for (QWidget* w : std::initializer_list<QWidget*>{_nameLabel, _name, _urlLabel, _url, _keyLabel,
-                                                      _key, _secretLabel, _secret, _hint}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             _nameLabel, _name, _urlLabel, _url, _keyLabel, _key, _secretLabel, _secret,
+             _wpUserLabel, _wpUser, _wpPasswordLabel, _wpPassword, _hint}) {
         column->addWidget(w);
     }
     column->addSpacing(4);
@@ -151,6 +157,13 @@ void StoreSetupPanel::_relabel() {
     _secretLabel->setText(l10n.t(marvu     ? QStringLiteral("store.secret_marvu")
                                  : shopify ? QStringLiteral("store.secret_shopify")
                                            : QStringLiteral("store.secret_woo")));
+    const bool woo = platform == StorePlatform::woocommerce;
+    _wpUserLabel->setText(l10n.t(QStringLiteral("store.wp_user")));
+    _wpPasswordLabel->setText(l10n.t(QStringLiteral("store.wp_app_password")));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{_wpUserLabel, _wpUser, _wpPasswordLabel, _wpPassword}) {
+        w->setVisible(woo);
+    }
     _hint->setText(l10n.t(QStringLiteral("store.marvu_hint")));
     _hint->setVisible(marvu);
     const bool testing = _controller->testing();
@@ -206,11 +219,13 @@ void StoreSetupPanel::_testAndSave() {
                                         // MARVU stores live at the marketplace's site.
                                         .baseUrl = _url->isHidden() ? QString() : _url->text(),
                                         .key = _key->text(),
-                                        .secret = _secret->text()}));
+                                        .secret = _secret->text(),
+                                        .wpUser = _wpUser->text(),
+                                        .wpAppPassword = _wpPassword->text()}));
 }
 
 void StoreSetupPanel::_clearForm() {
-    for (QLineEdit* edit : {_name, _url, _key, _secret}) {
+    for (QLineEdit* edit : {_name, _url, _key, _secret, _wpUser, _wpPassword}) {
         edit->clear();
     }
 }

@@ -45,6 +45,10 @@ private:
     QLineEdit* _key;
     QLabel* _secretLabel;
     QLineEdit* _secret;
+    QLabel* _wpUserLabel;
+    QLineEdit* _wpUser;
+    QLabel* _wpPasswordLabel;
+    QLineEdit* _wpPassword;
     QLabel* _hint;
     WsActionButton* _save;
 };

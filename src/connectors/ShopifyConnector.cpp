@@ -1,0 +1,434 @@
+#include "connectors/ShopifyConnector.h"
+
+#include "core/AppError.h"
+#include "core/LogCategories.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <chrono>
+
+namespace tessivane {
+
+namespace {
+
+HttpClient::Options apiOptions(const std::optional<QString>& base, std::chrono::seconds connect,
+                               const QString& token) {
+    HttpClient::Options options;
+    if (base) {
+        options.baseUrl = QUrl(*base + QStringLiteral("/admin/api/") +
+                               QLatin1String(ShopifyConnector::apiVersion));
+    }
+    options.connectTimeout = connect;
+    options.credentialHeaders << "X-Shopify-Access-Token";
+    options.secrets = {token};
+    return options;
+}
+
+QString twoDecimals(double value) {
+    return QString::number(value, 'f', 2);
+}
+
+bool isImage(const LocalMedia& media) {
+    return media.type == QLatin1String("photo") || media.type == QLatin1String("tryon");
+}
+
+QByteArray readWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw AppError(QStringLiteral("cannot read ") + path);
+    }
+    return file.readAll();
+}
+
+// The data member of a GraphQL answer's operation, or a discarded value.
+Json operationData(const Json& answer, const char* operation) {
+    const auto data = answer.find("data");
+    if (data == answer.end() || !data->is_object()) {
+        return Json(Json::value_t::discarded);
+    }
+    const auto result = data->find(operation);
+    return result != data->end() && result->is_object() ? *result : Json(Json::value_t::discarded);
+}
+
+bool nonEmptyList(const Json& object, const char* member) {
+    if (!object.is_object()) {
+        return false;
+    }
+    const auto list = object.find(member);
+    return list != object.end() && list->is_array() && !list->empty();
+}
+
+} // namespace
+
+const char* const ShopifyConnector::stagedUploadsMutation =
+    "mutation stagedUploadsCreate($input: [StagedUploadInput!]!) {\n"
+    "  stagedUploadsCreate(input: $input) {\n"
+    "    stagedTargets { url resourceUrl parameters { name value } }\n"
+    "    userErrors { field message }\n"
+    "  }\n"
+    "}";
+
+const char* const ShopifyConnector::productCreateMediaMutation =
+    "mutation productCreateMedia($productId: ID!, $media: [CreateMediaInput!]!) {\n"
+    "  productCreateMedia(productId: $productId, media: $media) {\n"
+    "    media {\n"
+    "      ... on Video { id status originalSource { url } }\n"
+    "      ... on MediaImage { id }\n"
+    "      ... on Model3d { id }\n"
+    "      ... on ExternalVideo { id }\n"
+    "    }\n"
+    "    mediaUserErrors { field message }\n"
+    "  }\n"
+    "}";
+
+ShopifyConnector::ShopifyConnector(QString baseUrl, QString accessToken)
+    : _base(shopBase(baseUrl))
+    , _accessToken(std::move(accessToken))
+    , _rest(std::make_shared<HttpClient>(apiOptions(_base, std::chrono::seconds(60), _accessToken)))
+    , _graphql(
+          std::make_shared<HttpClient>(apiOptions(_base, std::chrono::seconds(120), _accessToken)))
+    , _staged(std::make_shared<HttpClient>(HttpClient::Options{})) {}
+
+std::unique_ptr<ShopifyConnector> ShopifyConnector::fromStore(const StoreConnection& connection) {
+    const Json credentials = parseJson(connection.credentialsJson.toUtf8());
+    if (!credentials.is_object()) {
+        throw AppError(QStringLiteral("credentials_not_json"));
+    }
+    const auto token = credentials.find("access_token");
+    if (token == credentials.end() || !token->is_string()) {
+        throw AppError(QStringLiteral("credentials_incomplete"));
+    }
+    return std::make_unique<ShopifyConnector>(connection.baseUrl, jsonText(*token));
+}
+
+std::optional<QString> ShopifyConnector::shopBase(const QString& typed) {
+    QString domain = typed.trimmed();
+    for (const char* scheme : {"http://", "https://"}) {
+        if (domain.startsWith(QLatin1String(scheme), Qt::CaseInsensitive)) {
+            domain.remove(0, static_cast<int>(qstrlen(scheme)));
+            break;
+        }
+    }
+    // The typed text without its scheme may end in "/"; anything else than a host name (a
+    // path, a user, a space) would send the token to a place the operator did not mean.
+    while (domain.endsWith(QLatin1Char('/'))) {
+        domain.chop(1);
+    }
+    static const QRegularExpression host(QStringLiteral(
+        "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*"
+        "(:[0-9]{1,5})?$"));
+    if (!host.match(domain).hasMatch()) {
+        return std::nullopt;
+    }
+    return QStringLiteral("https://") + domain;
+}
+
+void ShopifyConnector::_requireShop() const {
+    if (!_base) {
+        throw AppError(QStringLiteral("invalid_shop_domain"));
+    }
+}
+
+QMap<QByteArray, QByteArray> ShopifyConnector::_headers() const {
+    return {{"X-Shopify-Access-Token", _accessToken.toUtf8()},
+            {"Content-Type", "application/json"}};
+}
+
+QString ShopifyConnector::_videoMime(const QString& path) {
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (extension == QLatin1String("webm")) {
+        return QStringLiteral("video/webm");
+    }
+    if (extension == QLatin1String("mov")) {
+        return QStringLiteral("video/quicktime");
+    }
+    return QStringLiteral("video/mp4");
+}
+
+Json ShopifyConnector::_buildImagePayloads(const QList<LocalMedia>& media) {
+    Json images = Json::array();
+    for (const LocalMedia& item : media) {
+        if (!isImage(item)) {
+            continue;
+        }
+        if (!item.localPath.isEmpty() && QFileInfo::exists(item.localPath)) {
+            images.push_back(
+                {{"attachment", QString::fromLatin1(readWhole(item.localPath).toBase64())},
+                 {"filename", QFileInfo(item.localPath).fileName()}});
+        } else if (!item.remoteUrl.isEmpty()) {
+            images.push_back({{"src", item.remoteUrl}});
+        }
+    }
+    return images;
+}
+
+namespace {
+
+QString tagsOf(const LocalProduct& product) {
+    QStringList tags;
+    for (const QString& tag :
+         {product.size, product.color,
+          product.locationCode.isEmpty() ? QString()
+                                         : QStringLiteral("loc:") + product.locationCode}) {
+        if (!tag.isEmpty()) {
+            tags << tag;
+        }
+    }
+    return tags.join(QStringLiteral(", "));
+}
+
+Json textOrNull(const QString& text) {
+    return text.isEmpty() ? Json(nullptr) : Json(text);
+}
+
+} // namespace
+
+Json ShopifyConnector::_productBody(const LocalProduct& product, const Json& images) {
+    // The unit the product is weighed in ("g", "kg", "oz" or "lb"); the figure goes as it is.
+    static const QStringList units{QStringLiteral("g"), QStringLiteral("kg"), QStringLiteral("oz"),
+                                   QStringLiteral("lb")};
+    Json variant;
+    variant["price"] = twoDecimals(product.price);
+    if (product.msrp > product.price) {
+        variant["compare_at_price"] = twoDecimals(product.msrp);
+    }
+    variant["sku"] = product.sku;
+    variant["weight"] = product.weight;
+    variant["weight_unit"] =
+        units.contains(product.weightUnit) ? product.weightUnit : QStringLiteral("lb");
+    variant["inventory_management"] = "shopify";
+    variant["inventory_quantity"] = product.stock;
+    Json p;
+    p["title"] = product.title;
+    p["body_html"] = product.description;
+    p["vendor"] = textOrNull(product.brand);
+    p["product_type"] = textOrNull(product.category);
+    p["tags"] = tagsOf(product);
+    p["status"] = "active";
+    p["variants"] = Json::array({variant});
+    if (!images.empty()) {
+        p["images"] = images;
+    }
+    return Json{{"product", p}};
+}
+
+Json ShopifyConnector::_updateBody(const LocalProduct& product, const Json& images) {
+    bool numeric = false;
+    const qint64 id = product.remoteId.toLongLong(&numeric);
+    Json p;
+    p["id"] = numeric ? Json(id) : Json(nullptr);
+    p["title"] = product.title;
+    p["body_html"] = product.description;
+    p["vendor"] = textOrNull(product.brand);
+    p["product_type"] = textOrNull(product.category);
+    p["tags"] = tagsOf(product);
+    if (!images.empty()) {
+        p["images"] = images;
+    }
+    return Json{{"product", p}};
+}
+
+QCoro::Task<bool> ShopifyConnector::testConnection() {
+    _requireShop();
+    const std::shared_ptr<HttpClient> rest = _rest;
+    auto asking = rest->send({.path = QStringLiteral("shop.json"), .headers = _headers()});
+    const HttpResponse response = co_await asking;
+    co_return response.status == 200;
+}
+
+QCoro::Task<PublishResult> ShopifyConnector::createProduct(LocalProduct product,
+                                                           QList<LocalMedia> media) {
+    std::optional<QString> remoteId;
+    try {
+        _requireShop();
+        const Json body = _productBody(product, _buildImagePayloads(media));
+        const std::shared_ptr<HttpClient> rest = _rest;
+        auto creating = rest->send({.method = "POST",
+                                    .path = QStringLiteral("products.json"),
+                                    .headers = _headers(),
+                                    .body = body});
+        const HttpResponse response = co_await creating;
+        const Json answer = response.json();
+        const auto created = answer.is_object() ? answer.find("product") : answer.end();
+        if (answer.is_object() && created != answer.end()) {
+            remoteId = jsonMemberText(*created, "id");
+        }
+        if (remoteId) {
+            qCDebug(lcPublish) << "created Shopify product" << *remoteId;
+            auto stocking = _setStock(*created, product.stock);
+            co_await stocking;
+            auto attaching = _attachVideos(media, *remoteId);
+            co_await attaching;
+        }
+        co_return PublishResult{.success = true, .remoteId = remoteId};
+    } catch (const std::exception& error) {
+        // A product created before the failure keeps its id, so the next publish updates it.
+        co_return PublishResult{
+            .success = false, .remoteId = remoteId, .error = QString::fromUtf8(error.what())};
+    }
+}
+
+QCoro::Task<PublishResult> ShopifyConnector::updateProduct(LocalProduct product,
+                                                           QList<LocalMedia> media) {
+    if (product.remoteId.isEmpty()) {
+        auto creating = createProduct(std::move(product), std::move(media));
+        co_return co_await creating;
+    }
+    try {
+        _requireShop();
+        const Json body = _updateBody(product, _buildImagePayloads(media));
+        const std::shared_ptr<HttpClient> rest = _rest;
+        auto updating = rest->send(
+            {.method = "PUT",
+             .path = QStringLiteral("products/") + product.remoteId + QStringLiteral(".json"),
+             .headers = _headers(),
+             .body = body});
+        co_await updating;
+        auto attaching = _attachVideos(media, product.remoteId);
+        co_await attaching;
+        co_return PublishResult{.success = true, .remoteId = product.remoteId};
+    } catch (const std::exception& error) {
+        co_return PublishResult{.success = false, .error = QString::fromUtf8(error.what())};
+    }
+}
+
+QCoro::Task<> ShopifyConnector::_setStock(Json created, qint64 stock) {
+    std::optional<QString> item;
+    const auto variants = created.find("variants");
+    if (variants != created.end() && variants->is_array() && !variants->empty()) {
+        item = jsonMemberText(variants->front(), "inventory_item_id");
+    }
+    const std::shared_ptr<HttpClient> rest = _rest;
+    auto listing = rest->send({.path = QStringLiteral("locations.json"), .headers = _headers()});
+    const HttpResponse locations = co_await listing;
+    const Json answer = locations.json();
+    std::optional<QString> location;
+    if (nonEmptyList(answer, "locations")) {
+        location = jsonMemberText(answer["locations"].front(), "id");
+    }
+    if (!item || !location) {
+        throw AppError(QStringLiteral("stock_not_set"));
+    }
+    auto setting = rest->send({.method = "POST",
+                               .path = QStringLiteral("inventory_levels/set.json"),
+                               .headers = _headers(),
+                               .body = Json{{"location_id", location->toLongLong()},
+                                            {"inventory_item_id", item->toLongLong()},
+                                            {"available", stock}}});
+    co_await setting;
+}
+
+QCoro::Task<> ShopifyConnector::_attachVideos(QList<LocalMedia> media, QString remoteId) {
+    std::optional<QString> chosen;
+    for (const LocalMedia& item : std::as_const(media)) {
+        if (item.type != QLatin1String("video")) {
+            continue;
+        }
+        if (!item.localPath.isEmpty() && QFileInfo::exists(item.localPath)) {
+            auto uploading = _uploadProductVideo(item.localPath, remoteId);
+            const std::optional<QString> url = co_await uploading;
+            if (!chosen) {
+                chosen = url ? url : std::optional(item.remoteUrl);
+            }
+        } else if (!item.remoteUrl.isEmpty() && !chosen) {
+            chosen = item.remoteUrl;
+        }
+    }
+    if (!chosen || chosen->isEmpty()) {
+        co_return;
+    }
+    try {
+        const std::shared_ptr<HttpClient> rest = _rest;
+        auto tagging = rest->send(
+            {.method = "POST",
+             .path = QStringLiteral("products/") + remoteId + QStringLiteral("/metafields.json"),
+             .headers = _headers(),
+             .body = Json{{"metafield",
+                           {{"namespace", "custom"},
+                            {"key", "video_url"},
+                            {"type", "single_line_text_field"},
+                            {"value", *chosen}}}}});
+        co_await tagging;
+    } catch (const std::exception& error) {
+        qCDebug(lcPublish) << "Shopify video metafield not set:" << error.what();
+    }
+}
+
+QCoro::Task<std::optional<QString>> ShopifyConnector::_uploadProductVideo(QString path,
+                                                                          QString remoteId) {
+    const QString name = QFileInfo(path).fileName();
+    const QString mime = _videoMime(path);
+    const QByteArray bytes = readWhole(path);
+    const std::shared_ptr<HttpClient> graphql = _graphql;
+    auto staging = graphql->send(
+        {.method = "POST",
+         .path = QStringLiteral("graphql.json"),
+         .headers = _headers(),
+         .body =
+             Json{{"query", stagedUploadsMutation},
+                  {"variables",
+                   {{"input", Json::array({{{"filename", name},
+                                            {"mimeType", mime},
+                                            {"httpMethod", "POST"},
+                                            {"resource", "VIDEO"},
+                                            {"fileSize", QString::number(bytes.size())}}})}}}}});
+    const HttpResponse staged = co_await staging;
+    const Json created = operationData(staged.json(), "stagedUploadsCreate");
+    if (nonEmptyList(created, "userErrors") || !nonEmptyList(created, "stagedTargets")) {
+        co_return std::nullopt;
+    }
+    const Json& target = created["stagedTargets"].front();
+    const std::optional<QString> url = jsonMemberText(target, "url");
+    const std::optional<QString> resourceUrl = jsonMemberText(target, "resourceUrl");
+    if (!url || !resourceUrl) {
+        co_return std::nullopt;
+    }
+    QList<HttpFormPart> form;
+    if (target.is_object() && target.contains("parameters") && target["parameters"].is_array()) {
+        for (const Json& parameter : target["parameters"]) {
+            const QString parameterName = jsonMemberText(parameter, "name").value_or(QString());
+            if (!parameterName.isEmpty()) {
+                form.append(
+                    {.name = parameterName,
+                     .data = jsonMemberText(parameter, "value").value_or(QString()).toUtf8()});
+            }
+        }
+    }
+    form.append({.name = QStringLiteral("file"),
+                 .data = bytes,
+                 .fileName = name,
+                 .mimeType = mime.toLatin1()});
+    const std::shared_ptr<HttpClient> store = _staged;
+    auto uploading = store->send({.method = "POST", .path = *url, .body = form});
+    co_await uploading;
+
+    const QString productId = remoteId.startsWith(QLatin1String("gid://"))
+                                  ? remoteId
+                                  : QStringLiteral("gid://shopify/Product/") + remoteId;
+    auto attaching = graphql->send(
+        {.method = "POST",
+         .path = QStringLiteral("graphql.json"),
+         .headers = _headers(),
+         .body = Json{{"query", productCreateMediaMutation},
+                      {"variables",
+                       {{"productId", productId},
+                        {"media", Json::array({{{"originalSource", *resourceUrl},
+                                                {"mediaContentType", "VIDEO"}}})}}}}});
+    const HttpResponse attached = co_await attaching;
+    const Json result = operationData(attached.json(), "productCreateMedia");
+    if (nonEmptyList(result, "mediaUserErrors") || !nonEmptyList(result, "media")) {
+        co_return resourceUrl;
+    }
+    const Json& first = result["media"].front();
+    if (first.is_object() && first.contains("originalSource")) {
+        if (const auto source = jsonMemberText(first["originalSource"], "url");
+            source && !source->isEmpty()) {
+            co_return source;
+        }
+    }
+    co_return resourceUrl;
+}
+
+} // namespace tessivane

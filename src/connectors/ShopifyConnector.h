@@ -1,0 +1,61 @@
+#pragma once
+
+#include "connectors/StoreConnector.h"
+#include "core/HttpClient.h"
+#include "core/Json.h"
+#include "data/StoreConnection.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tessivane {
+
+// A Shopify shop through the Admin API 2024-10: products, images and metafields over REST,
+// videos through staged uploads and product media over GraphQL, the stock through the
+// inventory levels of the shop's first location. Authenticates with an Admin API token.
+class ShopifyConnector : public StoreConnector {
+public:
+    static constexpr const char* apiVersion = "2024-10";
+
+    ShopifyConnector(QString baseUrl, QString accessToken);
+    // From a stored connection: credentials {"access_token"}. Fails with
+    // "credentials_not_json" or "credentials_incomplete".
+    static std::unique_ptr<ShopifyConnector> fromStore(const StoreConnection& connection);
+
+    // "https://" and the shop's domain as typed, without a leading scheme and without any
+    // "/"; none when what is left is not a host name (with an optional port).
+    static std::optional<QString> shopBase(const QString& typed);
+
+    QCoro::Task<bool> testConnection() override;
+    QCoro::Task<PublishResult> createProduct(LocalProduct product,
+                                             QList<LocalMedia> media) override;
+    QCoro::Task<PublishResult> updateProduct(LocalProduct product,
+                                             QList<LocalMedia> media) override;
+
+    // The photos as attachments (files at hand) or by their remote URLs.
+    static Json _buildImagePayloads(const QList<LocalMedia>& media);
+    static Json _productBody(const LocalProduct& product, const Json& images);
+    static Json _updateBody(const LocalProduct& product, const Json& images);
+    static QString _videoMime(const QString& path);
+    // The GraphQL documents the connector sends.
+    static const char* const stagedUploadsMutation;
+    static const char* const productCreateMediaMutation;
+
+private:
+    QCoro::Task<> _attachVideos(QList<LocalMedia> media, QString remoteId);
+    QCoro::Task<std::optional<QString>> _uploadProductVideo(QString path, QString remoteId);
+    QCoro::Task<> _setStock(Json created, qint64 stock);
+    void _requireShop() const;
+    QMap<QByteArray, QByteArray> _headers() const;
+
+    std::optional<QString> _base;
+    QString _accessToken;
+    std::shared_ptr<HttpClient> _rest;
+    std::shared_ptr<HttpClient> _graphql;
+    std::shared_ptr<HttpClient> _staged;
+};
+
+} // namespace tessivane

@@ -1,0 +1,315 @@
+#include "connectors/WooCommerceConnector.h"
+
+#include "connectors/StoreErrors.h"
+#include "core/AppError.h"
+#include "core/LogCategories.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+
+namespace tessivane {
+
+namespace {
+
+bool isImage(const LocalMedia& media) {
+    return media.type == QLatin1String("photo") || media.type == QLatin1String("tryon");
+}
+
+QByteArray readWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw AppError(QStringLiteral("cannot read ") + path);
+    }
+    return file.readAll();
+}
+
+QString videoType(const QString& path) {
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (extension == QLatin1String("webm")) {
+        return QStringLiteral("video/webm");
+    }
+    if (extension == QLatin1String("mov")) {
+        return QStringLiteral("video/quicktime");
+    }
+    if (extension == QLatin1String("avi")) {
+        return QStringLiteral("video/x-msvideo");
+    }
+    return QStringLiteral("video/mp4");
+}
+
+QByteArray disposition(const QString& name) {
+    return "attachment; filename=\"" + name.toUtf8() + '"';
+}
+
+QStringList secretsOf(const WooCommerceConnector::Credentials& c) {
+    return {c.consumerKey, c.consumerSecret, c.wpAppPassword};
+}
+
+} // namespace
+
+WooCommerceConnector::WooCommerceConnector(QString baseUrl, Credentials credentials)
+    : _siteRoot(std::move(baseUrl))
+    , _credentials(std::move(credentials)) {
+    while (_siteRoot.endsWith(QLatin1Char('/'))) {
+        _siteRoot.chop(1);
+    }
+    HttpClient::Options rest;
+    rest.baseUrl = QUrl(_siteRoot + QStringLiteral("/wp-json/wc/v3"));
+    rest.connectTimeout = std::chrono::seconds(30);
+    rest.secrets = secretsOf(_credentials);
+    _rest = std::make_shared<HttpClient>(rest);
+    HttpClient::Options media;
+    media.secrets = secretsOf(_credentials);
+    _media = std::make_shared<HttpClient>(media);
+}
+
+std::unique_ptr<WooCommerceConnector>
+WooCommerceConnector::fromStore(const StoreConnection& connection) {
+    const Json credentials = parseJson(connection.credentialsJson.toUtf8());
+    if (!credentials.is_object()) {
+        throw AppError(QStringLiteral("credentials_not_json"));
+    }
+    const auto text = [&](const char* member) -> std::optional<QString> {
+        const auto it = credentials.find(member);
+        return it != credentials.end() && it->is_string() ? std::optional(jsonText(*it))
+                                                          : std::nullopt;
+    };
+    const auto key = text("consumer_key");
+    const auto secret = text("consumer_secret");
+    if (!key || !secret) {
+        throw AppError(QStringLiteral("credentials_incomplete"));
+    }
+    return std::make_unique<WooCommerceConnector>(
+        connection.baseUrl, Credentials{*key, *secret, text("wp_user").value_or(QString()),
+                                        text("wp_app_password").value_or(QString())});
+}
+
+QList<std::pair<QString, QString>>
+WooCommerceConnector::_authQuery(QList<std::pair<QString, QString>> more) const {
+    return QList<std::pair<QString, QString>>{
+               {QStringLiteral("consumer_key"), _credentials.consumerKey},
+               {QStringLiteral("consumer_secret"), _credentials.consumerSecret}} +
+           more;
+}
+
+QByteArray WooCommerceConnector::_mediaAuthorization() const {
+    const bool application =
+        !_credentials.wpUser.isEmpty() && !_credentials.wpAppPassword.isEmpty();
+    const QString pair =
+        application ? _credentials.wpUser + QLatin1Char(':') + _credentials.wpAppPassword
+                    : _credentials.consumerKey + QLatin1Char(':') + _credentials.consumerSecret;
+    return "Basic " + pair.toUtf8().toBase64();
+}
+
+QCoro::Task<bool> WooCommerceConnector::testConnection() {
+    const std::shared_ptr<HttpClient> rest = _rest;
+    auto asking =
+        rest->send({.path = QStringLiteral("products"), .query = _authQuery({{"per_page", "1"}})});
+    const HttpResponse response = co_await asking;
+    co_return response.status == 200;
+}
+
+QCoro::Task<bool> WooCommerceConnector::testMediaUploads() {
+    if (_credentials.wpUser.isEmpty() || _credentials.wpAppPassword.isEmpty()) {
+        co_return false;
+    }
+    try {
+        const std::shared_ptr<HttpClient> library = _media;
+        auto asking = library->send({.path = _siteRoot + QStringLiteral("/wp-json/wp/v2/users/me"),
+                                     .headers = {{"Authorization", _mediaAuthorization()}}});
+        const HttpResponse response = co_await asking;
+        co_return response.status == 200;
+    } catch (const std::exception& error) {
+        qCDebug(lcPublish) << "WordPress media access refused:" << error.what();
+    }
+    co_return false;
+}
+
+Json WooCommerceConnector::_productBody(const LocalProduct& product, const Json& images,
+                                        const std::optional<QString>& videoUrl) {
+    // The MSRP is the regular price only when it is above the price.
+    const double regular = product.msrp > product.price ? product.msrp : product.price;
+    const double weight =
+        product.weightUnit == QLatin1String("oz") ? product.weight / 16 : product.weight;
+    Json body;
+    body["name"] = product.title;
+    body["type"] = "simple";
+    body["status"] = "publish";
+    body["regular_price"] = QString::number(regular, 'f', 2);
+    if (product.price > 0 && product.price < regular) {
+        body["sale_price"] = QString::number(product.price, 'f', 2);
+    }
+    body["description"] = product.description;
+    body["short_description"] = product.description.left(200);
+    body["sku"] = product.sku;
+    body["manage_stock"] = true;
+    body["stock_quantity"] = product.stock;
+    body["weight"] = weight > 0 ? QString::number(weight, 'f', 3) : QString();
+    body["categories"] =
+        product.category.isEmpty() ? Json::array() : Json::array({{{"name", product.category}}});
+    Json attributes = Json::array();
+    for (const auto& [name, value] :
+         {std::pair{"Size", product.size}, std::pair{"Color", product.color}}) {
+        if (!value.isEmpty()) {
+            attributes.push_back({{"name", name},
+                                  {"visible", true},
+                                  {"variation", false},
+                                  {"options", Json::array({value})}});
+        }
+    }
+    body["attributes"] = attributes;
+    Json meta = Json::array();
+    if (!product.locationCode.isEmpty()) {
+        meta.push_back({{"key", "location_code"}, {"value", product.locationCode}});
+    }
+    if (!product.brand.isEmpty()) {
+        meta.push_back({{"key", "brand"}, {"value", product.brand}});
+    }
+    meta.push_back({{"key", "tessivane_weight_unit"}, {"value", product.weightUnit}});
+    if (videoUrl) {
+        meta.push_back({{"key", "video_url"}, {"value", *videoUrl}});
+    }
+    body["meta_data"] = meta;
+    body["images"] = images;
+    body["tags"] =
+        product.brand.isEmpty() ? Json::array() : Json::array({{{"name", product.brand}}});
+    return body;
+}
+
+QCoro::Task<PublishResult> WooCommerceConnector::createProduct(LocalProduct product,
+                                                               QList<LocalMedia> media) {
+    auto sending = _send(std::move(product), std::move(media), true);
+    co_return co_await sending;
+}
+
+QCoro::Task<PublishResult> WooCommerceConnector::updateProduct(LocalProduct product,
+                                                               QList<LocalMedia> media) {
+    const bool create = product.remoteId.isEmpty();
+    auto sending = _send(std::move(product), std::move(media), create);
+    co_return co_await sending;
+}
+
+QCoro::Task<PublishResult> WooCommerceConnector::_send(LocalProduct product,
+                                                       QList<LocalMedia> media, bool create) {
+    try {
+        auto uploadingImages = _uploadImages(media);
+        const Images images = co_await uploadingImages;
+        auto uploadingVideo = _uploadFirstVideo(media);
+        const std::optional<QString> videoUrl = co_await uploadingVideo;
+        const std::shared_ptr<HttpClient> rest = _rest;
+        auto sending = rest->send({.method = create ? QByteArray("POST") : QByteArray("PUT"),
+                                   .path = create ? QStringLiteral("products")
+                                                  : QStringLiteral("products/") + product.remoteId,
+                                   .query = _authQuery(),
+                                   .body = _productBody(product, images.list, videoUrl)});
+        const HttpResponse response = co_await sending;
+        PublishResult result{.success = true, .remoteId = jsonMemberText(response.json(), "id")};
+        // Pictures that did not arrive are no failure of the publish, but never silent.
+        if (!images.skipped.isEmpty()) {
+            result.error =
+                QStringLiteral("images_skipped: ") + QString::number(images.skipped.size());
+            result.warnings = images.skipped;
+        }
+        co_return result;
+    } catch (...) {
+        co_return PublishResult{.success = false,
+                                .error = storeErrorText(std::current_exception())};
+    }
+}
+
+QCoro::Task<WooCommerceConnector::Images>
+WooCommerceConnector::_uploadImages(QList<LocalMedia> media) {
+    Images images;
+    for (const LocalMedia& item : std::as_const(media)) {
+        if (!isImage(item) || item.localPath.isEmpty() || !QFileInfo::exists(item.localPath)) {
+            continue;
+        }
+        const QByteArray bytes = readWhole(item.localPath);
+        const QString name = QFileInfo(item.localPath).fileName();
+        try {
+            const std::shared_ptr<HttpClient> library = _media;
+            auto posting =
+                library->send({.method = "POST",
+                               .path = _siteRoot + QStringLiteral("/wp-json/wc/v3/products/media"),
+                               .query = _authQuery(),
+                               .headers = {{"Content-Disposition", disposition(name)},
+                                           {"Accept", "application/json"}},
+                               .body = bytes,
+                               .contentType = "image/jpeg"});
+            const HttpResponse response = co_await posting;
+            if (const auto id = jsonMemberText(response.json(), "id")) {
+                images.list.push_back({{"id", id->toLongLong()}});
+                continue;
+            }
+        } catch (const std::exception& error) {
+            qCDebug(lcPublish) << "WooCommerce products/media refused" << name << ":"
+                               << error.what();
+        }
+        QString failure;
+        auto uploading = _uploadWpMedia(bytes, name, QStringLiteral("image/jpeg"), &failure);
+        const std::optional<WpMediaUpload> upload = co_await uploading;
+        if (upload) {
+            images.list.push_back({{"id", upload->id}});
+        } else {
+            images.skipped << name + QStringLiteral(" not uploaded: ") + failure;
+        }
+    }
+    co_return images;
+}
+
+QCoro::Task<std::optional<QString>>
+WooCommerceConnector::_uploadFirstVideo(QList<LocalMedia> media) {
+    for (const LocalMedia& item : std::as_const(media)) {
+        if (item.type != QLatin1String("video") || item.localPath.isEmpty() ||
+            !QFileInfo::exists(item.localPath)) {
+            continue;
+        }
+        if (!item.remoteUrl.isEmpty()) {
+            co_return item.remoteUrl;
+        }
+        auto uploading =
+            _uploadWpMedia(readWhole(item.localPath), QFileInfo(item.localPath).fileName(),
+                           videoType(item.localPath));
+        const std::optional<WpMediaUpload> upload = co_await uploading;
+        if (upload && upload->url && !upload->url->isEmpty()) {
+            co_return upload->url;
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<WooCommerceConnector::WpMediaUpload>>
+WooCommerceConnector::_uploadWpMedia(QByteArray bytes, QString name, QString contentType,
+                                     QString* failure) {
+    try {
+        const std::shared_ptr<HttpClient> library = _media;
+        auto posting = library->send({.method = "POST",
+                                      .path = _siteRoot + QStringLiteral("/wp-json/wp/v2/media"),
+                                      .headers = {{"Content-Disposition", disposition(name)},
+                                                  {"Authorization", _mediaAuthorization()}},
+                                      .body = bytes,
+                                      .contentType = contentType.toLatin1()});
+        const HttpResponse response = co_await posting;
+        const Json answer = response.json();
+        if (answer.is_object() && answer.contains("id") && answer["id"].is_number_integer()) {
+            WpMediaUpload upload{.id = answer["id"].get<qint64>()};
+            upload.url = jsonMemberText(answer, "source_url");
+            if (!upload.url && answer.contains("guid") && answer["guid"].is_object()) {
+                upload.url = jsonMemberText(answer["guid"], "rendered");
+            }
+            co_return upload;
+        }
+        if (failure != nullptr) {
+            *failure = QStringLiteral("no media id in the answer");
+        }
+    } catch (...) {
+        if (failure != nullptr) {
+            *failure = storeErrorText(std::current_exception());
+        }
+    }
+    co_return std::nullopt;
+}
+
+} // namespace tessivane
