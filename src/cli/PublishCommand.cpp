@@ -35,7 +35,9 @@ QCoro::Task<int> runPublishCommand(QStringList args, std::ostream& out, std::ost
             const std::optional<LocalProduct> product = co_await looking;
             ids << (product ? product->id : name);
         }
-        PublishService publisher(session->db());
+        PublishService publisher(session->db(), buildConnector, [&err](const QString& warning) {
+            err << warning.toStdString() << '\n';
+        });
         auto publishing = publisher.publishMany(
             ids, includeVideo, l10n,
             [&out](int index, int total, const QString& label) {

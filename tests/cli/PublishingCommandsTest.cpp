@@ -6,13 +6,15 @@
 #include "providers/DatabaseProviders.h"
 #include "support/CliRun.h"
 #include "support/FakeMarketplace.h"
+#include "support/FakeShopify.h"
+#include "support/FakeWooCommerce.h"
 #include "support/RawSqlite.h"
 #include "support/TestClip.h"
+#include "support/TrustedCertificate.h"
 
 #include <QFile>
 #include <QImage>
 #include <QLoggingCategory>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -48,11 +50,30 @@ protected:
         return runCli(runStoresCommand, {"add", "marvu", "--name", "Main", "--url", url, "--key",
                                          "seller@shop.example", "--secret", kPassword});
     }
-    CliRun addProduct(const QStringList& extra) {
+    CliRun addProduct(const QStringList& extra, const QString& sku = "SKU-7") {
         return runCli(runProductsCommand,
-                      QStringList{"add", "--sku", "SKU-7", "--title", "Denim jacket", "--price",
-                                  "20", "--category", "Jackets"} +
+                      QStringList{"add", "--sku", sku, "--title", "Denim jacket", "--price", "20",
+                                  "--category", "Jackets"} +
                           extra);
+    }
+    CliRun addShop(const FakeShopify& shop) {
+        return runCli(runStoresCommand, {"add", "shopify", "--name", "Shop", "--url",
+                                         shop.baseUrl(), "--secret", FakeShopify::token});
+    }
+    CliRun addWoo(const FakeWooCommerce& site, bool applicationPassword) {
+        QStringList args{"add",      "woocommerce",          "--name", "Woo",
+                         "--url",    site.baseUrl(),         "--key",  FakeWooCommerce::key,
+                         "--secret", FakeWooCommerce::secret};
+        if (applicationPassword) {
+            args << "--wp-user" << FakeWooCommerce::wpUser << "--wp-app-password"
+                 << FakeWooCommerce::appPassword;
+        }
+        return runCli(runStoresCommand, args);
+    }
+    QString row(const QString& sku, const char* column) {
+        return RawSqlite(defaultDatabasePath())
+            .scalar(QString("SELECT %1 FROM products WHERE sku = '%2'").arg(column, sku))
+            .toString();
     }
 
     QTemporaryDir home;
@@ -62,13 +83,9 @@ protected:
 } // namespace
 
 TEST_F(PublishingCommands, AStoreAProductAndAPublishOverHttps) {
-    QTemporaryDir certs;
-    ASSERT_TRUE(makeTestCertificate(certs.path()));
-    FakeMarketplace market(certs.path());
-    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = before;
-    trusting.addCaCertificates(certs.filePath("cert.pem"));
-    QSslConfiguration::setDefaultConfiguration(trusting);
+    const TrustedCertificate certificate;
+    ASSERT_TRUE(certificate.valid());
+    FakeMarketplace market(certificate.folder());
 
     const CliRun store = addStore(market.baseUrl());
     ASSERT_EQ(store.code, 0) << store.err;
@@ -90,7 +107,6 @@ TEST_F(PublishingCommands, AStoreAProductAndAPublishOverHttps) {
     const CliRun published = runCli(runPublishCommand, {"SKU-7", "--store", "Main", "--video"});
     EXPECT_EQ(published.code, 0) << published.err;
     EXPECT_EQ(published.out, "[1/1] Denim jacket\npublished 1, failed 0, skipped 0\n");
-    QSslConfiguration::setDefaultConfiguration(before);
 
     RawSqlite db(defaultDatabasePath());
     EXPECT_EQ(db.scalar("SELECT status FROM products WHERE id = '" + id + "'").toString(),
@@ -184,4 +200,109 @@ TEST_F(PublishingCommands, BadInputIsRefusedWithExitTwo) {
     }
     EXPECT_EQ(runCli(runPublishCommand, {"SKU-1"}).code, 2);
     EXPECT_EQ(runCli(runPublishCommand, {"SKU-1", "--store", "nowhere"}).code, 2);
+}
+
+TEST_F(PublishingCommands, ShopifyAndWooCommerceEndToEnd) {
+    const TrustedCertificate certificate;
+    ASSERT_TRUE(certificate.valid());
+    FakeShopify shop(certificate.folder());
+    FakeWooCommerce site;
+    const CliRun shopify = addShop(shop);
+    ASSERT_EQ(shopify.code, 0) << shopify.err;
+    const CliRun woo = addWoo(site, true);
+    ASSERT_EQ(woo.code, 0) << woo.err;
+    EXPECT_EQ(woo.err, "Store saved; photos and videos will upload\n");
+    const CliRun wooWithout = addWoo(site, false);
+    EXPECT_EQ(wooWithout.err, "Store saved; photos and videos need a WordPress user and "
+                              "application password to upload\n");
+
+    const QString clip = home.filePath("clip.mp4");
+    ASSERT_TRUE(makeTestClip(clip));
+    ASSERT_EQ(addProduct({"--photo", photo("a.jpg"), "--video", clip}, "SKU-S").code, 0);
+    ASSERT_EQ(addProduct({"--photo", photo("b.jpg"), "--video", clip}, "SKU-W").code, 0);
+    const CliRun toShop = runCli(runPublishCommand, {"SKU-S", "--store", "Shop", "--video"});
+    EXPECT_EQ(toShop.code, 0) << toShop.err;
+    const QString wooId = QString::fromStdString(woo.out).trimmed();
+    const CliRun toWoo = runCli(runPublishCommand, {"SKU-W", "--store", wooId, "--video"});
+    EXPECT_EQ(toWoo.code, 0) << toWoo.err;
+
+    EXPECT_EQ(row("SKU-S", "status"), "published");
+    EXPECT_EQ(shop.products().count(row("SKU-S", "remote_id").toStdString()), 1u);
+    EXPECT_EQ(shop.stagedUploads().size(), 1u);
+    EXPECT_EQ(shop.rejectedDocuments(), 0);
+    EXPECT_EQ(row("SKU-W", "status"), "published");
+    const auto listing = site.products().at(row("SKU-W", "remote_id").toStdString());
+    EXPECT_EQ(listing["images"].size(), 1u);
+    EXPECT_EQ(listing["meta_data"].back()["key"], "video_url");
+    EXPECT_EQ(RawSqlite(defaultDatabasePath())
+                  .scalar("SELECT COUNT(*) FROM publish_log WHERE message = 'ok'")
+                  .toInt(),
+              2);
+
+    // Without an application password the listing goes up without its picture, and says so.
+    ASSERT_EQ(addProduct({"--photo", photo("c.jpg")}, "SKU-N").code, 0);
+    const CliRun bare = runCli(
+        runPublishCommand, {"SKU-N", "--store", QString::fromStdString(wooWithout.out).trimmed()});
+    EXPECT_EQ(bare.code, 0);
+    EXPECT_NE(bare.err.find(" not uploaded: Sorry, you are not allowed"), std::string::npos)
+        << bare.err;
+    EXPECT_EQ(row("SKU-N", "status"), "published");
+    EXPECT_EQ(row("SKU-N", "last_error"), "images_skipped: 1");
+
+    // Shopify refuses a domain that is no host name before any token travels.
+    const CliRun odd =
+        runCli(runStoresCommand, {"add", "shopify", "--name", "X", "--url", "me@evil.example",
+                                  "--secret", FakeShopify::token});
+    EXPECT_EQ(odd.code, 1);
+    EXPECT_EQ(odd.err, "Enter the shop's domain, for example your-shop.myshopify.com\n");
+}
+
+TEST_F(PublishingCommands, NoShopOrSiteSecretInAnyTextWhenEverythingFails) {
+    const TrustedCertificate certificate;
+    FakeShopify shop(certificate.folder());
+    FakeWooCommerce site;
+    ASSERT_EQ(addShop(shop).code, 0);
+    ASSERT_EQ(addWoo(site, true).code, 0);
+    ASSERT_EQ(addProduct({"--photo", photo("a.jpg")}, "SKU-S").code, 0);
+    ASSERT_EQ(addProduct({"--photo", photo("b.jpg")}, "SKU-W").code, 0);
+
+    // Each store echoes the credentials it received into every failure it can produce.
+    const auto echo = [](const std::string& seen) {
+        const std::string body = R"({"message":"seen )" + seen + R"("})";
+        return std::vector<FakeStore::Fault>{
+            {500, body}, {401, body}, {200, "<p>" + body + "</p>", "text/html"}};
+    };
+    const auto shopFaults = echo(FakeShopify::token);
+    const auto siteFaults = echo(std::string(FakeWooCommerce::key) + " " + FakeWooCommerce::secret +
+                                 " " + FakeWooCommerce::appPassword);
+    std::string everything;
+    for (std::size_t i = 0; i < shopFaults.size(); ++i) {
+        for (const char* endpoint :
+             {"POST /products.json", "GET /shop.json", "GET /locations.json"}) {
+            shop.fault(endpoint, shopFaults[i]);
+        }
+        for (const char* endpoint :
+             {"POST /products", "GET /products", "POST /wp/v2/media", "POST /products/media"}) {
+            site.fault(endpoint, siteFaults[i]);
+        }
+        for (const QStringList& args :
+             {QStringList{"SKU-S", "--store", "Shop"}, QStringList{"SKU-W", "--store", "Woo"}}) {
+            const CliRun run = runCli(runPublishCommand, args);
+            everything += run.out + run.err;
+        }
+        for (const char* store : {"Shop", "Woo"}) {
+            const CliRun test = runCli(runStoresCommand, {"test", store});
+            everything += test.out + test.err;
+        }
+    }
+    RawSqlite db(defaultDatabasePath());
+    everything +=
+        db.scalar("SELECT group_concat(message, ' ') FROM publish_log").toString().toStdString();
+    everything +=
+        db.scalar("SELECT group_concat(last_error, ' ') FROM products").toString().toStdString();
+    EXPECT_NE(everything.find("[redacted]"), std::string::npos) << everything;
+    for (const char* secret : {FakeShopify::token, FakeWooCommerce::key, FakeWooCommerce::secret,
+                               FakeWooCommerce::appPassword}) {
+        EXPECT_EQ(everything.find(secret), std::string::npos) << secret << " in " << everything;
+    }
 }

@@ -102,6 +102,13 @@ TEST_F(StoreSetup, MarvuStoresAreSavedOnlyAfterSignInAndTest) {
 }
 
 TEST_F(StoreSetup, AFailedTestStoresNothing) {
+    // WooCommerce offers the optional WordPress fields for photo uploads; Shopify does not.
+    EXPECT_FALSE(panel->findChild<QLineEdit*>("wpAppPassword")->isHidden());
+    EXPECT_EQ(panel->findChild<QLineEdit*>("wpAppPassword")->echoMode(), QLineEdit::Password);
+    panel->findChild<QPushButton*>("platform_shopify")->click();
+    EXPECT_TRUE(panel->findChild<QLineEdit*>("wpAppPassword")->isHidden());
+    EXPECT_TRUE(panel->findChild<QLineEdit*>("key")->isHidden());
+    panel->findChild<QPushButton*>("platform_woocommerce")->click();
     type("displayName", "My shop");
     type("key", "ck");
     type("secret", "cs");

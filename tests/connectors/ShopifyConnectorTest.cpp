@@ -1,0 +1,212 @@
+#include "connectors/ShopifyConnector.h"
+
+#include "support/Await.h"
+#include "support/FakeShopify.h"
+#include "support/TrustedCertificate.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tessivane;
+using namespace tessivane::test;
+using Fault = FakeStore::Fault;
+
+namespace {
+
+class Shopify : public ::testing::Test {
+protected:
+    ShopifyConnector connector(const QString& token = FakeShopify::token) {
+        // Typed as an operator would: with a scheme and a trailing slash.
+        return ShopifyConnector(shop.baseUrl() + "/", token);
+    }
+    QString file(const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    static LocalProduct product() {
+        LocalProduct p;
+        p.id = "p1";
+        p.sku = "SKU-1";
+        p.title = "Denim jacket";
+        p.description = "Warm <b>denim</b>";
+        p.price = 10;
+        p.weight = 2.5;
+        p.stock = 4;
+        p.createdAt = p.updatedAt = 1;
+        return p;
+    }
+
+    const TrustedCertificate certificate;
+    FakeShopify shop{certificate.folder()};
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST(ShopifyDomain, TheShopBaseFromWhatWasTyped) {
+    const std::vector<std::pair<QString, std::optional<QString>>> cases{
+        {"my-shop.myshopify.com", "https://my-shop.myshopify.com"},
+        {"https://my-shop.myshopify.com/", "https://my-shop.myshopify.com"},
+        {"HTTP://my-shop.myshopify.com//", "https://my-shop.myshopify.com"},
+        {"127.0.0.1:8443", "https://127.0.0.1:8443"},
+        {"my shop.myshopify.com", std::nullopt},
+        {"me@evil.example", std::nullopt},
+        {"evil.example/my-shop.myshopify.com", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [typed, base] : cases) {
+        EXPECT_EQ(ShopifyConnector::shopBase(typed), base) << typed.toStdString();
+    }
+}
+
+TEST_F(Shopify, TheCreateBodyMemberByMember) {
+    LocalProduct p = product();
+    p.msrp = 12;
+    p.brand = "Levi's";
+    p.color = "Blue";
+    p.locationCode = "A002";
+    const Json body = ShopifyConnector::_productBody(p, Json::array());
+    EXPECT_EQ(body.dump(),
+              R"({"product":{"title":"Denim jacket","body_html":"Warm <b>denim</b>",)"
+              R"("vendor":"Levi's","product_type":null,"tags":"Blue, loc:A002","status":"active",)"
+              R"("variants":[{"price":"10.00","compare_at_price":"12.00","sku":"SKU-1",)"
+              R"("weight":2.5,"weight_unit":"lb","inventory_management":"shopify",)"
+              R"("inventory_quantity":4}]}})");
+
+    struct Case {
+        double msrp;
+        const char* unit;
+        bool compare;
+        const char* sentUnit;
+    };
+    for (const Case& k : {Case{10, "kg", false, "kg"}, Case{9, "g", false, "g"},
+                          Case{0, "oz", false, "oz"}, Case{0, "stone", false, "lb"}}) {
+        LocalProduct q = product();
+        q.msrp = k.msrp;
+        q.weightUnit = k.unit;
+        const Json variant = ShopifyConnector::_productBody(q, {})["product"]["variants"][0];
+        EXPECT_EQ(variant.contains("compare_at_price"), k.compare) << k.msrp;
+        EXPECT_EQ(variant["weight_unit"], k.sentUnit) << k.unit;
+        EXPECT_EQ(variant["weight"], 2.5);
+    }
+
+    LocalProduct moved = product();
+    moved.remoteId = "gid-7";
+    EXPECT_EQ(ShopifyConnector::_updateBody(moved, Json::array()).dump(),
+              R"({"product":{"id":null,"title":"Denim jacket","body_html":"Warm <b>denim</b>",)"
+              R"("vendor":null,"product_type":null,"tags":""}})");
+    moved.remoteId = "812";
+    EXPECT_EQ(ShopifyConnector::_updateBody(moved, Json::array())["product"]["id"], 812);
+
+    const QList<LocalMedia> media{
+        {"a", "p1", "photo", file("a.jpg", "JPEG"), {}, 0},
+        {"b", "p1", "tryon", dir.filePath("gone.jpg"), "https://cdn/b.jpg", 1},
+        {"c", "p1", "photo", dir.filePath("gone2.jpg"), {}, 2},
+        {"d", "p1", "video", file("v.mp4", "MP4"), {}, 3}};
+    EXPECT_EQ(ShopifyConnector::_buildImagePayloads(media).dump(),
+              R"([{"attachment":"SlBFRw==","filename":"a.jpg"},{"src":"https://cdn/b.jpg"}])");
+}
+
+TEST_F(Shopify, CreateSetsTheStockAndAttachesEveryVideo) {
+    auto c = connector();
+    EXPECT_TRUE(await(c.testConnection()));
+    const QList<LocalMedia> media{{"a", "p1", "photo", file("a.jpg", "JPEG"), {}, 0},
+                                  {"v1", "p1", "video", file("one.MOV", "MOVIE-ONE"), {}, 1},
+                                  {"v2", "p1", "video", file("two.webm", "MOVIE-TWO!"), {}, 2}};
+    const PublishResult r = await(c.createProduct(product(), media));
+    ASSERT_TRUE(r.success) << r.error.value_or("").toStdString();
+    ASSERT_TRUE(r.remoteId.has_value());
+    EXPECT_FALSE(r.media.has_value());
+    EXPECT_EQ(shop.rejectedDocuments(), 0);
+
+    const auto created = shop.products().at(r.remoteId->toStdString());
+    EXPECT_EQ(created["images"][0]["filename"], "a.jpg");
+    const auto levels = shop.inventoryLevels();
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0]["location_id"], 55);
+    EXPECT_EQ(levels[0]["inventory_item_id"], created["variants"][0]["inventory_item_id"]);
+    EXPECT_EQ(levels[0]["available"], 4);
+
+    const auto staged = shop.stagedUploads();
+    ASSERT_EQ(staged.size(), 2u);
+    EXPECT_EQ(staged[0].at("file"), "one.MOV:9");
+    EXPECT_EQ(staged[1].at("file"), "two.webm:10");
+    EXPECT_EQ(staged[0].count(""), 0u); // parameters without a name are left out
+    const auto graphql = shop.requestsTo("POST", "/admin/api/2024-10/graphql.json");
+    ASSERT_EQ(graphql.size(), 4u);
+    EXPECT_EQ(graphql[0].json()["variables"]["input"][0]["mimeType"], "video/quicktime");
+    EXPECT_EQ(graphql[0].json()["variables"]["input"][0]["fileSize"], "9");
+    EXPECT_EQ(graphql[1].json()["variables"]["productId"],
+              "gid://shopify/Product/" + r.remoteId->toStdString());
+    const auto metafields = shop.metafields();
+    ASSERT_EQ(metafields.size(), 1u);
+    EXPECT_EQ(metafields[0]["key"], "video_url");
+    EXPECT_EQ(metafields[0]["type"], "single_line_text_field");
+    EXPECT_EQ(metafields[0]["value"].get<std::string>().rfind(
+                  "https://shopify-staged-uploads.example/", 0),
+              0u);
+    EXPECT_EQ(shop.requests().front().header("x-shopify-access-token"), FakeShopify::token);
+
+    // An update sends no variants and attaches again; with user errors nothing is attached.
+    shop.setStagedUserErrors(true);
+    LocalProduct update = product();
+    update.remoteId = *r.remoteId;
+    update.title = "Denim jacket, blue";
+    const PublishResult updated = await(c.updateProduct(update, media));
+    EXPECT_TRUE(updated.success);
+    EXPECT_EQ(updated.remoteId, r.remoteId);
+    EXPECT_EQ(shop.products().at(r.remoteId->toStdString())["update"]["title"],
+              "Denim jacket, blue");
+    EXPECT_FALSE(shop.products().at(r.remoteId->toStdString())["update"].contains("variants"));
+    EXPECT_EQ(shop.metafields().size(), 1u);
+}
+
+TEST_F(Shopify, AFailureAfterTheCreateKeepsTheNewId) {
+    auto c = connector();
+    const QList<LocalMedia> video{{"v1", "p1", "video", file("one.mp4", "MOVIE"), {}, 0}};
+    shop.fault("POST /staged-upload", {500, "<Error>SlowDown</Error>", "application/xml"});
+    const PublishResult r = await(c.createProduct(product(), video));
+    EXPECT_FALSE(r.success);
+    ASSERT_TRUE(r.remoteId.has_value());
+    EXPECT_EQ(r.error, "HTTP 500");
+    EXPECT_EQ(shop.products().size(), 1u);
+
+    shop.fault("GET /locations.json", {200, R"({"locations":[]})"});
+    const PublishResult noStock = await(c.createProduct(product(), {}));
+    EXPECT_FALSE(noStock.success);
+    EXPECT_TRUE(noStock.remoteId.has_value());
+    EXPECT_EQ(noStock.error, "stock_not_set");
+}
+
+TEST_F(Shopify, MalformedAnswersOfCreateAndTest) {
+    const std::string huge(33 * 1024 * 1024, 'x');
+    struct Case {
+        Fault fault;
+        const char* result; // "ok", "ok without id" or the error
+    };
+    const Case cases[] = {
+        {{422, R"({"errors":{"title":["can't be blank"]}})"}, "HTTP 422"},
+        {{502, "<html>Bad gateway</html>", "text/html"}, "HTTP 502"},
+        {{201, ""}, "ok without id"},
+        {{201, R"({"product":[]})"}, "ok without id"},
+        {{201, R"({"product":{"id":null}})"}, "ok without id"},
+        {{200, huge, "application/octet-stream"}, "response_too_large"},
+    };
+    for (const Case& k : cases) {
+        shop.fault("POST /products.json", k.fault);
+        const PublishResult r = await(connector().createProduct(product(), {}));
+        const std::string seen =
+            r.success ? (r.remoteId ? "ok" : "ok without id") : r.error.value_or("").toStdString();
+        EXPECT_EQ(seen, k.result) << k.fault.body.substr(0, 40);
+    }
+    EXPECT_FALSE(await(connector("shpat_wrong").createProduct(product(), {})).success);
+    EXPECT_THROW(await(connector("shpat_wrong").testConnection()), HttpError);
+    shop.fault("GET /shop.json", {200, "<html/>", "text/html"});
+    EXPECT_TRUE(await(connector().testConnection())); // the status decides
+    EXPECT_THROW(await(ShopifyConnector("me@evil.example", FakeShopify::token).testConnection()),
+                 AppError);
+}

@@ -1,0 +1,252 @@
+#include "support/FakeShopify.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace tessivane::test {
+
+namespace {
+
+const std::string kRoot = "/admin/api/2024-10";
+
+struct Operation {
+    const char* name;
+    const char* signature; // the variables and their types, as Shopify declares them
+    QSet<QString> fields;
+};
+
+const Operation kStaged{
+    "stagedUploadsCreate",
+    R"(mutation\s+stagedUploadsCreate\s*\(\s*\$input\s*:\s*\[\s*StagedUploadInput\s*!\s*\]\s*!\s*\))",
+    {"stagedUploadsCreate", "input", "stagedTargets", "url", "resourceUrl", "parameters", "name",
+     "value", "userErrors", "field", "message"}};
+const Operation kMedia{
+    "productCreateMedia",
+    R"(mutation\s+productCreateMedia\s*\(\s*\$productId\s*:\s*ID\s*!\s*,\s*\$media\s*:\s*\[\s*CreateMediaInput\s*!\s*\]\s*!\s*\))",
+    {"productCreateMedia", "productId", "media", "Video", "id", "status", "originalSource", "url",
+     "MediaImage", "Model3d", "ExternalVideo", "mediaUserErrors", "field", "message"}};
+
+// The words of a document after its signature: every field it selects.
+QSet<QString> wordsOf(const QString& document) {
+    QSet<QString> words;
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    const QString body = document.mid(document.indexOf(QLatin1Char('{')));
+    for (auto it = word.globalMatch(body); it.hasNext();) {
+        words.insert(it.next().captured());
+    }
+    words.remove(QStringLiteral("on"));
+    return words;
+}
+
+std::optional<std::string> problemOf(const Operation& op, const QString& document) {
+    if (!QRegularExpression(QLatin1String(op.signature)).match(document).hasMatch()) {
+        return std::string("Variables or types of ") + op.name + " do not match the schema";
+    }
+    const QSet<QString> words = wordsOf(document);
+    if (words != op.fields) {
+        return std::string("Selections of ") + op.name + " do not match the schema";
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+FakeShopify::FakeShopify(const QString& certFolder)
+    : FakeStore(certFolder) {
+    route();
+}
+
+std::string FakeShopify::apiRoot() const {
+    return baseUrl().toStdString() + kRoot;
+}
+
+void FakeShopify::setStagedUserErrors(bool on) {
+    std::lock_guard lock(_mutex);
+    _stagedUserErrors = on;
+}
+
+void FakeShopify::setMediaUserErrors(bool on) {
+    std::lock_guard lock(_mutex);
+    _mediaUserErrors = on;
+}
+
+std::map<std::string, FakeStore::Json> FakeShopify::products() const {
+    std::lock_guard lock(_mutex);
+    return _products;
+}
+
+std::vector<FakeStore::Json> FakeShopify::metafields() const {
+    std::lock_guard lock(_mutex);
+    return _metafields;
+}
+
+std::vector<FakeStore::Json> FakeShopify::inventoryLevels() const {
+    std::lock_guard lock(_mutex);
+    return _levels;
+}
+
+std::vector<std::map<std::string, std::string>> FakeShopify::stagedUploads() const {
+    std::lock_guard lock(_mutex);
+    return _staged;
+}
+
+int FakeShopify::rejectedDocuments() const {
+    std::lock_guard lock(_mutex);
+    return _rejected;
+}
+
+bool FakeShopify::authorised(const httplib::Request& req, httplib::Response& res) const {
+    if (req.get_header_value("X-Shopify-Access-Token") == token) {
+        return true;
+    }
+    answer(res, 401,
+           {{"errors", "[API] Invalid API key or access token (unrecognized login or "
+                       "wrong password)"}});
+    return false;
+}
+
+FakeStore::Json FakeShopify::graphql(const Json& request) {
+    const QString document = QString::fromStdString(request.value("query", ""));
+    const Json variables = request.value("variables", Json::object());
+    const Operation& op =
+        document.contains(QLatin1String("stagedUploadsCreate")) ? kStaged : kMedia;
+    std::optional<std::string> problem = problemOf(op, document);
+    if (!problem && &op == &kStaged) {
+        const Json input = variables.value("input", Json());
+        const bool complete =
+            input.is_array() && input.size() == 1 && input[0].value("resource", "") == "VIDEO" &&
+            input[0].value("httpMethod", "") == "POST" && input[0].contains("filename") &&
+            input[0].contains("mimeType") && input[0]["fileSize"].is_string();
+        if (!complete) {
+            problem = "Variable $input of type [StagedUploadInput!]! was provided invalid value";
+        }
+    } else if (!problem) {
+        const std::string id = variables.value("productId", "");
+        if (id.rfind("gid://shopify/Product/", 0) != 0 || !variables["media"].is_array()) {
+            problem = "Variable $productId of type ID! was provided invalid value";
+        }
+    }
+    std::lock_guard lock(_mutex);
+    if (problem) {
+        ++_rejected;
+        return {{"errors", Json::array({{{"message", *problem}}})}};
+    }
+    const std::string n = std::to_string(_nextId++);
+    if (&op == &kStaged) {
+        Json errors = _stagedUserErrors
+                          ? Json::array({{{"field", {"input"}}, {"message", "File too large"}}})
+                          : Json::array();
+        Json targets =
+            _stagedUserErrors
+                ? Json::array()
+                : Json::array(
+                      {Json{{"url", baseUrl().toStdString() + "/staged-upload"},
+                            {"resourceUrl", "https://shopify-staged-uploads.example/tmp/" + n},
+                            {"parameters", Json::array({{{"name", "key"}, {"value", "tmp/" + n}},
+                                                        {{"name", "policy"}, {"value", "pol"}},
+                                                        {{"name", ""}, {"value", "dropped"}}})}}});
+        return {{"data",
+                 {{"stagedUploadsCreate", {{"stagedTargets", targets}, {"userErrors", errors}}}}}};
+    }
+    const std::string source = variables["media"][0].value("originalSource", "");
+    if (_mediaUserErrors) {
+        return {{"data",
+                 {{"productCreateMedia",
+                   {{"media", Json::array()},
+                    {"mediaUserErrors",
+                     Json::array({{{"field", {"media"}}, {"message", "Invalid"}}})}}}}}};
+    }
+    return {{"data",
+             {{"productCreateMedia",
+               {{"media", Json::array({{{"id", "gid://shopify/Video/" + n},
+                                        {"status", "UPLOADED"},
+                                        {"originalSource", {{"url", source + "/original.mp4"}}}}})},
+                {"mediaUserErrors", Json::array()}}}}}};
+}
+
+void FakeShopify::route() {
+    auto& s = server();
+    s.Get(kRoot + "/shop.json", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!faulted("GET /shop.json", req, res) && authorised(req, res)) {
+            answer(res, 200, {{"shop", {{"id", 1}, {"name", "Test shop"}}}});
+        }
+    });
+    s.Post(kRoot + "/products.json", [this](const httplib::Request& req, httplib::Response& res) {
+        if (faulted("POST /products.json", req, res) || !authorised(req, res)) {
+            return;
+        }
+        Json product = Json::parse(req.body, nullptr, false)["product"];
+        std::lock_guard lock(_mutex);
+        const int id = _nextId++;
+        product["id"] = id;
+        for (Json& variant : product["variants"]) {
+            variant["id"] = _nextId++;
+            variant["inventory_item_id"] = _nextId++;
+        }
+        _products[std::to_string(id)] = product;
+        answer(res, 201, {{"product", product}});
+    });
+    s.Put(kRoot + R"(/products/([^/]+)\.json)",
+          [this](const httplib::Request& req, httplib::Response& res) {
+              if (faulted("PUT /products.json", req, res) || !authorised(req, res)) {
+                  return;
+              }
+              const std::string id = req.matches[1];
+              std::lock_guard lock(_mutex);
+              if (!_products.count(id)) {
+                  answer(res, 404, {{"errors", "Not Found"}});
+                  return;
+              }
+              Json product = Json::parse(req.body, nullptr, false)["product"];
+              _products[id]["update"] = product;
+              answer(res, 200, {{"product", _products[id]}});
+          });
+    s.Post(kRoot + R"(/products/([^/]+)/metafields\.json)",
+           [this](const httplib::Request& req, httplib::Response& res) {
+               if (faulted("POST /metafields.json", req, res) || !authorised(req, res)) {
+                   return;
+               }
+               Json metafield = Json::parse(req.body, nullptr, false)["metafield"];
+               metafield["owner_id"] = std::string(req.matches[1]);
+               std::lock_guard lock(_mutex);
+               _metafields.push_back(metafield);
+               answer(res, 201, {{"metafield", metafield}});
+           });
+    s.Get(kRoot + "/locations.json", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!faulted("GET /locations.json", req, res) && authorised(req, res)) {
+            answer(res, 200,
+                   {{"locations", Json::array({{{"id", 55}, {"name", "Shop"}}, {{"id", 56}}})}});
+        }
+    });
+    s.Post(kRoot + "/inventory_levels/set.json",
+           [this](const httplib::Request& req, httplib::Response& res) {
+               if (faulted("POST /inventory_levels/set.json", req, res) || !authorised(req, res)) {
+                   return;
+               }
+               const Json level = Json::parse(req.body, nullptr, false);
+               std::lock_guard lock(_mutex);
+               _levels.push_back(level);
+               answer(res, 200, {{"inventory_level", level}});
+           });
+    s.Post(kRoot + "/graphql.json", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!faulted("POST /graphql.json", req, res) && authorised(req, res)) {
+            answer(res, 200, graphql(Json::parse(req.body, nullptr, false)));
+        }
+    });
+    s.Post("/staged-upload", [this](const httplib::Request& req, httplib::Response& res) {
+        if (faulted("POST /staged-upload", req, res)) {
+            return;
+        }
+        std::map<std::string, std::string> upload;
+        for (const auto& [name, field] : req.files) {
+            upload[name] = field.filename.empty()
+                               ? field.content
+                               : field.filename + ":" + std::to_string(field.content.size());
+        }
+        std::lock_guard lock(_mutex);
+        _staged.push_back(upload);
+        res.status = 201;
+    });
+}
+
+} // namespace tessivane::test

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "support/FakeStore.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tessivane::test {
+
+// A Shopify shop's Admin API 2024-10 (serve it over HTTPS: the connector always speaks https):
+// shop, products, metafields, locations, inventory levels, GraphQL and the staged-upload
+// target. The GraphQL endpoint checks every document against the operations the connector
+// must send (operation, variables and their types, selected fields) and answers a wrong one
+// with Shopify's "errors". Endpoints for `fault`: "GET /shop.json", "POST /products.json",
+// "PUT /products.json" (every update), "POST /metafields.json", "GET /locations.json", "POST
+// /inventory_levels/set.json", "POST /graphql.json", "POST /staged-upload"; paths are those
+// after the API root.
+class FakeShopify : public FakeStore {
+public:
+    static constexpr const char* token = "shpat_test_token_1234";
+
+    explicit FakeShopify(const QString& certFolder);
+
+    std::string apiRoot() const;
+    // User errors in the answers of the two mutations.
+    void setStagedUserErrors(bool on);
+    void setMediaUserErrors(bool on);
+
+    std::map<std::string, Json> products() const;
+    std::vector<Json> metafields() const;
+    std::vector<Json> inventoryLevels() const;
+    // Staged uploads as received: the form fields and the file's name and size.
+    std::vector<std::map<std::string, std::string>> stagedUploads() const;
+    // GraphQL documents refused as not matching the operations the connector must send.
+    int rejectedDocuments() const;
+
+private:
+    void route();
+    bool authorised(const httplib::Request& req, httplib::Response& res) const;
+    Json graphql(const Json& request);
+
+    std::map<std::string, Json> _products;
+    std::vector<Json> _metafields;
+    std::vector<Json> _levels;
+    std::vector<std::map<std::string, std::string>> _staged;
+    int _rejected = 0;
+    bool _stagedUserErrors = false;
+    bool _mediaUserErrors = false;
+    int _nextId = 8000;
+};
+
+} // namespace tessivane::test
