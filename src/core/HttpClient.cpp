@@ -16,7 +16,7 @@ namespace tessivane {
 
 namespace {
 
-enum class Abort { none, connectTimeout, receiveTimeout, cancelled, tooLarge };
+enum class Abort { none, connectTimeout, receiveTimeout, cancelled, tooLarge, refused };
 
 // More hops than this and the last redirect is answered as it is.
 constexpr int kMaxRedirects = 10;
@@ -156,7 +156,7 @@ QHttpMultiPart* multipartOf(const QList<HttpFormPart>& parts) {
 QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& manager,
                                    const HttpClient::Options& options, const HttpRequest& request,
                                    const QUrl& url, bool withCredentials, QIODevice* sink,
-                                   const HttpProgress& progress) {
+                                   const HttpProgress& progress, const HttpHeadCheck& check) {
     QNetworkRequest netRequest(url);
     netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                             QNetworkRequest::ManualRedirectPolicy);
@@ -202,18 +202,48 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& manager,
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         raw, [](QNetworkReply* r) { r->deleteLater(); });
+    const auto statusOf = [&reply] {
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    };
     // The body of a redirect is not the answer: it never reaches the sink or the progress.
-    const auto redirecting = [&reply] {
-        return isRedirect(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) &&
-               reply->hasRawHeader("Location");
+    const auto redirecting = [&reply, &statusOf] {
+        return isRedirect(statusOf()) && reply->hasRawHeader("Location");
     };
 
     Abort abort = Abort::none;
+    std::exception_ptr refusal;
     const auto stop = [&reply, &abort](Abort why) {
         if (abort == Abort::none) {
             abort = why;
             reply->abort();
         }
+    };
+    // Only a successful final answer streams into the sink; the check sees it first.
+    bool headSeen = false;
+    bool streaming = false;
+    const auto takeHead = [&] {
+        const int status = statusOf();
+        if (headSeen || sink == nullptr || status == 0 || redirecting()) {
+            return;
+        }
+        headSeen = true;
+        if (status < 200 || status > 299) {
+            return;
+        }
+        if (check) {
+            HttpResponse head;
+            head.status = status;
+            head.url = reply->url();
+            head.headers = reply->rawHeaderPairs();
+            try {
+                check(head);
+            } catch (...) {
+                refusal = std::current_exception();
+                stop(Abort::refused);
+                return;
+            }
+        }
+        streaming = true;
     };
     QTimer connectTimer;
     connectTimer.setSingleShot(true);
@@ -227,18 +257,22 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& manager,
         receiveTimer.start(receiveWait);
     };
     QObject::connect(reply.get(), &QNetworkReply::requestSent, heardFromServer);
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, heardFromServer);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] {
+        heardFromServer();
+        takeHead();
+    });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
         heardFromServer();
-        if (sink != nullptr && !redirecting()) {
+        takeHead();
+        if (streaming && abort == Abort::none) {
             sink->write(reply->readAll());
-        } else if (sink == nullptr && reply->bytesAvailable() > options.maxResponseBytes) {
+        } else if (reply->bytesAvailable() > options.maxResponseBytes) {
             stop(Abort::tooLarge);
         }
     });
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress,
                      [&](qint64 received, qint64 total) {
-                         if (progress && !redirecting()) {
+                         if (progress && streaming && abort == Abort::none) {
                              progress(received, total);
                          }
                      });
@@ -273,6 +307,8 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& manager,
                         QStringLiteral("request cancelled"));
     case Abort::tooLarge:
         throw AppError(QStringLiteral("response_too_large"));
+    case Abort::refused:
+        std::rethrow_exception(refusal);
     case Abort::none:
         break;
     }
@@ -281,7 +317,11 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& manager,
     response.url = reply->url();
     response.headers = reply->rawHeaderPairs();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (sink != nullptr && !redirecting()) {
+    takeHead();
+    if (abort == Abort::refused) {
+        std::rethrow_exception(refusal);
+    }
+    if (streaming) {
         sink->write(reply->readAll());
     } else {
         response.body = reply->readAll();
@@ -343,16 +383,16 @@ HttpClient::HttpClient(Options options)
 HttpClient::~HttpClient() = default;
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
-    return run(std::move(request), nullptr, {});
+    return run(std::move(request), nullptr, {}, {});
 }
 
 QCoro::Task<HttpResponse> HttpClient::download(HttpRequest request, QIODevice* sink,
-                                               HttpProgress progress) {
-    return run(std::move(request), sink, std::move(progress));
+                                               HttpProgress progress, HttpHeadCheck check) {
+    return run(std::move(request), sink, std::move(progress), std::move(check));
 }
 
 QCoro::Task<HttpResponse> HttpClient::run(HttpRequest request, QIODevice* sink,
-                                          HttpProgress progress) {
+                                          HttpProgress progress, HttpHeadCheck check) {
     if (_options.interceptor) {
         _options.interceptor(request);
     }
@@ -366,7 +406,7 @@ QCoro::Task<HttpResponse> HttpClient::run(HttpRequest request, QIODevice* sink,
     bool withCredentials = true;
     for (int hop = 0;; ++hop) {
         auto exchanging =
-            exchange(*_manager, _options, request, url, withCredentials, sink, progress);
+            exchange(*_manager, _options, request, url, withCredentials, sink, progress, check);
         HttpResponse response;
         try {
             response = co_await exchanging;

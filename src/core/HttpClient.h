@@ -79,6 +79,11 @@ struct HttpResponse {
 // Receives (bytes received so far, total bytes or -1 when unknown).
 using HttpProgress = std::function<void(qint64 received, qint64 total)>;
 
+// Sees a download's final answer (status and headers, no body) before its first byte reaches
+// the sink; it may prepare the sink, or throw to refuse the answer, which aborts the request
+// and raises that exception.
+using HttpHeadCheck = std::function<void(const HttpResponse& head)>;
+
 // The program's HTTP client over QNetworkAccessManager. A status outside 200–299, a timeout,
 // a connection failure or a cancellation raises HttpError, in whose message and body every
 // credential of the request (see Options and HttpRequest::secrets) reads "[redacted]". A
@@ -125,12 +130,15 @@ public:
     const Options& options() const { return _options; }
 
     QCoro::Task<HttpResponse> send(HttpRequest request);
-    // Streams the response body into `sink` as it arrives instead of keeping it; the returned
-    // response has an empty body.
-    QCoro::Task<HttpResponse> download(HttpRequest request, QIODevice* sink, HttpProgress progress);
+    // Streams a successful (2xx) response body into `sink` as it arrives instead of keeping
+    // it; the returned response has an empty body. The body of a failure never reaches the
+    // sink: it stays in the HttpError.
+    QCoro::Task<HttpResponse> download(HttpRequest request, QIODevice* sink, HttpProgress progress,
+                                       HttpHeadCheck check = {});
 
 private:
-    QCoro::Task<HttpResponse> run(HttpRequest request, QIODevice* sink, HttpProgress progress);
+    QCoro::Task<HttpResponse> run(HttpRequest request, QIODevice* sink, HttpProgress progress,
+                                  HttpHeadCheck check);
 
     Options _options;
     std::unique_ptr<QNetworkAccessManager> _manager;
