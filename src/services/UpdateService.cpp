@@ -425,6 +425,7 @@ QCoro::Task<std::optional<QString>> UpdateService::runPrefetch(QPointer<UpdateSe
             self->reportPrefetch(1.0);
         } else if (!cancelled) {
             self->reportPrefetch(std::nullopt);
+            emit self->prefetchFailed();
         }
         // Done: a later prefetch of this version starts afresh.
         self->_prefetch.reset();

@@ -83,6 +83,8 @@ signals:
     void prefetchProgressStream(std::optional<double> fraction);
     // The byte counts behind the fractions, for a download waiting on the prefetch.
     void prefetchBytes(qint64 received, qint64 total);
+    // The running prefetch failed (it was not superseded); it also sent none.
+    void prefetchFailed();
 
 private:
     struct Prefetch;

@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-class QTimer;
-
 namespace tessivane {
+
+class Spinner;
 
 // A translucent white layer (20 %) with a turning progress ring that covers its parent and
 // takes every click while shown. It follows the parent's size.
@@ -20,8 +20,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QTimer* _timer;
-    int _angle = 0;
+    void _fit();
+
+    Spinner* _ring;
 };
 
 } // namespace tessivane

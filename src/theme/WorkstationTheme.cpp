@@ -27,6 +27,8 @@ QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleS
 QLabel[role="fieldLabel"] { color: #6C757D; font-size: 13px; }
 QLabel[role="hint"] { color: #6C757D; font-size: 12px; }
 QLabel[role="error"] { color: #F44336; }
+QLabel[role="sectionTitle"] { color: #2C3E50; font-size: 15px; font-weight: 700; padding-top: 6px; }
+QLabel[role="switchLabel"] { color: #2C3E50; font-size: 14px; }
 QPushButton[flat="true"] { border: none; color: #6C757D; background: transparent; }
 QPushButton[flat="true"]:hover { color: #2196F3; }
 QPushButton[tone="filled"], QPushButton[tone="tonal"], QPushButton[tone="outlined"] {
@@ -38,6 +40,12 @@ QPushButton[tone="tonal"] { background: #E3F2FD; color: #1976D2; border: none; }
 QPushButton[tone="tonal"]:hover { background: #BBDEFB; }
 QPushButton[tone="outlined"] { background: transparent; color: #2C3E50; border: 1px solid #E0E0E0; }
 QPushButton[tone="outlined"]:hover { background: #E3F2FD; }
+QPushButton[tone="text"] {
+  background: transparent; color: #2196F3; border: none; border-radius: 8px; padding: 8px 12px;
+  font-weight: 600;
+}
+QPushButton[tone="text"]:hover { background: #E3F2FD; }
+QPushButton[tone="text"]:disabled { color: #9E9E9E; }
 QPushButton[tone="filled"]:disabled, QPushButton[tone="tonal"]:disabled,
 QPushButton[tone="outlined"]:disabled { background: #EEEEEE; color: #9E9E9E; border: none; }
 QPushButton[role="segment"] {

@@ -62,24 +62,32 @@ WsPopup::WsPopup(QWidget* window, const WsPopupOptions& options, QWidget* conten
     auto* column = new QVBoxLayout(_card);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(10);
-    auto* header = new QHBoxLayout();
-    header->addWidget(wsPopupTitle(options.icon, options.title), 1);
-    auto* close = new QToolButton();
-    close->setObjectName(QStringLiteral("popupClose"));
-    close->setIcon(themedIcon(QStringLiteral("close"), colors::muted));
-    close->setIconSize(QSize(20, 20));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAutoRaise(true);
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QToolButton::clicked, this, [this] { closeWith(std::nullopt); });
-    header->addWidget(close, 0, Qt::AlignTop);
-    column->addLayout(header);
-    auto* divider = new QFrame();
-    divider->setObjectName(QStringLiteral("wsDivider"));
-    column->addWidget(divider);
+    if (options.header) {
+        auto* header = new QHBoxLayout();
+        header->addWidget(wsPopupTitle(options.icon, options.title), 1);
+        auto* close = new QToolButton();
+        close->setObjectName(QStringLiteral("popupClose"));
+        close->setIcon(themedIcon(QStringLiteral("close"), colors::muted));
+        close->setIconSize(QSize(20, 20));
+        close->setToolTip(QStringLiteral("Close"));
+        close->setAutoRaise(true);
+        close->setCursor(Qt::PointingHandCursor);
+        connect(close, &QToolButton::clicked, this, [this] { closeWith(std::nullopt); });
+        header->addWidget(close, 0, Qt::AlignTop);
+        column->addLayout(header);
+        auto* divider = new QFrame();
+        divider->setObjectName(QStringLiteral("wsDivider"));
+        column->addWidget(divider);
+    } else {
+        column->setContentsMargins(24, 20, 24, 16);
+    }
     column->addWidget(content, options.fitContent ? 0 : 1);
 
     window->installEventFilter(this);
+    // A card that fits its content follows it as it grows or shrinks.
+    if (options.fitContent) {
+        _card->installEventFilter(this);
+    }
     setGeometry(window->rect());
     _layoutCard();
     _focusBefore = window->focusWidget();
@@ -93,6 +101,12 @@ WsPopup::WsPopup(QWidget* window, const WsPopupOptions& options, QWidget* conten
 
 WsPopup::~WsPopup() {
     qApp->removeEventFilter(this);
+}
+
+void WsPopup::setTitle(const QString& title) {
+    if (auto* label = _card->findChild<QLabel*>(QStringLiteral("popupTitle"))) {
+        label->setText(title);
+    }
 }
 
 WsPopup* WsPopup::of(QWidget* widget) {
@@ -168,7 +182,9 @@ bool WsPopup::_filterKeyboard(QWidget* target, QEvent* event) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape) {
-            closeWith(std::nullopt);
+            if (_options.dismissible) {
+                closeWith(std::nullopt);
+            }
             return true;
         }
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
@@ -204,7 +220,7 @@ void WsPopup::paintEvent(QPaintEvent*) {
 }
 
 void WsPopup::mousePressEvent(QMouseEvent* event) {
-    if (!_card->geometry().contains(event->position().toPoint())) {
+    if (_options.dismissible && !_card->geometry().contains(event->position().toPoint())) {
         closeWith(std::nullopt);
     }
 }
@@ -212,6 +228,9 @@ void WsPopup::mousePressEvent(QMouseEvent* event) {
 bool WsPopup::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
+        _layoutCard();
+    }
+    if (watched == _card && event->type() == QEvent::LayoutRequest) {
         _layoutCard();
     }
     const QEvent::Type type = event->type();

@@ -20,14 +20,20 @@ struct WsPopupOptions {
     // Shrink the card to its content instead of filling the allowed height.
     bool fitContent = false;
     double maxHeightFactor = 0.85;
+    // The title row with its close button and the divider under it; a dialog that draws its
+    // own title and buttons goes without.
+    bool header = true;
+    // A click outside the card or Escape closes it; a dialog that must be answered refuses.
+    bool dismissible = true;
 };
 
 // The standard popup: black at 60 % over the whole window, a card (#FAFAFC, radius 15) kept
 // 28 px from the window edges, with a title row, a close button and the content. A click
-// outside the card closes it. Lives as a child of the window, so nothing behind it takes
-// clicks and no nested event loop runs. It is modal for the keyboard too: the focus stays
-// inside (Tab and Shift+Tab cycle through its fields), nothing behind it receives keys, and
-// Escape closes it as the close button does. Closing gives the focus back where it was.
+// outside the card closes it (unless the options say it must be answered). Lives as a child of the
+// window, so nothing behind it takes clicks and no nested event loop runs. It is modal for the
+// keyboard too: the focus stays inside (Tab and Shift+Tab cycle through its fields), nothing behind
+// it receives keys, and Escape closes it as the close button does. Closing gives the focus back
+// where it was.
 class WsPopup : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +44,8 @@ public:
     void closeWith(std::optional<QVariant> value);
     const std::optional<QVariant>& result() const { return _result; }
     QFrame* card() const { return _card; }
+    // Changes the title row's text (a panel that follows a change of language).
+    void setTitle(const QString& title);
     // The popup that shows `widget`, if any.
     static WsPopup* of(QWidget* widget);
 

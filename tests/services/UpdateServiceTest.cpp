@@ -4,15 +4,14 @@
 #include "core/AppError.h"
 #include "core/LocalPrefs.h"
 #include "support/Await.h"
+#include "support/InstallerSite.h"
 #include "support/ManualScheduler.h"
 #include "support/RecordingLauncher.h"
 #include "support/StaticFileServer.h"
 #include "support/TestHttpServer.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,19 +25,6 @@ namespace {
 const QString kSkipped = QStringLiteral("tessivane_update_skipped_version");
 const QString kMeta = QStringLiteral("tessivane_update_cache_meta");
 
-QByteArray randomBytes(int size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(7);
-    for (char& byte : bytes) {
-        byte = char(generator.bounded(256));
-    }
-    return bytes;
-}
-
-QString sha256Of(const QByteArray& bytes) {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -49,48 +35,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
 }
-
-// Serves installers under /files/, honouring Range as a web server does, and records what it
-// was asked. `breakAt` cuts the next answer off after that many bytes.
-class InstallerSite {
-public:
-    explicit InstallerSite(QByteArray payload)
-        : data(std::move(payload)) {
-        http.server().Get(
-            "/files/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
-                std::lock_guard lock(mutex);
-                size_t cut = 0;
-                if (req.method == "HEAD") {
-                    ++heads;
-                } else {
-                    ++gets;
-                    ranges.push_back(req.get_header_value("Range"));
-                    cut = std::exchange(breakAt, 0);
-                }
-                res.set_content_provider(
-                    size_t(data.size()), "application/octet-stream",
-                    [this, cut](size_t offset, size_t length, httplib::DataSink& sink) {
-                        const size_t step = std::min<size_t>(length, 16 * 1024);
-                        if (cut != 0 && offset + step > cut) {
-                            sink.write(data.constData() + offset, cut - std::min(cut, offset));
-                            return false;
-                        }
-                        sink.write(data.constData() + offset, step);
-                        return true;
-                    });
-            });
-    }
-
-    QString url(const QString& name) const { return http.baseUrl() + "/files/" + name; }
-
-    TestHttpServer http;
-    QByteArray data;
-    std::mutex mutex;
-    int heads = 0;
-    int gets = 0;
-    std::vector<std::string> ranges;
-    size_t breakAt = 0;
-};
 
 class Updates : public ::testing::Test {
 protected:
@@ -332,10 +276,10 @@ TEST_F(Updates, AnInterruptedDownloadResumesWhereItBrokeOff) {
                   .arg(site.data.size()));
 
     // Once complete it comes from the cache, without a request.
-    const int gets = site.gets;
+    const int gets = site.getCount();
     EXPECT_EQ(await(updates.getCachedInstaller(info)), dest);
     EXPECT_EQ(await(updates.downloadInstaller(info, nullptr, {})), dest);
-    EXPECT_EQ(site.gets, gets);
+    EXPECT_EQ(site.getCount(), gets);
 }
 
 TEST_F(Updates, AServerThatIgnoresTheRangeGetsTheFileRewrittenFromTheStart) {
@@ -422,7 +366,7 @@ TEST_F(Updates, PrefetchDownloadsOncePerInstallerAndANewerOneSupersedesIt) {
     ASSERT_TRUE(file);
     EXPECT_EQ(await(std::move(waiting)), *file);
     EXPECT_EQ(readAll(*file), site.data);
-    EXPECT_EQ(site.gets, 1);
+    EXPECT_EQ(site.getCount(), 1);
     EXPECT_FALSE(QFile::exists(updates._destFile(older)));
 
     ASSERT_GE(stream.size(), 3u);

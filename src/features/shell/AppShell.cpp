@@ -3,8 +3,10 @@
 #include "core/Router.h"
 #include "features/barcode/BarcodePrintPanel.h"
 #include "features/devices/ScaleDevicePanel.h"
+#include "features/settings/SettingsPanel.h"
 #include "features/shell/RailNavItem.h"
 #include "features/stores/StoreSetupPanel.h"
+#include "features/update/AboutPanel.h"
 #include "features/update/UpdatePrompt.h"
 #include "providers/AuthProviders.h"
 #include "providers/Registry.h"
@@ -204,6 +206,10 @@ void AppShell::_onNavSelected(int index) {
         startTask(this, _registry, showStoreSetupPopup(this, _registry));
     } else if (index == 4) {
         startTask(this, _registry, showScaleDevicePopup(this, _registry));
+    } else if (index == 6) {
+        startTask(this, _registry, showSettingsPopup(this, _registry));
+    } else if (index == 7) {
+        startTask(this, _registry, showAboutPopup(this, _registry));
     }
 }
 

@@ -1,0 +1,52 @@
+#include "support/InstallerSite.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+
+namespace tessivane::test {
+
+InstallerSite::InstallerSite(QByteArray payload)
+    : data(std::move(payload)) {
+    http.server().Get("/files/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        size_t cut = 0;
+        if (req.method == "HEAD") {
+            ++heads;
+        } else {
+            ++gets;
+            ranges.push_back(req.get_header_value("Range"));
+            cut = std::exchange(breakAt, 0);
+        }
+        res.set_content_provider(
+            size_t(data.size()), "application/octet-stream",
+            [this, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+                const size_t step = std::min<size_t>(length, 16 * 1024);
+                if (cut != 0 && offset + step > cut) {
+                    sink.write(data.constData() + offset, cut - std::min(cut, offset));
+                    return false;
+                }
+                sink.write(data.constData() + offset, step);
+                return true;
+            });
+    });
+}
+
+int InstallerSite::getCount() {
+    std::lock_guard lock(mutex);
+    return gets;
+}
+
+QByteArray randomBytes(int size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char& byte : bytes) {
+        byte = char(generator.bounded(256));
+    }
+    return bytes;
+}
+
+QString sha256Of(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace tessivane::test
