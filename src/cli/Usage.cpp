@@ -46,6 +46,13 @@ void printUsage(std::ostream& out) {
            "  publish <id-or-sku>... --store <id-or-label> [--video]\n"
            "                  publish products one after another; exit 0 only when every\n"
            "                  one was published\n"
+           "  update check [--json]\n"
+           "                  the update manifest for this platform and version as the\n"
+           "                  program reads it, and whether the window would offer it\n"
+           "  update download\n"
+           "                  download the offered installer into the update cache (resuming\n"
+           "                  a partial file) and verify its SHA-256; prints its path and\n"
+           "                  never starts it\n"
            "  --help          this text\n";
 }
 

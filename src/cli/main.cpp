@@ -5,6 +5,7 @@
 #include "cli/PublishCommand.h"
 #include "cli/ScaleCommand.h"
 #include "cli/StoresCommand.h"
+#include "cli/UpdateCommand.h"
 #include "cli/Usage.h"
 #include "core/AppConfig.h"
 #include "core/BlockingWait.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[]) {
             {QStringLiteral("stores"), tessivane::runStoresCommand},
             {QStringLiteral("products"), tessivane::runProductsCommand},
             {QStringLiteral("publish"), tessivane::runPublishCommand},
+            {QStringLiteral("update"), tessivane::runUpdateCommand},
         };
         if (const auto it = commands.find(command); it != commands.end()) {
             return tessivane::blockingWait(it->second(args, std::cout, std::cerr));
