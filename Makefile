@@ -2,9 +2,10 @@
 BUILD_RUN   ?= build/run
 BUILD_TEST  ?= build/test
 BUILD_BENCH ?= build/bench
+BUILD_PACKAGE ?= build/package
 JOBS        ?= $(shell nproc)
 
-.PHONY: deps run test bench clean
+.PHONY: deps run test bench package clean
 
 deps:
 	scripts/install-deps
@@ -27,6 +28,13 @@ bench: deps
 	  -DTESSIVANE_BUILD_TESTS=OFF -DTESSIVANE_BUILD_BENCH=ON
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
 	scripts/run-benchmarks $(BUILD_BENCH)
+
+package: deps
+	cmake -S . -B $(BUILD_PACKAGE) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DTESSIVANE_BUILD_TESTS=OFF -DTESSIVANE_BUILD_BENCH=OFF
+	cmake --build $(BUILD_PACKAGE) --target tessivane tessivane-cli -j $(JOBS)
+	cd $(BUILD_PACKAGE) && cpack -G DEB
+	@ls -1 $(BUILD_PACKAGE)/*.deb
 
 clean:
 	rm -rf build

@@ -5,6 +5,7 @@
 #include "theme/WorkstationTheme.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 #include <exception>
@@ -20,6 +21,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     tessivane::installWorkstationTheme(app);
+    // The desktop entry and icon the package installs.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tessivane"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessivane.svg")));
     tessivane::Registry registry;
     tessivane::TessivaneApp window(registry);
     window.show();

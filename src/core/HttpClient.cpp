@@ -3,7 +3,9 @@
 #include "core/AppError.h"
 #include "core/LogCategories.h"
 
+#include <QBuffer>
 #include <QCoroSignal>
+#include <QFileDevice>
 #include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -16,7 +18,7 @@ namespace tessivane {
 
 namespace {
 
-enum class Abort { none, connectTimeout, receiveTimeout, cancelled, tooLarge, refused };
+enum class Abort { none, connectTimeout, receiveTimeout, cancelled, tooLarge, refused, restarted };
 
 // More hops than this and the last redirect is answered as it is.
 constexpr int kMaxRedirects = 10;
@@ -157,6 +159,11 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& manager,
                                    const HttpClient::Options& options, const HttpRequest& request,
                                    const QUrl& url, bool withCredentials, QIODevice* sink,
                                    const HttpProgress& progress, const HttpHeadCheck& check) {
+    // A request cancelled before it starts never reaches the network.
+    if (request.cancelToken && request.cancelToken->isCancelled()) {
+        throw HttpError(HttpError::Kind::cancelled, std::nullopt, {},
+                        QStringLiteral("request cancelled"));
+    }
     QNetworkRequest netRequest(url);
     netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                             QNetworkRequest::ManualRedirectPolicy);
@@ -221,6 +228,10 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& manager,
     // Only a successful final answer streams into the sink; the check sees it first.
     bool headSeen = false;
     bool streaming = false;
+    // What an answer with a length may bring, and where the sink stood before it.
+    std::optional<qint64> expected;
+    qint64 streamed = 0;
+    qint64 sinkStart = 0;
     const auto takeHead = [&] {
         const int status = statusOf();
         if (headSeen || sink == nullptr || status == 0 || redirecting()) {
@@ -230,11 +241,11 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& manager,
         if (status < 200 || status > 299) {
             return;
         }
+        HttpResponse head;
+        head.status = status;
+        head.url = reply->url();
+        head.headers = reply->rawHeaderPairs();
         if (check) {
-            HttpResponse head;
-            head.status = status;
-            head.url = reply->url();
-            head.headers = reply->rawHeaderPairs();
             try {
                 check(head);
             } catch (...) {
@@ -243,7 +254,39 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& manager,
                 return;
             }
         }
+        bool known = false;
+        const qint64 length = head.header("Content-Length").trimmed().toLongLong(&known);
+        const QByteArray encoding = head.header("Content-Encoding").trimmed().toLower();
+        if (known && (encoding.isEmpty() || encoding == "identity")) {
+            expected = length;
+        }
+        sinkStart = sink->pos();
         streaming = true;
+    };
+    // Qt resends a request whose connection broke off and appends the new answer to what it
+    // already delivered: more than the announced length means the answer started over. The
+    // sink is cut back to where it stood (when it is a file or a buffer) and the request fails.
+    const auto deliver = [&](const QByteArray& chunk) {
+        if (expected && streamed + chunk.size() > *expected) {
+            qCDebug(lcHttp) << request.method << withoutSecrets(url) << "started over";
+            if (auto* file = qobject_cast<QFileDevice*>(sink)) {
+                file->flush();
+                file->resize(sinkStart);
+                file->seek(sinkStart);
+            } else if (auto* buffer = qobject_cast<QBuffer*>(sink)) {
+                buffer->buffer().truncate(sinkStart);
+                buffer->seek(sinkStart);
+            }
+            stop(Abort::restarted);
+            return;
+        }
+        streamed += chunk.size();
+        sink->write(chunk);
+        // Reported here rather than from Qt's progress signal, which it holds back between
+        // bursts: the last bytes before a pause are always reported.
+        if (progress && !chunk.isEmpty()) {
+            progress(streamed, expected.value_or(-1));
+        }
     };
     QTimer connectTimer;
     connectTimer.setSingleShot(true);
@@ -265,17 +308,11 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& manager,
         heardFromServer();
         takeHead();
         if (streaming && abort == Abort::none) {
-            sink->write(reply->readAll());
+            deliver(reply->readAll());
         } else if (reply->bytesAvailable() > options.maxResponseBytes) {
             stop(Abort::tooLarge);
         }
     });
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress,
-                     [&](qint64 received, qint64 total) {
-                         if (progress && streaming && abort == Abort::none) {
-                             progress(received, total);
-                         }
-                     });
     QMetaObject::Connection cancelling;
     if (request.cancelToken) {
         cancelling = QObject::connect(request.cancelToken.get(), &HttpCancelToken::cancelled,
@@ -309,6 +346,9 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& manager,
         throw AppError(QStringLiteral("response_too_large"));
     case Abort::refused:
         std::rethrow_exception(refusal);
+    case Abort::restarted:
+        throw HttpError(HttpError::Kind::connectionError, std::nullopt, {},
+                        QStringLiteral("the connection broke off and the answer started over"));
     case Abort::none:
         break;
     }
@@ -322,7 +362,18 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager& manager,
         std::rethrow_exception(refusal);
     }
     if (streaming) {
-        sink->write(reply->readAll());
+        deliver(reply->readAll());
+        if (abort == Abort::restarted) {
+            throw HttpError(HttpError::Kind::connectionError, std::nullopt, {},
+                            QStringLiteral("the connection broke off and the answer started over"));
+        }
+        // Qt can end an answer whose connection closed early as if it were complete.
+        if (expected && streamed < *expected && reply->error() == QNetworkReply::NoError) {
+            qCDebug(lcHttp) << request.method << withoutSecrets(url) << "ended early at" << streamed
+                            << "of" << *expected;
+            throw HttpError(HttpError::Kind::connectionError, std::nullopt, {},
+                            QStringLiteral("the connection broke off before the answer ended"));
+        }
     } else {
         response.body = reply->readAll();
     }

@@ -132,7 +132,9 @@ public:
     QCoro::Task<HttpResponse> send(HttpRequest request);
     // Streams a successful (2xx) response body into `sink` as it arrives instead of keeping
     // it; the returned response has an empty body. The body of a failure never reaches the
-    // sink: it stays in the HttpError.
+    // sink: it stays in the HttpError. A sink never receives more than the announced length:
+    // when a broken-off answer starts over, the download fails (connectionError) and a file or
+    // buffer sink is cut back to where it stood, so what it holds is always a true prefix.
     QCoro::Task<HttpResponse> download(HttpRequest request, QIODevice* sink, HttpProgress progress,
                                        HttpHeadCheck check = {});
 

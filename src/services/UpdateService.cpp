@@ -73,9 +73,14 @@ std::optional<qint64> contentLength(const HttpResponse& response) {
     return ok ? std::optional<qint64>(length) : std::nullopt;
 }
 
+std::optional<QString> storedCacheMeta() {
+    return LocalPrefs::instance().read(kCacheMetaKey);
+}
+
 // The cached installer of this manifest when it still verifies; one that no longer does is
-// deleted.
+// deleted, unless a download has taken the file over while it was being checked.
 QCoro::Task<std::optional<QString>> cachedInstaller(AppUpdateInfo info) {
+    const std::optional<QString> stored = storedCacheMeta();
     const auto meta = UpdateService::_readCacheMeta();
     if (!meta) {
         co_return std::nullopt;
@@ -89,8 +94,18 @@ QCoro::Task<std::optional<QString>> cachedInstaller(AppUpdateInfo info) {
     if (co_await verifying) {
         co_return path;
     }
-    QFile::remove(path);
+    if (storedCacheMeta() == stored) {
+        QFile::remove(path);
+    }
     co_return std::nullopt;
+}
+
+// The file is about to be written: the record no longer describes a complete installer.
+void forgetCacheMetaOf(const QString& path) {
+    const auto meta = UpdateService::_readCacheMeta();
+    if (meta && jsonMemberText(*meta, "path") == path) {
+        LocalPrefs::instance().remove(kCacheMetaKey);
+    }
 }
 
 } // namespace
@@ -223,7 +238,7 @@ QCoro::Task<bool> UpdateService::_shaOk(QString file, std::optional<QString> dig
 }
 
 std::optional<Json> UpdateService::_readCacheMeta() {
-    const auto stored = LocalPrefs::instance().read(kCacheMetaKey);
+    const auto stored = storedCacheMeta();
     if (!stored || stored->isEmpty()) {
         return std::nullopt;
     }
@@ -297,6 +312,8 @@ QCoro::Task<QString> UpdateService::fetchInstaller(QString dest, AppUpdateInfo i
         co_return *cached;
     }
     QDir().mkpath(QFileInfo(dest).absolutePath());
+    // From here on the file is this download's: a check of the cache leaves it alone.
+    forgetCacheMetaOf(dest);
     const QString source = resolveDownloadUri(info.url);
     HttpClient::Options options;
     options.connectTimeout = std::chrono::seconds(30);

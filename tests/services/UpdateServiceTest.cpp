@@ -10,6 +10,7 @@
 #include "support/StaticFileServer.h"
 #include "support/TestHttpServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -248,14 +249,23 @@ TEST_F(Updates, InstallerAddressesAndFileNames) {
 
 TEST_F(Updates, AnInterruptedDownloadResumesWhereItBrokeOff) {
     InstallerSite site(randomBytes(400 * 1024));
-    const size_t cut = site.data.size() * 4 / 10;
-    site.breakAt = cut;
+    const qint64 cut = site.data.size() * 4 / 10;
     UpdateService& updates = service();
     const AppUpdateInfo info = offer("2.4.0", site.url("setup.exe"), site.data);
     const QString dest = updates._destFile(info);
 
-    EXPECT_THROW(await(updates.downloadInstaller(info, nullptr, {})), HttpError);
-    EXPECT_EQ(QFileInfo(dest).size(), qint64(cut));
+    // The line goes quiet at 40 % and the operator gives up (the dialog closes).
+    site.holdAfter(cut);
+    auto token = std::make_shared<HttpCancelToken>();
+    EXPECT_THROW(await(updates.downloadInstaller(info, token,
+                                                 [&](qint64 received, qint64) {
+                                                     if (received >= cut) {
+                                                         token->cancel();
+                                                     }
+                                                 })),
+                 HttpError);
+    site.release();
+    EXPECT_EQ(QFileInfo(dest).size(), cut);
     EXPECT_EQ(LocalPrefs::instance().read(kMeta), std::nullopt);
 
     std::vector<double> fractions;
@@ -280,6 +290,50 @@ TEST_F(Updates, AnInterruptedDownloadResumesWhereItBrokeOff) {
     EXPECT_EQ(await(updates.getCachedInstaller(info)), dest);
     EXPECT_EQ(await(updates.downloadInstaller(info, nullptr, {})), dest);
     EXPECT_EQ(site.getCount(), gets);
+}
+
+TEST_F(Updates, AConnectionThatBreaksOffLeavesOnlyATruePrefix) {
+    InstallerSite site(randomBytes(300 * 1024));
+    UpdateService& updates = service();
+    const AppUpdateInfo info = offer("2.4.0", site.url("setup.exe"), site.data);
+    const QString dest = updates._destFile(info);
+    // However Qt ends a broken-off answer (an error, a silent resend, or a short "success"),
+    // the download fails and the partial file stays a prefix of the installer, or resuming
+    // would build a wrong file.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        QFile::remove(dest);
+        site.breakAt = site.data.size() * 4 / 10;
+        EXPECT_THROW(await(updates.downloadInstaller(info, nullptr, {})), HttpError)
+            << "attempt " << attempt;
+        const QByteArray partial = readAll(dest);
+        EXPECT_EQ(partial, site.data.left(partial.size())) << "attempt " << attempt;
+        EXPECT_EQ(readAll(await(updates.downloadInstaller(info, nullptr, {}))), site.data);
+        LocalPrefs::instance().remove(kMeta);
+    }
+}
+
+TEST_F(Updates, ACheckOfTheCacheLeavesAnInstallerBeingWrittenAlone) {
+    InstallerSite site(randomBytes(400 * 1024));
+    const qint64 cut = site.data.size() / 2;
+    UpdateService& updates = service();
+    const AppUpdateInfo info = offer("2.4.0", site.url("setup.exe"), site.data);
+    const QString dest = await(updates.downloadInstaller(info, nullptr, {}));
+    // The cached installer was damaged: the next download replaces it, and half-way through
+    // the dialog asks the cache again.
+    ASSERT_TRUE(QFile::resize(dest, 1000));
+    site.holdAfter(cut);
+    std::optional<QCoro::Task<std::optional<QString>>> check;
+    auto downloading = updates.downloadInstaller(info, nullptr, [&](qint64 received, qint64) {
+        if (received >= cut && !check) {
+            check.emplace(updates.getCachedInstaller(info));
+        }
+    });
+    while (!check) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    EXPECT_EQ(await(std::move(*check)), std::nullopt);
+    site.release();
+    EXPECT_EQ(readAll(await(std::move(downloading))), site.data);
 }
 
 TEST_F(Updates, AServerThatIgnoresTheRangeGetsTheFileRewrittenFromTheStart) {

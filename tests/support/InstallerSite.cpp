@@ -20,6 +20,10 @@ InstallerSite::InstallerSite(QByteArray payload)
         res.set_content_provider(
             size_t(data.size()), "application/octet-stream",
             [this, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+                {
+                    std::unique_lock hold(_holdMutex);
+                    _released.wait(hold, [&] { return _holdAt == 0 || offset < _holdAt; });
+                }
                 const size_t step = std::min<size_t>(length, 16 * 1024);
                 if (cut != 0 && offset + step > cut) {
                     sink.write(data.constData() + offset, cut - std::min(cut, offset));
@@ -29,6 +33,23 @@ InstallerSite::InstallerSite(QByteArray payload)
                 return true;
             });
     });
+}
+
+InstallerSite::~InstallerSite() {
+    release();
+}
+
+void InstallerSite::holdAfter(size_t bytes) {
+    std::lock_guard hold(_holdMutex);
+    _holdAt = bytes;
+}
+
+void InstallerSite::release() {
+    {
+        std::lock_guard hold(_holdMutex);
+        _holdAt = 0;
+    }
+    _released.notify_all();
 }
 
 int InstallerSite::getCount() {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,9 +17,13 @@ namespace tessivane::test {
 class InstallerSite {
 public:
     explicit InstallerSite(QByteArray payload);
+    ~InstallerSite();
 
     QString url(const QString& name) const { return http.baseUrl() + "/files/" + name; }
     int getCount();
+    // Answers stop after `bytes` until release() (a download caught half-way).
+    void holdAfter(size_t bytes);
+    void release();
 
     TestHttpServer http;
     QByteArray data;
@@ -27,6 +32,11 @@ public:
     int gets = 0;
     std::vector<std::string> ranges;
     size_t breakAt = 0;
+
+private:
+    std::mutex _holdMutex;
+    std::condition_variable _released;
+    size_t _holdAt = 0;
 };
 
 // `size` bytes of the same pseudo-random content every run.
