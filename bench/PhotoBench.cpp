@@ -1,12 +1,14 @@
 // The photo pipeline on a 1280×720 JPEG to 768×1024 at quality 90, beside Qt's bare decode and
 // encode of the same picture (the floor) and beside ImageMagick's `convert` doing the same crop
-// and resize. The ratio counter is the time over the floor.
+// and resize. The ratio counter is the time over the floor. A 48-megapixel camera photo is timed
+// beside Qt's full-size decode of it.
 #include "BenchTiming.h"
 #include "core/PhotoPipeline.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -44,7 +46,18 @@ const QByteArray& picture() {
     return bytes;
 }
 
+// A 48-megapixel camera photo (8000×6000) with the same kind of content.
+const QByteArray& bigPicture() {
+    static const QByteArray bytes = [] {
+        QImage small;
+        small.loadFromData(picture());
+        return jpegOf(small.scaled(8000, 6000));
+    }();
+    return bytes;
+}
+
 double floorSeconds = 0;
+double bigFloorSeconds = 0;
 
 void Floor_QtDecodeEncode(benchmark::State& state) {
     floorSeconds = bench::secondsPerRun(state, [] {
@@ -91,8 +104,30 @@ void ImageMagick_Convert(benchmark::State& state) {
     state.counters["ratio"] = seconds / floorSeconds;
 }
 
+// Qt's bare full-size decode of the 48-megapixel photo (its allocation limit lifted) and the
+// encode of the stored size: what the pipeline would cost without decoding at a reduced size.
+void Floor_QtDecodeEncode48MP(benchmark::State& state) {
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(0);
+    bigFloorSeconds = bench::secondsPerRun(state, [] {
+        QImage image;
+        image.loadFromData(bigPicture());
+        benchmark::DoNotOptimize(jpegOf(image.copy(0, 0, 768, 1024)));
+    });
+    QImageReader::setAllocationLimit(limit);
+}
+
+void Tessivane_Photo48MP(benchmark::State& state) {
+    const MediaPreset& preset = MediaPreset::byId(QStringLiteral("768x1024"));
+    const double seconds = bench::secondsPerRun(
+        state, [&] { benchmark::DoNotOptimize(processPhotoBytes(bigPicture(), preset, 0)); });
+    state.counters["ratio"] = seconds / bigFloorSeconds;
+}
+
 } // namespace
 
 BENCHMARK(Floor_QtDecodeEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(Tessivane_Photo)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImageMagick_Convert)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Floor_QtDecodeEncode48MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(Tessivane_Photo48MP)->Unit(benchmark::kMillisecond);
