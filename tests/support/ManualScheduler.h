@@ -19,6 +19,7 @@ public:
 
     void after(std::chrono::milliseconds delay, QObject* context,
                std::function<void()> work) override {
+        delays.push_back(delay);
         pending.push_back({delay, context, std::move(work)});
     }
 
@@ -33,7 +34,16 @@ public:
         }
     }
 
+    // Runs what is recorded until nothing more is, as the clock would over a long wait.
+    void runUntilIdle(int limit = 1000) {
+        for (int round = 0; round < limit && !pending.empty(); ++round) {
+            runAll();
+        }
+    }
+
     std::vector<Pending> pending;
+    // Every delay asked for, in order.
+    std::vector<std::chrono::milliseconds> delays;
 };
 
 } // namespace tessivane::test

@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+// The leak checker of sanitizer builds ignores what the system's sound library keeps for the
+// process's life once Qt Multimedia has looked for audio devices.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libpulse.so\n";
+}
+
 // Every test executable runs with an application object (widgets draw offscreen) and with
 // Qt's test locations and a private preference store, so no test touches the operator's own
 // data or preferences.
