@@ -1,3 +1,4 @@
+#include "cli/CamerasCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/LabelsCommand.h"
 #include "cli/MediaCommands.h"
@@ -42,6 +43,7 @@ int main(int argc, char* argv[]) {
             {QStringLiteral("products"), tessivane::runProductsCommand},
             {QStringLiteral("publish"), tessivane::runPublishCommand},
             {QStringLiteral("update"), tessivane::runUpdateCommand},
+            {QStringLiteral("cameras"), tessivane::runCamerasCommand},
         };
         if (const auto it = commands.find(command); it != commands.end()) {
             return tessivane::blockingWait(it->second(args, std::cout, std::cerr));

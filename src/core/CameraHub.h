@@ -25,7 +25,7 @@ QCoro::Task<std::shared_ptr<CameraController>> openCameraController(CameraBacken
 
 // What `CameraHub::acquireBest` may not open, and whether the camera is wanted for recording.
 struct CameraAcquireOptions {
-    QSet<QString> excludeNames;
+    QSet<QString> excludeNames{};
     bool forRecording = false;
 };
 

@@ -18,16 +18,16 @@ namespace tessivane::test {
 class ScriptedCameraBackend : public CameraBackend {
 public:
     struct Camera {
-        QString name;
-        QSet<ResolutionClass> refuses;
+        QString name{};
+        QSet<ResolutionClass> refuses{};
         QString refusalText = QStringLiteral("resolution not supported");
         // Opening fails with this (not a camera error) when set.
-        std::optional<QString> otherFailure;
+        std::optional<QString> otherFailure{};
         // Starting a recording fails with this camera error text when set.
-        std::optional<QString> recordError;
+        std::optional<QString> recordError{};
         QImage frame = defaultFrame();
         // What a finished recording yields; a file named "recording.mp4" when empty.
-        QString recordingFile;
+        QString recordingFile{};
     };
     struct Made {
         QString camera;

@@ -12,4 +12,14 @@ bool makeTestClip(const QString& path) {
     return QFile::exists(path);
 }
 
+QSize videoSizeOf(const QString& path) {
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                            "stream=width,height", "-of", "csv=p=0:s=x", path});
+    probe.waitForFinished();
+    const QStringList parts =
+        QString::fromLatin1(probe.readAllStandardOutput()).trimmed().split('x');
+    return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+}
+
 } // namespace tessivane::test
