@@ -1,9 +1,9 @@
 #include "cli/MediaCommands.h"
 
 #include "cli/CliArguments.h"
-#include "cli/MediaImport.h"
 #include "cli/Usage.h"
 #include "core/AppError.h"
+#include "core/MediaImport.h"
 #include "core/PhotoPipeline.h"
 
 #include <QFile>
@@ -94,7 +94,7 @@ QCoro::Task<int> runVideoCommand(QStringList args, std::ostream& out, std::ostre
     const QString folder =
         options->target.isEmpty() ? mediaFolder(QStringLiteral("videos")) : options->target;
     try {
-        auto importing = importVideo(options->input, folder, options->preset, options->turns,
+        auto importing = importVideo(options->input, folder, options->preset, true, options->turns,
                                      [&out, &err](const QString& message, bool isError) {
                                          (isError ? err : out) << message.toStdString() << '\n';
                                      });

@@ -2,9 +2,9 @@
 
 #include "cli/CliArguments.h"
 #include "cli/CliSession.h"
-#include "cli/MediaImport.h"
 #include "cli/Usage.h"
 #include "core/FormatApiError.h"
+#include "core/MediaImport.h"
 #include "services/SettingsService.h"
 
 #include <QDateTime>
@@ -127,7 +127,7 @@ QCoro::Task<int> runProductsCommand(QStringList args, std::ostream& out, std::os
             auto importing = importVideo(
                 parsed->options.value(QStringLiteral("--video")),
                 mediaFolder(QStringLiteral("videos")), MediaPreset::byId(settings.videoResolution),
-                settings.videoRotateTurns, [&err](const QString& message, bool isError) {
+                true, settings.videoRotateTurns, [&err](const QString& message, bool isError) {
                     if (isError) {
                         err << message.toStdString() << '\n';
                     }

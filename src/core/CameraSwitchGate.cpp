@@ -3,8 +3,13 @@
 namespace tessivane {
 
 void CameraSwitchGate::_pass() {
-    ++_serving;
-    emit _turn.settled();
+    if (_waiting.empty()) {
+        _busy = false;
+        return;
+    }
+    const std::shared_ptr<SettledSignal> next = _waiting.front();
+    _waiting.pop_front();
+    emit next->settled();
 }
 
 } // namespace tessivane

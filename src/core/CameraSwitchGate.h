@@ -5,7 +5,9 @@
 #include <QCoroSignal>
 #include <QCoroTask>
 
+#include <deque>
 #include <functional>
+#include <memory>
 
 namespace tessivane {
 
@@ -16,11 +18,14 @@ namespace tessivane {
 class CameraSwitchGate {
 public:
     template <typename T> QCoro::Task<T> run(std::function<QCoro::Task<T>()> action) {
-        const quint64 ticket = _issued++;
-        while (ticket != _serving) {
-            auto turning = qCoro(&_turn, &SettledSignal::settled);
+        if (_busy) {
+            // Each waiter has a signal of its own, emitted once when its turn comes.
+            const auto turn = std::make_shared<SettledSignal>();
+            _waiting.push_back(turn);
+            auto turning = qCoro(turn.get(), &SettledSignal::settled);
             co_await turning;
         }
+        _busy = true;
         struct Turn {
             CameraSwitchGate* gate;
             ~Turn() { gate->_pass(); }
@@ -30,11 +35,11 @@ public:
     }
 
 private:
+    // Hands the turn to the next waiter, or leaves the gate open.
     void _pass();
 
-    quint64 _issued = 0;
-    quint64 _serving = 0;
-    SettledSignal _turn;
+    bool _busy = false;
+    std::deque<std::shared_ptr<SettledSignal>> _waiting;
 };
 
 } // namespace tessivane

@@ -34,6 +34,21 @@ public:
         }
     }
 
+    // Runs what is recorded with a delay below `limit`; the rest stays recorded.
+    void runShorterThan(std::chrono::milliseconds limit) {
+        std::vector<Pending> due;
+        std::vector<Pending> later;
+        for (auto& p : pending) {
+            (p.delay < limit ? due : later).push_back(std::move(p));
+        }
+        pending = std::move(later);
+        for (auto& p : due) {
+            if (p.context) {
+                p.work();
+            }
+        }
+    }
+
     // Runs what is recorded until nothing more is, as the clock would over a long wait.
     void runUntilIdle(int limit = 1000) {
         for (int round = 0; round < limit && !pending.empty(); ++round) {

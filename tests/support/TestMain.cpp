@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 
-// The leak checker of sanitizer builds ignores what the system's sound library keeps for the
-// process's life once Qt Multimedia has looked for audio devices.
+// The leak checker of sanitizer builds ignores what the system's sound library and GStreamer
+// (with GLib beneath it) keep for the process's life once Qt Multimedia has looked for devices;
+// GStreamer's Vulkan device provider leaks its error text from vasprintf, whose stack shows no
+// more than that.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libpulse.so\n";
+    return "leak:libpulse.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgstreamer-1.0.so\n"
+           "leak:libgstreamermediaplugin.so\n"
+           "leak:__vasprintf_internal\n";
 }
 
 // Every test executable runs with an application object (widgets draw offscreen) and with

@@ -55,25 +55,36 @@ std::optional<QCameraFormat> formatFor(const QCameraDevice& device, ResolutionCl
 }
 
 // Waits until `ready()` holds, a failure was reported into `failure`, or the device took too
-// long; each check runs again whenever `changed` settles.
+// long; the checks run again whenever `changed` is emitted (as often as it likes).
 QCoro::Task<> waitUntil(SettledSignal& changed, const std::function<bool()>& ready,
                         const std::optional<QString>& failure, const QString& what) {
+    // Emitted once, so the wait below resumes exactly once.
+    SettledSignal done;
+    bool finished = false;
+    bool late = false;
+    const auto check = [&] {
+        if (!finished && (ready() || failure || late)) {
+            finished = true;
+            emit done.settled();
+        }
+    };
     QTimer limit;
     limit.setSingleShot(true);
-    bool late = false;
-    QObject::connect(&limit, &QTimer::timeout, &changed, [&] {
+    QObject::connect(&limit, &QTimer::timeout, &done, [&] {
         late = true;
-        emit changed.settled();
+        check();
     });
+    QObject::connect(&changed, &SettledSignal::settled, &done, check);
     limit.start(kDeviceAnswer);
-    while (!ready() && !failure && !late) {
-        auto changing = qCoro(&changed, &SettledSignal::settled);
-        co_await changing;
+    check();
+    if (!finished) {
+        auto waiting = qCoro(&done, &SettledSignal::settled);
+        co_await waiting;
     }
     if (failure) {
         throw CameraError(*failure);
     }
-    if (late && !ready()) {
+    if (!ready()) {
         throw CameraError(what + QStringLiteral(" timed out"));
     }
 }

@@ -1,4 +1,4 @@
-#include "cli/MediaImport.h"
+#include "core/MediaImport.h"
 
 #include "core/AppError.h"
 #include "core/PhotoPipeline.h"
@@ -32,7 +32,12 @@ QString importPhoto(const QString& input, const QString& folder, const MediaPres
     if (!QFileInfo(input).isFile() || !source.open(QIODevice::ReadOnly)) {
         throw AppError(QStringLiteral("cannot read ") + input);
     }
-    const QByteArray photo = processPhotoBytes(source.readAll(), preset, quarterTurns);
+    return storePhoto(source.readAll(), folder, preset, quarterTurns);
+}
+
+QString storePhoto(const QByteArray& bytes, const QString& folder, const MediaPreset& preset,
+                   int quarterTurns) {
+    const QByteArray photo = processPhotoBytes(bytes, preset, quarterTurns);
     const QString path = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) +
                                                QStringLiteral(".jpg"));
     QSaveFile output(path);
@@ -43,7 +48,7 @@ QString importPhoto(const QString& input, const QString& folder, const MediaPres
     return path;
 }
 
-QCoro::Task<QString> importVideo(QString input, QString folder, MediaPreset preset,
+QCoro::Task<QString> importVideo(QString input, QString folder, MediaPreset preset, bool orient,
                                  int quarterTurns, MediaLog log) {
     if (!QFileInfo(input).isFile()) {
         throw AppError(QStringLiteral("cannot read ") + input);
@@ -52,7 +57,7 @@ QCoro::Task<QString> importVideo(QString input, QString folder, MediaPreset pres
     if (!QDir().mkpath(folder) || !QFile::copy(input, copy)) {
         throw AppError(QStringLiteral("cannot copy into ") + folder);
     }
-    auto cropping = cropVideoToPreset(copy, preset, true, std::move(log), quarterTurns);
+    auto cropping = cropVideoToPreset(copy, preset, orient, std::move(log), quarterTurns);
     co_return co_await cropping;
 }
 
