@@ -1,0 +1,51 @@
+#include "features/workstation/widgets/VideoPanel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace tessivane {
+
+VideoPanel::VideoPanel(CaptureEnvironment environment, L10n l10n, CaptureProps props,
+                       QWidget* parent)
+    : VideoPanel(new VideoPanelController(std::move(environment), l10n, std::move(props)), l10n,
+                 parent) {}
+
+VideoPanel::VideoPanel(VideoPanelController* controller, L10n l10n, QWidget* parent)
+    : CapturePanel(controller, std::move(l10n), QStringLiteral("ws.video"),
+                   QStringLiteral("videocam"), parent)
+    , _controller(controller)
+    , _badge(new QWidget(this))
+    , _badgeText(new QLabel()) {
+    // A red pill (#F44336 at 92 %) with a white dot and the seconds in bold white.
+    _badge->setObjectName(QStringLiteral("wsRecBadge"));
+    _badge->setAttribute(Qt::WA_StyledBackground);
+    _badge->setStyleSheet(QStringLiteral(
+        "QWidget#wsRecBadge { background: rgba(244, 67, 54, 235); border-radius: 12px; }"
+        "QLabel { color: white; font-weight: 700; font-size: 12px; background: transparent; }"
+        "QLabel#wsRecDot { background: white; border-radius: 4px; }"));
+    auto* dot = new QLabel();
+    dot->setObjectName(QStringLiteral("wsRecDot"));
+    dot->setFixedSize(8, 8);
+    auto* row = new QHBoxLayout(_badge);
+    row->setContentsMargins(10, 4, 10, 4);
+    row->setSpacing(6);
+    row->addWidget(dot);
+    row->addWidget(_badgeText);
+    _badge->hide();
+    _refresh();
+}
+
+QString VideoPanel::badgeText() const {
+    return _controller->recording() ? _badgeText->text() : QString();
+}
+
+QWidget* VideoPanel::_overlay() {
+    if (!_controller->recording()) {
+        return nullptr;
+    }
+    _badgeText->setText(
+        QStringLiteral("%1 s / %2 s").arg(_controller->elapsed()).arg(_controller->remaining()));
+    return _badge;
+}
+
+} // namespace tessivane
