@@ -43,9 +43,7 @@ WsActionButton::WsActionButton(const QString& label, WsActionTone tone, const QS
     , _tone(tone)
     , _compact(compact) {
     setText(label);
-    if (!iconName.isEmpty()) {
-        setIcon(themedIcon(iconName, colorsOf(tone).text));
-    }
+    setLook(tone, iconName);
     setIconSize(QSize(16, 16));
     setCursor(Qt::PointingHandCursor);
     QFont f = font();
@@ -57,6 +55,12 @@ WsActionButton::WsActionButton(const QString& label, WsActionTone tone, const QS
             emit tapped();
         }
     });
+}
+
+void WsActionButton::setLook(WsActionTone tone, const QString& iconName) {
+    _tone = tone;
+    setIcon(iconName.isEmpty() ? QIcon() : themedIcon(iconName, colorsOf(tone).text));
+    update();
 }
 
 void WsActionButton::setLabel(const QString& label) {

@@ -16,6 +16,8 @@ public:
                    bool compact = false, QWidget* parent = nullptr);
 
     void setLabel(const QString& label);
+    // Another tone and icon (the record button turns red with a stop icon while recording).
+    void setLook(WsActionTone tone, const QString& iconName);
     void setHasAction(bool hasAction);
     bool hasAction() const { return _hasAction; }
     WsActionTone tone() const { return _tone; }

@@ -7,6 +7,7 @@
 #include <QCoroSignal>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -121,7 +122,9 @@ public:
             throw CameraError(QStringLiteral("could not start ffmpeg: ") + reason);
         }
         qCDebug(lcCamera) << _name << "recording to" << _recordingFile;
-        _writeFrame();
+        _recordingClock.start();
+        _framesWritten = 0;
+        _writeFrames();
         co_return;
     }
 
@@ -129,6 +132,7 @@ public:
         if (!_recorder) {
             throw CameraError(QStringLiteral("not recording"));
         }
+        _writeFrames();
         const std::unique_ptr<QProcess> recorder = std::move(_recorder);
         const QString file = _recordingFile;
         // ffmpeg finishes the file once its input ends.
@@ -167,12 +171,19 @@ private:
             _sink.setVideoFrame(frame);
         }
         if (_recorder) {
-            _writeFrame();
+            _writeFrames();
         }
     }
 
-    void _writeFrame() {
-        _recorder->write(reinterpret_cast<const char*>(_frame.constBits()), _frame.sizeInBytes());
+    // Keeps the clip in step with the clock: when frames come late (a busy machine), the
+    // current one is written as often as the frame rate asks, so the clip lasts as long as the
+    // recording did.
+    void _writeFrames() {
+        const qint64 due = 1 + _recordingClock.elapsed() * kFramesPerSecond / 1000;
+        for (; _framesWritten < due; ++_framesWritten) {
+            _recorder->write(reinterpret_cast<const char*>(_frame.constBits()),
+                             _frame.sizeInBytes());
+        }
     }
 
     // Moving colour bars, a sweeping disc, the camera's name, the frame number and the time.
@@ -226,6 +237,8 @@ private:
     QVideoSink _sink;
     std::unique_ptr<QProcess> _recorder;
     QString _recordingFile;
+    QElapsedTimer _recordingClock;
+    qint64 _framesWritten = 0;
 };
 
 } // namespace

@@ -9,13 +9,14 @@
 #include "theme/Icons.h"
 #include "theme/SnackBar.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,25 +28,52 @@ namespace {
 const QColor kBlue(0x21, 0x96, 0xF3);
 const QColor kRed(0xF4, 0x43, 0x36);
 
-// A small tinted button: icon and one-line label in blue (red when dangerous) on the same
-// colour at 8 %.
-QPushButton* miniAction(const QString& icon, const QString& label, bool danger) {
-    const QColor colour = danger ? kRed : kBlue;
-    auto* button = new QPushButton(label);
-    button->setIcon(themedIcon(icon, colour));
-    button->setIconSize(QSize(14, 14));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: rgba(%2, %3, %4, 20);"
-                       " border: none; border-radius: 6px; padding: 4px 2px;"
-                       " font-size: 11px; font-weight: 600; }"
-                       "QPushButton:hover { background: rgba(%2, %3, %4, 40); }")
-            .arg(colour.name())
-            .arg(colour.red())
-            .arg(colour.green())
-            .arg(colour.blue()));
-    return button;
-}
+// A small tinted button: icon and one-line label (cut with an ellipsis) in blue, or red when
+// dangerous, on the same colour at 8 %.
+class MiniAction : public QAbstractButton {
+public:
+    MiniAction(const QString& icon, const QString& label, bool danger)
+        : _colour(danger ? kRed : kBlue)
+        , _icon(iconPixmap(icon, _colour, 14, devicePixelRatioF())) {
+        setText(label);
+        setToolTip(label);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(26);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        QFont f = font();
+        f.setPixelSize(11);
+        f.setBold(true);
+        setFont(f);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor ground = _colour;
+        ground.setAlphaF(underMouse() ? 0.16 : 0.08);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ground);
+        painter.drawRoundedRect(rect(), 6, 6);
+        const int iconSize = 14;
+        const QString label =
+            fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, width() - iconSize - 12));
+        const int textWidth = fontMetrics().horizontalAdvance(label);
+        const int total = iconSize + (label.isEmpty() ? 0 : 4 + textWidth);
+        int x = std::max(2, (width() - total) / 2);
+        painter.drawPixmap(QRect(x, (height() - iconSize) / 2, iconSize, iconSize), _icon);
+        x += iconSize + 4;
+        painter.setPen(_colour);
+        painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         label);
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+
+private:
+    QColor _colour;
+    QPixmap _icon;
+};
 
 // Copies the medium's file into the export folder under its own name, replacing a copy there.
 void download(QWidget* anchor, const LocalMedia& medium, const L10n& l10n) {
@@ -128,10 +156,10 @@ void MediaGallery::_rebuild() {
         column->addWidget(thumbnail);
         auto* actions = new QHBoxLayout();
         actions->setSpacing(6);
-        auto* save = miniAction(QStringLiteral("download"),
-                                _l10n.t(QStringLiteral("gallery.download")), false);
-        auto* remove =
-            miniAction(QStringLiteral("delete"), _l10n.t(QStringLiteral("gallery.delete")), true);
+        auto* save = new MiniAction(QStringLiteral("download"),
+                                    _l10n.t(QStringLiteral("gallery.download")), false);
+        auto* remove = new MiniAction(QStringLiteral("delete"),
+                                      _l10n.t(QStringLiteral("gallery.delete")), true);
         actions->addWidget(save, 1);
         actions->addWidget(remove, 1);
         column->addLayout(actions);
@@ -139,9 +167,9 @@ void MediaGallery::_rebuild() {
         connect(thumbnail, &MediaThumbnail::clicked, this, [this, medium] {
             auto previewing = showMediaPreview(this, medium, _l10n, _launcher);
         });
-        connect(save, &QPushButton::clicked, this,
+        connect(save, &QAbstractButton::clicked, this,
                 [this, medium] { download(this, medium, _l10n); });
-        connect(remove, &QPushButton::clicked, this, [this, id] { emit removeRequested(id); });
+        connect(remove, &QAbstractButton::clicked, this, [this, id] { emit removeRequested(id); });
         _flow->addWidget(tile);
         _tiles << tile;
     }
