@@ -33,13 +33,13 @@ struct CaptureProps {
 
 // What a capture panel works with besides its properties.
 struct CaptureEnvironment {
-    std::shared_ptr<CameraHub> hub;
-    std::shared_ptr<Scheduler> scheduler;
+    std::shared_ptr<CameraHub> hub{};
+    std::shared_ptr<Scheduler> scheduler{};
     // The application-support folder, holding "photos" and "videos".
-    QString mediaRoot;
+    QString mediaRoot{};
     // Lets the operator pick one image (false) or video (true) file without blocking; an
     // empty path when nothing was picked.
-    std::function<QCoro::Task<QString>(bool video)> pickFile;
+    std::function<QCoro::Task<QString>(bool video)> pickFile{};
 };
 
 // What the photo and the video panel share, without their widgets: finding the cameras,
