@@ -2,6 +2,7 @@
 
 #include "core/Router.h"
 #include "features/barcode/BarcodePrintPanel.h"
+#include "features/devices/CameraSettingsPanel.h"
 #include "features/devices/ScaleDevicePanel.h"
 #include "features/settings/SettingsPanel.h"
 #include "features/shell/RailNavItem.h"
@@ -195,7 +196,7 @@ void AppShell::showPage(QWidget* page, const QString& location) {
 }
 
 void AppShell::_onNavSelected(int index) {
-    // The tools behind the other entries open as popups once their panels exist.
+    // The tools behind the other entries open as popups.
     if (index == 0) {
         _registry.read(routerProvider)->go(QStringLiteral("/"));
     } else if (index == 1) {
@@ -206,6 +207,8 @@ void AppShell::_onNavSelected(int index) {
         startTask(this, _registry, showStoreSetupPopup(this, _registry));
     } else if (index == 4) {
         startTask(this, _registry, showScaleDevicePopup(this, _registry));
+    } else if (index == 5) {
+        startTask(this, _registry, showCameraSettingsPopup(this, _registry));
     } else if (index == 6) {
         startTask(this, _registry, showSettingsPopup(this, _registry));
     } else if (index == 7) {
