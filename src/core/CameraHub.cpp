@@ -66,6 +66,7 @@ CameraHub::CameraHub(std::shared_ptr<CameraBackend> backend, std::shared_ptr<Sch
     , _scheduler(std::move(scheduler)) {}
 
 QCoro::Task<QList<CameraDescription>> CameraHub::listCameras() {
+    const std::shared_ptr<CameraHub> keep = shared_from_this();
     const std::shared_ptr<CameraBackend> backend = _backend;
     auto listing =
         _gate.run<QList<CameraDescription>>([backend] { return backend->listCameras(); });
@@ -75,6 +76,7 @@ QCoro::Task<QList<CameraDescription>> CameraHub::listCameras() {
 QCoro::Task<CameraHub::Acquired> CameraHub::acquireBest(QList<CameraDescription> cameras,
                                                         bool audio, QString preferredName,
                                                         CameraAcquireOptions options) {
+    const std::shared_ptr<CameraHub> keep = shared_from_this();
     auto acquiring =
         _gate.run<Acquired>([=, this] { return _acquire(cameras, audio, preferredName, options); });
     co_return co_await acquiring;
@@ -84,6 +86,7 @@ QCoro::Task<> CameraHub::release(std::shared_ptr<CameraController> controller) {
     if (!controller) {
         co_return;
     }
+    const std::shared_ptr<CameraHub> keep = shared_from_this();
     auto releasing = _gate.run<void>([controller, this] { return _release(controller); });
     co_await releasing;
 }

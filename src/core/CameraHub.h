@@ -31,8 +31,9 @@ struct CameraAcquireOptions {
 
 // The open cameras of the process: one controller per device, handed out as counted leases
 // so that the photo and video panels can share a device. Every enumeration, open and release
-// passes one gate, so none of them overlaps another.
-class CameraHub {
+// passes one gate, so none of them overlaps another. Always held by a shared_ptr: work in
+// flight keeps the hub alive until it ends.
+class CameraHub : public std::enable_shared_from_this<CameraHub> {
 public:
     struct Acquired {
         CameraDescription camera;

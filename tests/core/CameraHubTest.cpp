@@ -24,7 +24,7 @@ class Hub : public ::testing::Test {
 protected:
     void use(QList<Camera> cameras) {
         backend = std::make_shared<ScriptedCameraBackend>(std::move(cameras));
-        hub = std::make_unique<CameraHub>(backend, scheduler);
+        hub = std::make_shared<CameraHub>(backend, scheduler);
         list = backend->cameras.isEmpty() ? QList<CameraDescription>() : [&] {
             QList<CameraDescription> all;
             for (const Camera& camera : backend->cameras) {
@@ -67,7 +67,7 @@ protected:
 
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<ScriptedCameraBackend> backend;
-    std::unique_ptr<CameraHub> hub;
+    std::shared_ptr<CameraHub> hub;
     QList<CameraDescription> list;
 };
 

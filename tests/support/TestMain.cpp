@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,12 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libglib-2.0.so\n"
            "leak:libgstreamer-1.0.so\n"
            "leak:libgstreamermediaplugin.so\n"
-           "leak:__vasprintf_internal\n";
+           "leak:__vasprintf_internal\n"
+           "leak:libfontconfig.so\n";
 }
+
+// The sanitizers' leak check, when the build has one.
+extern "C" void __lsan_do_leak_check() __attribute__((weak));
 
 // Every test executable runs with an application object (widgets draw offscreen) and with
 // Qt's test locations and a private preference store, so no test touches the operator's own
@@ -29,6 +34,10 @@ int main(int argc, char** argv) {
     // No session bus: tests never reach the operator's own key store (the catalogue keeps its
     // credential key in a file instead).
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // Qt Multimedia's FFmpeg backend: the GStreamer one loads modules whose thread-local
+    // storage the sanitizers' leak checker cannot walk (it crashes). The program itself keeps
+    // Qt's default.
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QCoreApplication::setApplicationName(QStringLiteral("Tessivane"));
@@ -37,5 +46,12 @@ int main(int argc, char** argv) {
     // The preference store of this test process lives in a folder of its own.
     QTemporaryDir preferences;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences.path());
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The leak check runs here, while every thread (GStreamer's among them) is idle, rather
+    // than at exit, where a thread ending at that moment can crash the checker.
+    QThreadPool::globalInstance()->waitForDone();
+    if (__lsan_do_leak_check != nullptr) {
+        __lsan_do_leak_check();
+    }
+    return result;
 }

@@ -206,7 +206,8 @@ QCoro::Task<> showCameraSettingsPopup(QWidget* context, Registry& registry) {
         showWsPopup(context,
                     {.title = registry.read(l10nProvider).t(QStringLiteral("camera.title")),
                      .icon = QStringLiteral("videocam"),
-                     .maxWidth = 640},
+                     .maxWidth = 640,
+                     .fitContent = true},
                     new CameraSettingsPanel(registry));
     co_await showing;
 }
