@@ -62,4 +62,8 @@ public:
     createController(const CameraDescription& camera, ResolutionClass resolution, bool audio) = 0;
 };
 
+// A new file name in the temporary folder's "tessivane" folder (created when missing) for a
+// picture or recording a camera writes; `suffix` is its extension with the dot.
+QString cameraScratchFile(const QString& suffix);
+
 } // namespace tessivane

@@ -30,14 +30,6 @@ namespace {
 // How long the device may take to answer an open, a capture or a recorder change.
 constexpr std::chrono::seconds kDeviceAnswer{15};
 
-QString scratchFile(const QString& suffix) {
-    const QString dir =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath("tessivane");
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(QStringLiteral("capture_") +
-                              QUuid::createUuid().toString(QUuid::WithoutBraces) + suffix);
-}
-
 // The offered format nearest to the class's height; among those the widest, then the fastest.
 std::optional<QCameraFormat> formatFor(const QCameraDevice& device, ResolutionClass resolution) {
     const int wanted = resolutionClassHeight(resolution);
@@ -209,7 +201,7 @@ public:
                     failure = text;
                     emit answered.settled();
                 });
-        _capture->captureToFile(scratchFile(QStringLiteral(".jpg")));
+        _capture->captureToFile(cameraScratchFile(QStringLiteral(".jpg")));
         auto answering = waitUntil(
             answered, [&] { return saved.has_value(); }, failure, QStringLiteral("capture"));
         co_await answering;
@@ -221,7 +213,8 @@ public:
             throw CameraError(QStringLiteral("camera not open"));
         }
         _failure.reset();
-        _recorder->setOutputLocation(QUrl::fromLocalFile(scratchFile(QStringLiteral(".mp4"))));
+        _recorder->setOutputLocation(
+            QUrl::fromLocalFile(cameraScratchFile(QStringLiteral(".mp4"))));
         _recorder->record();
         QMediaRecorder* recorder = _recorder.get();
         auto starting = waitUntil(

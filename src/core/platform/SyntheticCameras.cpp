@@ -28,14 +28,6 @@ constexpr int kFramesPerSecond = 15;
 const QString kPhotoCam = QStringLiteral("Synthetic Photo Cam");
 const QString kVideoCam = QStringLiteral("AX-Synthetic Video");
 
-QString scratchFile(const QString& suffix) {
-    const QString dir =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath("tessivane");
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(QStringLiteral("synthetic_") +
-                              QUuid::createUuid().toString(QUuid::WithoutBraces) + suffix);
-}
-
 class SyntheticController : public CameraController {
 public:
     SyntheticController(QString name, QSize size, bool audio)
@@ -71,7 +63,7 @@ public:
         if (!_open) {
             throw CameraError(QStringLiteral("camera not open"));
         }
-        const QString path = scratchFile(QStringLiteral(".jpg"));
+        const QString path = cameraScratchFile(QStringLiteral(".jpg"));
         if (!_frame.save(path, "JPG", 92)) {
             throw CameraError(QStringLiteral("could not write ") + path);
         }
@@ -89,7 +81,7 @@ public:
         if (ffmpeg.isEmpty()) {
             throw CameraError(QStringLiteral("recording needs ffmpeg on the search path"));
         }
-        _recordingFile = scratchFile(QStringLiteral(".mp4"));
+        _recordingFile = cameraScratchFile(QStringLiteral(".mp4"));
         QStringList args{QStringLiteral("-hide_banner"),
                          QStringLiteral("-loglevel"),
                          QStringLiteral("error"),

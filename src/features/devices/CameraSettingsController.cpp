@@ -87,28 +87,24 @@ QCoro::Task<> CameraSettingsController::refresh() {
 }
 
 void CameraSettingsController::choosePhoto(const QString& name) {
-    if (name.isEmpty() || name == _photoName) {
-        return;
-    }
-    _photoName = name;
-    const quint64 timer = ++_photoTimer;
-    _registry.read(schedulerProvider)->after(500ms, this, [this, timer, name] {
-        if (timer == _photoTimer) {
-            startTask(this, _registry, _save(false, name));
-        }
-    });
-    emit changed();
+    _choose(false, name);
 }
 
 void CameraSettingsController::chooseVideo(const QString& name) {
-    if (name.isEmpty() || name == _videoName) {
+    _choose(true, name);
+}
+
+void CameraSettingsController::_choose(bool video, const QString& name) {
+    std::optional<QString>& shown = video ? _videoName : _photoName;
+    if (name.isEmpty() || name == shown) {
         return;
     }
-    _videoName = name;
-    const quint64 timer = ++_videoTimer;
-    _registry.read(schedulerProvider)->after(500ms, this, [this, timer, name] {
-        if (timer == _videoTimer) {
-            startTask(this, _registry, _save(true, name));
+    shown = name;
+    quint64& pending = video ? _videoTimer : _photoTimer;
+    const quint64 timer = ++pending;
+    _registry.read(schedulerProvider)->after(500ms, this, [this, video, timer, name] {
+        if (timer == (video ? _videoTimer : _photoTimer)) {
+            startTask(this, _registry, _save(video, name));
         }
     });
     emit changed();

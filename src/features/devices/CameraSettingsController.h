@@ -44,6 +44,7 @@ signals:
     void changed();
 
 private:
+    void _choose(bool video, const QString& name);
     QCoro::Task<> _save(bool video, QString name);
 
     Registry& _registry;

@@ -4,7 +4,6 @@
 #include "core/MediaImport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace tessivane {
@@ -14,10 +13,17 @@ CameraPanelController::CameraPanelController(CaptureEnvironment environment, L10
     : CapturePanelController(Role::photo, std::move(environment), std::move(l10n), std::move(props),
                              parent) {}
 
+bool CameraPanelController::_atLimit() {
+    if (_props.count < _props.limit) {
+        return false;
+    }
+    _error(QStringLiteral("photo limit ") + QString::number(_props.limit));
+    return true;
+}
+
 QCoro::Task<> CameraPanelController::capturePhoto() {
     const QPointer<CameraPanelController> self(this);
-    if (_props.count >= _props.limit) {
-        _error(QStringLiteral("photo limit ") + QString::number(_props.limit));
+    if (_atLimit()) {
         co_return;
     }
     if (!hasLiveCamera()) {
@@ -39,17 +45,11 @@ QCoro::Task<> CameraPanelController::capturePhoto() {
     try {
         auto taking = camera->takePicture();
         const QString shot = co_await taking;
-        QFile file(shot);
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw std::runtime_error("cannot read " + shot.toStdString());
-        }
-        auto storing = _persistCropped(file.readAll(), true);
+        auto storing = _persistCropped(shot, true);
         const QString path = co_await storing;
-        if (!self) {
-            co_return;
+        if (self) {
+            _handOver(path, QStringLiteral("photo: "));
         }
-        emit photoReady(path);
-        _info(QStringLiteral("photo: ") + QFileInfo(path).fileName());
     } catch (const std::exception& error) {
         if (self) {
             _error(QStringLiteral("capture failed: ") + QString::fromUtf8(error.what()));
@@ -59,8 +59,7 @@ QCoro::Task<> CameraPanelController::capturePhoto() {
 
 QCoro::Task<> CameraPanelController::importPhoto() {
     const QPointer<CameraPanelController> self(this);
-    if (_props.count >= _props.limit) {
-        _error(QStringLiteral("photo limit ") + QString::number(_props.limit));
+    if (_atLimit()) {
         co_return;
     }
     try {
@@ -69,17 +68,11 @@ QCoro::Task<> CameraPanelController::importPhoto() {
         if (!self || picked.isEmpty()) {
             co_return;
         }
-        QFile file(picked);
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw std::runtime_error("cannot read " + picked.toStdString());
-        }
-        auto storing = _persistCropped(file.readAll(), false);
+        auto storing = _persistCropped(picked, false);
         const QString path = co_await storing;
-        if (!self) {
-            co_return;
+        if (self) {
+            _handOver(path, QStringLiteral("import: "));
         }
-        emit photoReady(path);
-        _info(QStringLiteral("import: ") + QFileInfo(path).fileName());
     } catch (const std::exception& error) {
         if (self) {
             _error(QStringLiteral("import failed: ") + QString::fromUtf8(error.what()));
@@ -87,12 +80,17 @@ QCoro::Task<> CameraPanelController::importPhoto() {
     }
 }
 
-QCoro::Task<QString> CameraPanelController::_persistCropped(QByteArray bytes, bool fromCamera) {
+void CameraPanelController::_handOver(const QString& path, const QString& logPrefix) {
+    emit photoReady(path);
+    _info(logPrefix + QFileInfo(path).fileName());
+}
+
+QCoro::Task<QString> CameraPanelController::_persistCropped(QString file, bool fromCamera) {
     const QString folder = QDir(_env.mediaRoot).filePath(QStringLiteral("photos"));
     const MediaPreset preset = this->preset();
     const int turns = fromCamera ? _rotateTurns : 0;
-    auto storing = runInBackground([bytes = std::move(bytes), folder, preset, turns] {
-        return storePhoto(bytes, folder, preset, turns);
+    auto storing = runInBackground([file, folder, preset, turns] {
+        return tessivane::importPhoto(file, folder, preset, turns);
     });
     co_return co_await storing;
 }

@@ -21,9 +21,12 @@ signals:
     void photoReady(const QString& path);
 
 private:
-    // Stores the picture bytes as a photo on a worker thread; turned only when taken by the
-    // camera.
-    QCoro::Task<QString> _persistCropped(QByteArray bytes, bool fromCamera);
+    // Logs and answers true when the product holds as many photos as it may.
+    bool _atLimit();
+    // Stores a picture file (left where it is) as a photo on a worker thread; turned only
+    // when taken by the camera.
+    QCoro::Task<QString> _persistCropped(QString file, bool fromCamera);
+    void _handOver(const QString& path, const QString& logPrefix);
 };
 
 } // namespace tessivane
