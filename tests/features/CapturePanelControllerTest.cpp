@@ -191,6 +191,12 @@ TEST_F(Capture, CaptureStartsTheCameraOrSaysWhyItCannot) {
     finish(panel->capturePhoto());
     EXPECT_TRUE(logged("cannot capture while recording", true));
     EXPECT_EQ(backend->made.back()->pictures, 1);
+
+    // The device gives up while open: it is let go and the placeholder says why.
+    emit panel->camera()->failed("device unplugged");
+    EXPECT_FALSE(panel->hasLiveCamera());
+    EXPECT_EQ(panel->statusText(), "device unplugged");
+    EXPECT_TRUE(logged("photo cam failed: device unplugged", true));
 }
 
 TEST_F(Capture, TheConfiguredCameraMissingOrRefusingFallsBackToAnother) {

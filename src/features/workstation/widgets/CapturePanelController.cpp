@@ -176,6 +176,7 @@ QCoro::Task<> CapturePanelController::_start(std::optional<quint64> gen) {
         }
         _controller = acquired.controller;
         _selectedName = acquired.camera.name;
+        _watch(acquired.controller);
         emit cameraChosen(acquired.camera.name);
         if (!requested.isEmpty() && requested != acquired.camera.name) {
             _info(_prefix() + QStringLiteral(" cam fallback: ") + cameraDisplayName(requested) +
@@ -196,9 +197,27 @@ QCoro::Task<> CapturePanelController::_start(std::optional<quint64> gen) {
     }
 }
 
+void CapturePanelController::_watch(const std::shared_ptr<CameraController>& controller) {
+    // A device that stops while open (unplugged, taken by another program) is let go and
+    // reported; the operator's next action or a restart opens a camera again.
+    connect(controller.get(), &CameraController::failed, this,
+            [this, held = std::weak_ptr<CameraController>(controller)](const QString& text) {
+                if (held.lock() != _controller) {
+                    return;
+                }
+                _error(_prefix() + QStringLiteral(" cam failed: ") + text);
+                auto releasing = _release();
+                _status = text;
+                emit changed();
+            });
+}
+
 QCoro::Task<> CapturePanelController::_release() {
     _beforeRelease();
     std::shared_ptr<CameraController> controller = std::exchange(_controller, nullptr);
+    if (controller) {
+        disconnect(controller.get(), nullptr, this, nullptr);
+    }
     emit changed();
     const std::shared_ptr<CameraHub> hub = _env.hub;
     auto releasing = hub->release(std::move(controller));

@@ -102,6 +102,8 @@ protected:
     QCoro::Task<> _start(std::optional<quint64> gen = std::nullopt);
     QCoro::Task<> _release();
     QCoro::Task<> _restart();
+    // Reports a failure of the open camera in the log and the placeholder's status.
+    void _watch(const std::shared_ptr<CameraController>& controller);
     void _info(const QString& message) { emit log(message, false); }
     void _error(const QString& message) { emit log(message, true); }
     QString _prefix() const;

@@ -229,6 +229,7 @@ VideoPanelController::_reopenExcludingForRecord(QString failedName) {
     }
     _controller = acquired.controller;
     _selectedName = acquired.camera.name;
+    _watch(acquired.controller);
     emit cameraChosen(acquired.camera.name);
     _info(_cameraLine(acquired.camera.name));
     emit changed();
