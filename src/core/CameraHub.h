@@ -2,6 +2,7 @@
 
 #include "core/CameraSwitchGate.h"
 #include "core/Scheduler.h"
+#include "core/SleepFor.h"
 #include "core/platform/Camera.h"
 
 #include <QCoroTask>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QObject>
 
 #include <chrono>
@@ -25,8 +24,5 @@ public:
     void after(std::chrono::milliseconds delay, QObject* context,
                std::function<void()> work) override;
 };
-
-// Completes after `delay` on `scheduler`'s clock.
-QCoro::Task<> sleepFor(Scheduler& scheduler, std::chrono::milliseconds delay);
 
 } // namespace tessivane

@@ -2,6 +2,7 @@
 
 #include "core/CameraLabels.h"
 #include "core/FormatApiError.h"
+#include "core/SleepFor.h"
 #include "providers/CameraProviders.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"

@@ -5,6 +5,7 @@
 #include "core/L10n.h"
 #include "core/MediaPreset.h"
 #include "core/Scheduler.h"
+#include "core/SleepFor.h"
 
 #include <QCoroTask>
 #include <QObject>
