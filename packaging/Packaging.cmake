@@ -31,6 +31,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TESSIVANE_VENDOR_SITE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, libqt6multimedia6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "gstreamer1.0-plugins-good, gstreamer1.0-plugins-base, gnome-keyring")
+    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, \
+gstreamer1.0-plugins-ugly, gstreamer1.0-libav, gnome-keyring")
 set(CPACK_GENERATOR DEB)
 include(CPack)
