@@ -3,6 +3,7 @@
 #include "connectors/StoreErrors.h"
 #include "core/AppConfig.h"
 #include "core/AppError.h"
+#include "core/FileBytes.h"
 #include "core/LogCategories.h"
 
 #include <QDateTime>
@@ -68,10 +69,6 @@ std::optional<QString> extractId(const Json& answer) {
         id = jsonMemberText(answer, "product_id");
     }
     return id && !id->isEmpty() ? id : std::nullopt;
-}
-
-bool isImage(const LocalMedia& media) {
-    return media.type == QLatin1String("photo") || media.type == QLatin1String("tryon");
 }
 
 QByteArray contentTypeOf(const LocalMedia& media) {
@@ -249,16 +246,13 @@ QCoro::Task<QList<LocalMedia>> MarvuConnector::_prepareMedia(QList<LocalMedia> m
     QList<LocalMedia> prepared;
     prepared.reserve(media.size());
     for (const LocalMedia& item : std::as_const(media)) {
-        QFile file(item.localPath);
-        if (!item.remoteUrl.isEmpty() || !file.exists()) {
+        if (!item.remoteUrl.isEmpty() || !QFile::exists(item.localPath)) {
             prepared.append(item);
             continue;
         }
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw AppError(QStringLiteral("cannot read ") + item.localPath);
-        }
-        auto uploading = _uploadToS3(file.readAll(), QFileInfo(item.localPath).fileName(),
-                                     QString::fromLatin1(contentTypeOf(item)));
+        auto uploading =
+            _uploadToS3(readWholeFile(item.localPath), QFileInfo(item.localPath).fileName(),
+                        QString::fromLatin1(contentTypeOf(item)));
         LocalMedia sent = item;
         sent.remoteUrl = co_await uploading;
         prepared.append(sent);
@@ -505,10 +499,10 @@ QCoro::Task<Json> MarvuConnector::_buildProductBody(LocalProduct product, QList<
         if (item.remoteUrl.isEmpty()) {
             continue;
         }
-        if (isImage(item) && !seen.contains(item.remoteUrl)) {
+        if (item.isImage() && !seen.contains(item.remoteUrl)) {
             seen.insert(item.remoteUrl);
             images.push_back(Json{{"src", item.remoteUrl}});
-        } else if (item.type == QLatin1String("video") && videoUrl.isEmpty()) {
+        } else if (item.isVideo() && videoUrl.isEmpty()) {
             videoUrl = item.remoteUrl;
         }
     }

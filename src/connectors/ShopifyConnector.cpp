@@ -1,6 +1,7 @@
 #include "connectors/ShopifyConnector.h"
 
 #include "core/AppError.h"
+#include "core/FileBytes.h"
 #include "core/LogCategories.h"
 
 #include <QFile>
@@ -28,18 +29,6 @@ HttpClient::Options apiOptions(const std::optional<QString>& base, std::chrono::
 
 QString twoDecimals(double value) {
     return QString::number(value, 'f', 2);
-}
-
-bool isImage(const LocalMedia& media) {
-    return media.type == QLatin1String("photo") || media.type == QLatin1String("tryon");
-}
-
-QByteArray readWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw AppError(QStringLiteral("cannot read ") + path);
-    }
-    return file.readAll();
 }
 
 // The data member of a GraphQL answer's operation, or a discarded value.
@@ -150,12 +139,12 @@ QString ShopifyConnector::_videoMime(const QString& path) {
 Json ShopifyConnector::_buildImagePayloads(const QList<LocalMedia>& media) {
     Json images = Json::array();
     for (const LocalMedia& item : media) {
-        if (!isImage(item)) {
+        if (!item.isImage()) {
             continue;
         }
         if (!item.localPath.isEmpty() && QFileInfo::exists(item.localPath)) {
             images.push_back(
-                {{"attachment", QString::fromLatin1(readWhole(item.localPath).toBase64())},
+                {{"attachment", QString::fromLatin1(readWholeFile(item.localPath).toBase64())},
                  {"filename", QFileInfo(item.localPath).fileName()}});
         } else if (!item.remoteUrl.isEmpty()) {
             images.push_back({{"src", item.remoteUrl}});
@@ -360,7 +349,7 @@ QCoro::Task<std::optional<QString>> ShopifyConnector::_uploadProductVideo(QStrin
                                                                           QString remoteId) {
     const QString name = QFileInfo(path).fileName();
     const QString mime = _videoMime(path);
-    const QByteArray bytes = readWhole(path);
+    const QByteArray bytes = readWholeFile(path);
     const std::shared_ptr<HttpClient> graphql = _graphql;
     auto staging = graphql->send(
         {.method = "POST",

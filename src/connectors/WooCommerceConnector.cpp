@@ -2,6 +2,7 @@
 
 #include "connectors/StoreErrors.h"
 #include "core/AppError.h"
+#include "core/FileBytes.h"
 #include "core/LogCategories.h"
 
 #include <QFile>
@@ -12,18 +13,6 @@
 namespace tessivane {
 
 namespace {
-
-bool isImage(const LocalMedia& media) {
-    return media.type == QLatin1String("photo") || media.type == QLatin1String("tryon");
-}
-
-QByteArray readWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw AppError(QStringLiteral("cannot read ") + path);
-    }
-    return file.readAll();
-}
 
 QString videoType(const QString& path) {
     const QString extension = QFileInfo(path).suffix().toLower();
@@ -223,10 +212,10 @@ QCoro::Task<WooCommerceConnector::Images>
 WooCommerceConnector::_uploadImages(QList<LocalMedia> media) {
     Images images;
     for (const LocalMedia& item : std::as_const(media)) {
-        if (!isImage(item) || item.localPath.isEmpty() || !QFileInfo::exists(item.localPath)) {
+        if (!item.isImage() || item.localPath.isEmpty() || !QFileInfo::exists(item.localPath)) {
             continue;
         }
-        const QByteArray bytes = readWhole(item.localPath);
+        const QByteArray bytes = readWholeFile(item.localPath);
         const QString name = QFileInfo(item.localPath).fileName();
         try {
             const std::shared_ptr<HttpClient> library = _media;
@@ -270,7 +259,7 @@ WooCommerceConnector::_uploadFirstVideo(QList<LocalMedia> media) {
             co_return item.remoteUrl;
         }
         auto uploading =
-            _uploadWpMedia(readWhole(item.localPath), QFileInfo(item.localPath).fileName(),
+            _uploadWpMedia(readWholeFile(item.localPath), QFileInfo(item.localPath).fileName(),
                            videoType(item.localPath));
         const std::optional<WpMediaUpload> upload = co_await uploading;
         if (upload && upload->url && !upload->url->isEmpty()) {

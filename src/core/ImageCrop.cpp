@@ -41,9 +41,9 @@ QImage resizeNearest(const QImage& source, const QRect& cut, int w, int h) {
 
 } // namespace
 
-QImage cropAndResizeImage(const QImage& image, const MediaPreset& preset) {
-    const int W = image.width();
-    const int H = image.height();
+QRect presetCropRect(QSize size, const MediaPreset& preset) {
+    const int W = size.width();
+    const int H = size.height();
     const double target = static_cast<double>(preset.width) / preset.height;
     const double ratio = H > 0 ? static_cast<double>(W) / H : 0.0;
     QRect cut(0, 0, W, H);
@@ -56,7 +56,11 @@ QImage cropAndResizeImage(const QImage& image, const MediaPreset& preset) {
         const int top = static_cast<int>(std::lround((H - kept) / 2.0));
         cut = QRect(0, top, W, kept);
     }
-    return resizeNearest(image, cut, preset.width, preset.height);
+    return cut;
+}
+
+QImage cropAndResizeImage(const QImage& image, const MediaPreset& preset) {
+    return resizeNearest(image, presetCropRect(image.size(), preset), preset.width, preset.height);
 }
 
 int effectiveCameraTurns(int turns) {

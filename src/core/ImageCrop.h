@@ -11,6 +11,8 @@ namespace tessivane {
 
 // Centre-crops the image to the preset's aspect ratio and scales it to exactly the preset's
 // size by nearest-neighbour sampling. An image without pixels counts as 0 × 0.
+// The centred part of a picture of `size` that has the preset's aspect ratio.
+QRect presetCropRect(QSize size, const MediaPreset& preset);
 QImage cropAndResizeImage(const QImage& image, const MediaPreset& preset);
 
 // The lowest two bits of a clockwise quarter-turn count (−1 gives 3).

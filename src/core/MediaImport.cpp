@@ -1,6 +1,7 @@
 #include "core/MediaImport.h"
 
 #include "core/AppError.h"
+#include "core/FileBytes.h"
 #include "core/PhotoPipeline.h"
 
 #include <QDir>
@@ -28,11 +29,10 @@ QString mediaFolder(const QString& name) {
 
 QString importPhoto(const QString& input, const QString& folder, const MediaPreset& preset,
                     int quarterTurns) {
-    QFile source(input);
-    if (!QFileInfo(input).isFile() || !source.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(input).isFile()) {
         throw AppError(QStringLiteral("cannot read ") + input);
     }
-    return storePhoto(source.readAll(), folder, preset, quarterTurns);
+    return storePhoto(readWholeFile(input), folder, preset, quarterTurns);
 }
 
 QString storePhoto(const QByteArray& bytes, const QString& folder, const MediaPreset& preset,

@@ -12,19 +12,6 @@ namespace tessivane {
 
 namespace {
 
-// The width and height of the part of a `w` × `h` picture that the crop keeps.
-QSize keptBy(const MediaPreset& preset, int w, int h) {
-    const double target = static_cast<double>(preset.width) / preset.height;
-    const double ratio = static_cast<double>(w) / h;
-    if (ratio > target) {
-        return {static_cast<int>(h * target), h};
-    }
-    if (ratio < target) {
-        return {w, static_cast<int>(w / target)};
-    }
-    return {w, h};
-}
-
 // Decodes the picture no larger than the crop needs: a JPEG decoder scales by 1/2, 1/4 or 1/8
 // while it decodes, so a 48-megapixel photo never lies in memory at full size. The divisor is
 // the largest that still leaves the kept part at least as large as the preset.
@@ -36,7 +23,7 @@ QImage decodeFor(const QByteArray& bytes, const MediaPreset& preset, int quarter
     const QSize full = reader.size();
     if (full.isValid() && !full.isEmpty() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
         const QSize turned = (quarterTurns & 1) != 0 ? full.transposed() : full;
-        const QSize kept = keptBy(preset, turned.width(), turned.height());
+        const QSize kept = presetCropRect(turned, preset).size();
         for (const int divisor : {8, 4, 2}) {
             if (kept.width() / divisor >= preset.width &&
                 kept.height() / divisor >= preset.height) {

@@ -22,6 +22,12 @@ struct LocalMedia {
     static LocalMedia fromRow(const SqliteStatement& row);
     QVariantMap toMap() const;
 
+    // A photo or a try-on picture.
+    bool isImage() const {
+        return type == QLatin1String("photo") || type == QLatin1String("tryon");
+    }
+    bool isVideo() const { return type == QLatin1String("video"); }
+
     bool operator==(const LocalMedia&) const = default;
 };
 

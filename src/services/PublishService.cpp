@@ -6,20 +6,11 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <functional>
 
 namespace tessivane {
 
-namespace {
-
-bool isImage(const LocalMedia& media) {
-    return media.type == QLatin1String("photo") || media.type == QLatin1String("tryon");
-}
-
-bool isVideo(const LocalMedia& media) {
-    return media.type == QLatin1String("video");
-}
-
-} // namespace
+namespace {} // namespace
 
 int BatchPublishResult::successCount() const {
     return static_cast<int>(std::count_if(items.begin(), items.end(),
@@ -44,7 +35,7 @@ PublishService::PublishService(AppDatabase& db, ConnectorFactory connectors,
 
 std::optional<QString> PublishService::validateForPublish(const LocalProduct& product,
                                                           const QList<LocalMedia>& media) {
-    if (std::none_of(media.begin(), media.end(), isImage)) {
+    if (std::none_of(media.begin(), media.end(), std::mem_fn(&LocalMedia::isImage))) {
         return QStringLiteral("missing_photo");
     }
     if (product.title.trimmed().size() < 3) {
@@ -89,9 +80,9 @@ QCoro::Task<PublishResult> PublishService::publish(QString productId, L10n l10n,
     QList<LocalMedia> chosen;
     QList<LocalMedia> leftOut;
     for (const LocalMedia& item : stored) {
-        (options.includeVideo || !isVideo(item) ? chosen : leftOut).append(item);
+        (options.includeVideo || !item.isVideo() ? chosen : leftOut).append(item);
     }
-    report(0.25, std::any_of(chosen.begin(), chosen.end(), isVideo)
+    report(0.25, std::any_of(chosen.begin(), chosen.end(), std::mem_fn(&LocalMedia::isVideo))
                      ? "publish.progress.upload_media"
                      : "publish.progress.upload_images");
 

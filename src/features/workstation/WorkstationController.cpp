@@ -12,16 +12,15 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <algorithm>
+#include <functional>
+
 namespace tessivane {
 
 namespace {
 
 QString newId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-bool isImage(const LocalMedia& medium) {
-    return medium.type == QLatin1String("photo") || medium.type == QLatin1String("tryon");
 }
 
 } // namespace
@@ -50,14 +49,15 @@ QCoro::Task<> WorkstationController::loadSettings() {
 
 QList<LocalMedia> WorkstationController::images() const {
     QList<LocalMedia> list;
-    std::copy_if(_media.begin(), _media.end(), std::back_inserter(list), isImage);
+    std::copy_if(_media.begin(), _media.end(), std::back_inserter(list),
+                 std::mem_fn(&LocalMedia::isImage));
     return list;
 }
 
 QList<LocalMedia> WorkstationController::videos() const {
     QList<LocalMedia> list;
     std::copy_if(_media.begin(), _media.end(), std::back_inserter(list),
-                 [](const LocalMedia& medium) { return medium.type == QLatin1String("video"); });
+                 std::mem_fn(&LocalMedia::isVideo));
     return list;
 }
 
@@ -143,23 +143,8 @@ QCoro::Task<> WorkstationController::videoCameraChosen(QString name) {
     }
 }
 
-QCoro::Task<> WorkstationController::savePhotoResolution(QString presetId) {
-    auto saving = _save({.photoResolution = presetId}, true);
-    co_await saving;
-}
-
-QCoro::Task<> WorkstationController::saveVideoResolution(QString presetId) {
-    auto saving = _save({.videoResolution = presetId}, true);
-    co_await saving;
-}
-
-QCoro::Task<> WorkstationController::savePhotoRotation(int quarterTurns) {
-    auto saving = _save({.photoRotateTurns = quarterTurns}, true);
-    co_await saving;
-}
-
-QCoro::Task<> WorkstationController::saveVideoRotation(int quarterTurns) {
-    auto saving = _save({.videoRotateTurns = quarterTurns}, true);
+QCoro::Task<> WorkstationController::saveAtOnce(AppSettings::Changes changes) {
+    auto saving = _save(std::move(changes), true);
     co_await saving;
 }
 

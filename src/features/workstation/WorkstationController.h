@@ -49,10 +49,8 @@ public:
     // What the panels report.
     QCoro::Task<> photoCameraChosen(QString name);
     QCoro::Task<> videoCameraChosen(QString name);
-    QCoro::Task<> savePhotoResolution(QString presetId);
-    QCoro::Task<> saveVideoResolution(QString presetId);
-    QCoro::Task<> savePhotoRotation(int quarterTurns);
-    QCoro::Task<> saveVideoRotation(int quarterTurns);
+    // A preset or rotation changed in a panel's header: saved, and kept at once.
+    QCoro::Task<> saveAtOnce(AppSettings::Changes changes);
 
 signals:
     void mediaChanged();

@@ -79,10 +79,8 @@ WorkstationScreen::WorkstationScreen(Registry& registry, QWidget* parent)
     });
     connect(_controller, &WorkstationController::propsChanged, this,
             &WorkstationScreen::_pushProps);
-    connect(_controller, &WorkstationController::mediaChanged, this, [this] {
-        _showMedia();
-        _pushProps();
-    });
+    connect(_controller, &WorkstationController::mediaChanged, this,
+            &WorkstationScreen::_pushProps);
     startTask(this, _registry, _start());
 }
 
@@ -146,16 +144,16 @@ void WorkstationScreen::_buildCapture() {
         startTask(this, _registry, _controller->videoCameraChosen(name));
     });
     connect(photo, &CapturePanelController::resolutionChanged, this, [this](const QString& id) {
-        startTask(this, _registry, _controller->savePhotoResolution(id));
+        startTask(this, _registry, _controller->saveAtOnce({.photoResolution = id}));
     });
     connect(video, &CapturePanelController::resolutionChanged, this, [this](const QString& id) {
-        startTask(this, _registry, _controller->saveVideoResolution(id));
+        startTask(this, _registry, _controller->saveAtOnce({.videoResolution = id}));
     });
     connect(photo, &CapturePanelController::rotationChanged, this, [this](int turns) {
-        startTask(this, _registry, _controller->savePhotoRotation(turns));
+        startTask(this, _registry, _controller->saveAtOnce({.photoRotateTurns = turns}));
     });
     connect(video, &CapturePanelController::rotationChanged, this, [this](int turns) {
-        startTask(this, _registry, _controller->saveVideoRotation(turns));
+        startTask(this, _registry, _controller->saveAtOnce({.videoRotateTurns = turns}));
     });
     for (MediaGallery* gallery : {_photoGallery, _videoGallery}) {
         connect(gallery, &MediaGallery::removeRequested, controller,

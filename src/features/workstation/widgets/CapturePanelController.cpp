@@ -120,7 +120,8 @@ QCoro::Task<> CapturePanelController::_discover() {
         }
         _cameras = cameras;
         if (cameras.isEmpty()) {
-            _status = statusText();
+            // The placeholder then reads the role's "not started" text, in the current language.
+            _status.reset();
         } else {
             _selectedName = cameras.front().name;
             for (const CameraDescription& camera : cameras) {

@@ -114,12 +114,7 @@ int MediaGallery::tileWidth(int available) {
 }
 
 void MediaGallery::setItems(const QList<LocalMedia>& items, double aspectRatio) {
-    const bool same = aspectRatio == _aspect && items.size() == _items.size() &&
-                      std::equal(items.begin(), items.end(), _items.begin(),
-                                 [](const LocalMedia& a, const LocalMedia& b) {
-                                     return a.id == b.id && a.localPath == b.localPath &&
-                                            a.remoteUrl == b.remoteUrl;
-                                 });
+    const bool same = aspectRatio == _aspect && items == _items;
     _items = items;
     _aspect = aspectRatio;
     if (!same || _tiles.isEmpty()) {

@@ -108,7 +108,7 @@ QWidget* videoBody(const LocalMedia& medium, const L10n& l10n,
 
 QCoro::Task<> showMediaPreview(QWidget* context, LocalMedia medium, L10n l10n,
                                std::shared_ptr<Launcher> launcher) {
-    const bool video = medium.type == QLatin1String("video");
+    const bool video = medium.isVideo();
     QWidget* body = video ? videoBody(medium, l10n, launcher) : imageBody(medium, l10n);
     auto showing =
         showWsPopup(context,

@@ -22,10 +22,6 @@ QNetworkAccessManager& pictureNetwork() {
     return manager;
 }
 
-bool isVideo(const LocalMedia& medium) {
-    return medium.type == QLatin1String("video");
-}
-
 // The white play mark of a video tile.
 void paintPlayMark(QPainter& painter, QPointF centre, qreal size) {
     painter.setPen(Qt::NoPen);
@@ -88,7 +84,7 @@ MediaThumbnail::MediaThumbnail(LocalMedia medium, double aspectRatio, QWidget* p
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const QPointer<MediaThumbnail> self(this);
-    if (isVideo(_medium)) {
+    if (_medium.isVideo()) {
         auto loading = [](QPointer<MediaThumbnail> self, QString path) -> QCoro::Task<> {
             auto grabbing = videoPosterFrame(path);
             const QImage still = co_await grabbing;
@@ -129,7 +125,7 @@ void MediaThumbnail::paintEvent(QPaintEvent*) {
     QPainterPath rounded;
     rounded.addRoundedRect(box, 8, 8);
     painter.setClipPath(rounded);
-    if (isVideo(_medium)) {
+    if (_medium.isVideo()) {
         painter.fillRect(box, QColor(0x1A, 0x1A, 0x1A));
         paintCovering(painter, _picture, box);
         paintPlayMark(painter, box.center(), 36);

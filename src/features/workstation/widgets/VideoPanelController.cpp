@@ -44,6 +44,15 @@ void VideoPanelController::update(const CaptureProps& next) {
     CapturePanelController::update(next);
 }
 
+bool VideoPanelController::_atLimit() {
+    // One video per product, whatever the limit says.
+    if (_props.count < 1) {
+        return false;
+    }
+    _error(QStringLiteral("video limit ") + QString::number(_props.limit));
+    return true;
+}
+
 void VideoPanelController::_beforeStart() {
     _recording = false;
     _elapsed = 0;
@@ -71,8 +80,7 @@ QCoro::Task<> VideoPanelController::toggleRecord() {
         co_await finishing;
         co_return;
     }
-    if (_props.count >= 1) {
-        _error(QStringLiteral("video limit ") + QString::number(_props.limit));
+    if (_atLimit()) {
         co_return;
     }
     const int seconds = _props.recordingSeconds;
@@ -83,15 +91,9 @@ QCoro::Task<> VideoPanelController::toggleRecord() {
     emit changed();
     _info(QStringLiteral("recording ") + QString::number(seconds) + QStringLiteral("s..."));
 
-    std::exception_ptr failure;
-    try {
-        auto beginning = _beginRecording(_controller);
-        co_await beginning;
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
+    auto beginning = _beginRecording(_controller);
+    std::exception_ptr failure = (co_await beginning).failure;
+    if (!failure || !self) {
         co_return;
     }
     if (isCameraRecordMediaTypeError(failure)) {
@@ -104,35 +106,35 @@ QCoro::Task<> VideoPanelController::toggleRecord() {
             co_return;
         }
         if (replacement) {
-            try {
-                auto beginning = _beginRecording(replacement);
-                co_await beginning;
+            auto again = _beginRecording(replacement);
+            failure = (co_await again).failure;
+            if (!failure || !self) {
                 co_return;
-            } catch (...) {
-                failure = std::current_exception();
             }
         }
-    }
-    if (!self) {
-        co_return;
     }
     ++_clock;
     _error(QStringLiteral("record start failed: ") + textOf(failure));
     _endRecordingState();
 }
 
-QCoro::Task<> VideoPanelController::_beginRecording(std::shared_ptr<CameraController> camera) {
+QCoro::Task<VideoPanelController::RecordingStart>
+VideoPanelController::_beginRecording(std::shared_ptr<CameraController> camera) {
     const QPointer<VideoPanelController> self(this);
-    auto starting = camera->startVideoRecording();
-    co_await starting;
-    if (!self) {
-        co_return;
+    try {
+        auto starting = camera->startVideoRecording();
+        co_await starting;
+    } catch (...) {
+        co_return RecordingStart{std::current_exception()};
     }
-    const quint64 clock = ++_clock;
-    _elapsed = 0;
-    _remaining = _props.recordingSeconds;
-    emit changed();
-    _env.scheduler->after(1s, this, [this, clock] { _tick(clock); });
+    if (self) {
+        const quint64 clock = ++_clock;
+        _elapsed = 0;
+        _remaining = _props.recordingSeconds;
+        emit changed();
+        _env.scheduler->after(1s, this, [this, clock] { _tick(clock); });
+    }
+    co_return RecordingStart{};
 }
 
 void VideoPanelController::_tick(quint64 clock) {
@@ -242,8 +244,7 @@ QCoro::Task<> VideoPanelController::importVideo() {
         _error(QStringLiteral("cannot import while recording"));
         co_return;
     }
-    if (_props.count >= 1) {
-        _error(QStringLiteral("video limit ") + QString::number(_props.limit));
+    if (_atLimit()) {
         co_return;
     }
     const QString folder = QDir(_env.mediaRoot).filePath(QStringLiteral("videos"));

@@ -36,7 +36,15 @@ private:
     void _beforeStart() override;
     void _beforeRelease() override { ++_clock; }
 
-    QCoro::Task<> _beginRecording(std::shared_ptr<CameraController> camera);
+    // Logs and answers true when the product already has its video.
+    bool _atLimit();
+    // How starting a recording went: the failure, or none when it runs. (A task cannot yield
+    // an exception_ptr itself: QCoro would take it for the task's own failure.)
+    struct RecordingStart {
+        std::exception_ptr failure;
+    };
+    // Starts the recording and its clock.
+    QCoro::Task<RecordingStart> _beginRecording(std::shared_ptr<CameraController> camera);
     QCoro::Task<> _finishRecording();
     QCoro::Task<std::shared_ptr<CameraController>> _reopenExcludingForRecord(QString failedName);
     void _tick(quint64 clock);
