@@ -37,6 +37,10 @@ void AppLogService::info(const QString& message) {
     _add(AppLogLevel::info, message);
 }
 
+void AppLogService::write(const QString& message, bool isError) {
+    _add(isError ? AppLogLevel::error : AppLogLevel::info, message);
+}
+
 void AppLogService::error(const QString& message) {
     _add(AppLogLevel::error, message);
 }

@@ -29,6 +29,8 @@ public:
 
     void info(const QString& message);
     void error(const QString& message);
+    // `error` when `isError`, otherwise `info` (for signals that carry the level as a flag).
+    void write(const QString& message, bool isError);
     const QList<AppLogEntry>& entries() const { return _entries; }
     void clear();
     // Writes the entries, oldest first, to "logs/tessivane_<epoch ms>.csv" in the

@@ -1,0 +1,49 @@
+#include "services/RemoteMediaCache.h"
+
+#include "core/HttpClient.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+#include <QUuid>
+
+namespace tessivane {
+
+QString remoteMediaExtension(const QString& url) {
+    const QString suffix = QFileInfo(QUrl(url).path()).suffix();
+    if (suffix.isEmpty() || suffix.size() + 1 > 5) {
+        return QStringLiteral(".bin");
+    }
+    return QLatin1Char('.') + suffix;
+}
+
+QCoro::Task<std::optional<QString>> cacheRemoteMedia(QString url, QString baseName,
+                                                     QString folder) {
+    if (!url.startsWith(QLatin1String("http"))) {
+        co_return std::nullopt;
+    }
+    try {
+        if (!QDir().mkpath(folder)) {
+            co_return std::nullopt;
+        }
+        const QString path = QDir(folder).filePath(
+            baseName + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+            remoteMediaExtension(url));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            co_return std::nullopt;
+        }
+        HttpClient client(HttpClient::Options{});
+        auto downloading = client.download({.path = url}, &file, {});
+        co_await downloading;
+        if (!file.commit()) {
+            co_return std::nullopt;
+        }
+        co_return path;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+} // namespace tessivane

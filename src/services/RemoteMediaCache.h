@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace tessivane {
+
+// Keeps a local copy of a marketplace file in `folder` (created when missing) as
+// baseName + "-" + a new UUID + the URL path's extension (".bin" when it has none or one
+// longer than 5 characters). None for an address that does not start with "http" and on any
+// failure; nothing half-written stays behind.
+QCoro::Task<std::optional<QString>> cacheRemoteMedia(QString url, QString baseName, QString folder);
+
+// The extension the cached copy of `url` gets, with its dot.
+QString remoteMediaExtension(const QString& url);
+
+} // namespace tessivane
