@@ -43,8 +43,19 @@ void TessivaneApp::showCurrentPage() {
         _shell = new AppShell(_registry);
         _backdrop->setPage(_shell);
     }
+    const std::optional<QString> id = match->queryParams.contains(QStringLiteral("id"))
+                                          ? std::optional(match->queryParams.value("id"))
+                                          : std::nullopt;
+    if (match->route == Route::workstation) {
+        // The workstation stays when only its product changes.
+        if (auto* workstation = qobject_cast<WorkstationScreen*>(_shell->page())) {
+            workstation->setRouteId(id);
+            _shell->showPage(workstation, _router->location());
+            return;
+        }
+    }
     QWidget* page = match->route == Route::workstation
-                        ? static_cast<QWidget*>(new WorkstationScreen(_registry))
+                        ? static_cast<QWidget*>(new WorkstationScreen(_registry, id))
                         : new QWidget();
     _shell->showPage(page, _router->location());
 }

@@ -23,4 +23,11 @@ const AsyncProvider<std::optional<AuthUser>> authUserProvider{
     },
 };
 
+QCoro::Task<> signOut(Registry& registry) {
+    const auto auth = registry.read(authServiceProvider);
+    auto signingOut = auth->logout();
+    co_await signingOut;
+    registry.invalidate(authUserProvider);
+}
+
 } // namespace tessivane

@@ -135,7 +135,7 @@ AppShell::AppShell(Registry& registry, QWidget* parent)
     _signOutButton->setCursor(Qt::PointingHandCursor);
     column->addWidget(_signOutButton, 0, Qt::AlignHCenter);
     connect(_signOutButton, &QToolButton::clicked, this,
-            [this] { startTask(this, _registry, _signOut()); });
+            [this] { startTask(this, _registry, signOut(_registry)); });
 
     connect(&_registry, &Registry::changed, this, [this](const QString& key) {
         if (key == l10nProvider.key) {
@@ -182,12 +182,14 @@ int AppShell::selectedIndex() const {
 }
 
 void AppShell::showPage(QWidget* page, const QString& location) {
-    if (_page != nullptr) {
-        _page->deleteLater();
-    }
-    _page = page;
-    if (_page != nullptr) {
-        _pageArea->addWidget(_page);
+    if (page != _page) {
+        if (_page != nullptr) {
+            _page->deleteLater();
+        }
+        _page = page;
+        if (_page != nullptr) {
+            _pageArea->addWidget(_page);
+        }
     }
     const int selected = _indexForLocation(location);
     for (int i = 0; i < _items.size(); ++i) {
@@ -233,14 +235,6 @@ void AppShell::_refreshAccount() {
         user.hasValue() && user.value->has_value() ? (*user.value)->email : QString();
     _account->setFullText(email);
     _account->setToolTip(email);
-}
-
-QCoro::Task<> AppShell::_signOut() {
-    Registry& registry = _registry;
-    const auto auth = registry.read(authServiceProvider);
-    auto signingOut = auth->logout();
-    co_await signingOut;
-    registry.invalidate(authUserProvider);
 }
 
 } // namespace tessivane

@@ -21,7 +21,8 @@ class AppShell : public QWidget {
 public:
     explicit AppShell(Registry& registry, QWidget* parent = nullptr);
 
-    // Shows `page` (taking ownership) for `location` and selects the matching rail entry.
+    // Shows `page` (taking ownership; the page shown already stays) for `location` and selects
+    // the matching rail entry.
     void showPage(QWidget* page, const QString& location);
     QWidget* page() const { return _page; }
     int selectedIndex() const;
@@ -40,7 +41,6 @@ private:
     void _onNavSelected(int index);
     void _relabel();
     void _refreshAccount();
-    QCoro::Task<> _signOut();
 
     Registry& _registry;
     QWidget* _page = nullptr;

@@ -5,21 +5,28 @@
 #include "features/workstation/widgets/LogPanel.h"
 #include "features/workstation/widgets/MediaFilePicker.h"
 #include "features/workstation/widgets/MediaGallery.h"
+#include "features/workstation/widgets/MediaPreview.h"
 #include "features/workstation/widgets/ProductFormCard.h"
 #include "features/workstation/widgets/ScalePanel.h"
+#include "features/workstation/widgets/SubmitDialog.h"
 #include "features/workstation/widgets/VideoPanel.h"
+#include "features/workstation/widgets/WorkstationHeader.h"
 #include "providers/CameraProviders.h"
 #include "providers/LauncherProviders.h"
 #include "providers/LogProviders.h"
+#include "providers/SettingsProviders.h"
 #include "providers/Registry.h"
 #include "providers/SchedulerProviders.h"
-#include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
+#include "theme/WsPopup.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,23 +35,37 @@ namespace tessivane {
 
 namespace {
 
+constexpr auto kFocusDebounce = std::chrono::milliseconds(120);
+
 double aspectOf(const MediaPreset& preset) {
     return preset.width / double(preset.height);
 }
 
+QCoro::Task<bool> askOver(QPointer<QWidget> screen, WorkstationDialog dialog) {
+    if (!screen) {
+        co_return false;
+    }
+    auto asking = showSubmitDialog(screen, std::move(dialog));
+    co_return co_await asking;
+}
+
 } // namespace
 
-WorkstationScreen::WorkstationScreen(Registry& registry, QWidget* parent)
+WorkstationScreen::WorkstationScreen(Registry& registry, std::optional<QString> id,
+                                     QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
-    , _controller(new WorkstationController(registry, this))
+    , _controller(new WorkstationController(registry, std::move(id), this))
+    , _header(new WorkstationHeader(registry))
     , _scroll(new QScrollArea())
     , _topRow(new QWidget())
     , _bottomRow(new QWidget())
-    , _scalePanel(new ScalePanel(registry, QStringLiteral("lb"))) {
+    , _scalePanel(new ScalePanel(registry, QStringLiteral("lb")))
+    , _form(new ProductFormCard(registry, _controller)) {
     auto* top = new QHBoxLayout(_topRow);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(12);
+    top->addWidget(_form, 2, Qt::AlignTop);
     auto* bottom = new QHBoxLayout(_bottomRow);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(12);
@@ -67,13 +88,15 @@ WorkstationScreen::WorkstationScreen(Registry& registry, QWidget* parent)
     _scroll->viewport()->setAutoFillBackground(false);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(_scroll);
+    outer->setSpacing(0);
+    outer->addWidget(_header);
+    outer->addWidget(_scroll, 1);
 
-    registry.read(appLogProvider)->info(registry.read(l10nProvider).t(QStringLiteral("ws.ready")));
+    _controller->setDialogs([screen = QPointer<QWidget>(this)](WorkstationDialog dialog) {
+        return askOver(screen, std::move(dialog));
+    });
     connect(&_registry, &Registry::changed, this, [this](const QString& key) {
-        if (key == settingsProvider.key) {
-            startTask(this, _registry, _controller->loadSettings());
-        } else if (key == l10nProvider.key) {
+        if (key == l10nProvider.key) {
             _relabel();
         }
     });
@@ -81,16 +104,54 @@ WorkstationScreen::WorkstationScreen(Registry& registry, QWidget* parent)
             &WorkstationScreen::_pushProps);
     connect(_controller, &WorkstationController::mediaChanged, this,
             &WorkstationScreen::_pushProps);
+    connect(_controller, &WorkstationController::stateChanged, this,
+            &WorkstationScreen::_showState);
+    connect(_controller, &WorkstationController::scanFocusWanted, this, [this](bool always) {
+        QTimer::singleShot(0, this, [this, always] {
+            if (always) {
+                _form->scanField()->setFocus(Qt::OtherFocusReason);
+            } else {
+                _recoverScanFocus();
+            }
+        });
+    });
+    connect(_scalePanel, &ScalePanel::weightApplied, _controller,
+            &WorkstationController::applyLastScaleReading);
+    connect(_form, &ProductFormCard::photoRequested, this, &WorkstationScreen::_handlePhoto);
+    connect(_form, &ProductFormCard::importPhotoRequested, this,
+            &WorkstationScreen::_handleImportPhoto);
+    connect(_form, &ProductFormCard::recordRequested, this, &WorkstationScreen::_handleRecord);
+    connect(_form, &ProductFormCard::importVideoRequested, this,
+            &WorkstationScreen::_handleImportVideo);
+    connect(_form, &ProductFormCard::previewRequested, this, [this](const LocalMedia& medium) {
+        startTask(this, _registry,
+                  showMediaPreview(this, medium, _registry.read(l10nProvider),
+                                   _registry.read(launcherProvider)));
+    });
+    connect(qApp, &QApplication::focusChanged, this, &WorkstationScreen::_onGlobalFocusChange);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) {
+                    QTimer::singleShot(0, this, &WorkstationScreen::_recoverScanFocus);
+                }
+            });
     startTask(this, _registry, _start());
+}
+
+void WorkstationScreen::setRouteId(const std::optional<QString>& id) {
+    _controller->setRouteId(id);
 }
 
 QCoro::Task<> WorkstationScreen::_start() {
     const QPointer<WorkstationScreen> self(this);
     auto loading = _controller->loadSettings();
     co_await loading;
-    if (self) {
-        _buildCapture();
+    if (!self) {
+        co_return;
     }
+    _buildCapture();
+    auto starting = _controller->start();
+    co_await starting;
 }
 
 void WorkstationScreen::_buildCapture() {
@@ -119,11 +180,9 @@ void WorkstationScreen::_buildCapture() {
         new MediaGallery({}, aspectOf(_videoPanel->controller()->preset()), l10n, launcher);
     _photoPanel->setGallery(_photoGallery);
     _videoPanel->setGallery(_videoGallery);
-    _form = new ProductFormCard(l10n);
     auto* top = static_cast<QHBoxLayout*>(_topRow->layout());
-    top->addWidget(_photoPanel, 1, Qt::AlignTop);
-    top->addWidget(_videoPanel, 1, Qt::AlignTop);
-    top->addWidget(_form, 2, Qt::AlignTop);
+    top->insertWidget(0, _photoPanel, 1, Qt::AlignTop);
+    top->insertWidget(1, _videoPanel, 1, Qt::AlignTop);
 
     WorkstationController* controller = _controller;
     for (CapturePanelController* panel :
@@ -159,25 +218,49 @@ void WorkstationScreen::_buildCapture() {
         connect(gallery, &MediaGallery::removeRequested, controller,
                 &WorkstationController::removeMedia);
     }
-    connect(_form, &ProductFormCard::photoRequested, this,
-            [this] { startTask(this, _registry, _photoPanel->controller()->capturePhoto()); });
-    connect(_form, &ProductFormCard::importPhotoRequested, this,
-            [this] { startTask(this, _registry, _photoPanel->controller()->importPhoto()); });
-    connect(_form, &ProductFormCard::recordRequested, this,
-            [this] { startTask(this, _registry, _videoPanel->controller()->toggleRecord()); });
-    connect(_form, &ProductFormCard::importVideoRequested, this,
-            [this] { startTask(this, _registry, _videoPanel->controller()->importVideo()); });
-    connect(_form, &ProductFormCard::clearImagesRequested, controller,
-            &WorkstationController::clearImages);
     photo->boot();
     video->boot();
     _pushProps();
 }
 
-void WorkstationScreen::_pushProps() {
-    if (const auto& settings = _controller->settings()) {
-        _scalePanel->setUnit(settings->weightUnit);
+void WorkstationScreen::_handlePhoto() {
+    if (_photoPanel == nullptr) {
+        _controller->log(_registry.read(l10nProvider).t(QStringLiteral("log.photo_cam_not_ready")),
+                         true);
+        return;
     }
+    startTask(this, _registry, _photoPanel->controller()->capturePhoto());
+}
+
+void WorkstationScreen::_handleImportPhoto() {
+    if (_photoPanel == nullptr) {
+        _controller->log(
+            _registry.read(l10nProvider).t(QStringLiteral("log.photo_panel_not_ready")), true);
+        return;
+    }
+    startTask(this, _registry, _photoPanel->controller()->importPhoto());
+}
+
+void WorkstationScreen::_handleRecord() {
+    if (_videoPanel == nullptr) {
+        _controller->log(_registry.read(l10nProvider).t(QStringLiteral("log.video_cam_not_ready")),
+                         true);
+        return;
+    }
+    startTask(this, _registry, _videoPanel->controller()->toggleRecord());
+}
+
+void WorkstationScreen::_handleImportVideo() {
+    if (_videoPanel == nullptr) {
+        _controller->log(
+            _registry.read(l10nProvider).t(QStringLiteral("log.video_panel_not_ready")), true);
+        return;
+    }
+    startTask(this, _registry, _videoPanel->controller()->importVideo());
+}
+
+void WorkstationScreen::_pushProps() {
+    _scalePanel->setUnit(_controller->weightUnit());
     if (_photoPanel == nullptr) {
         return;
     }
@@ -192,9 +275,13 @@ void WorkstationScreen::_showMedia() {
     }
     _photoGallery->setItems(_controller->images(), aspectOf(_photoPanel->controller()->preset()));
     _videoGallery->setItems(_controller->videos(), aspectOf(_videoPanel->controller()->preset()));
-    const CaptureProps photo = _controller->photoProps();
-    _form->setMedia(photo.count, photo.limit, int(_controller->videos().size()),
-                    _controller->recording());
+}
+
+void WorkstationScreen::_showState() {
+    _header->setBusy(_controller->busyText(), _controller->progress());
+    // While busy the page takes no pointer input; the keyboard is not affected.
+    _scroll->setAttribute(Qt::WA_TransparentForMouseEvents, _controller->busy());
+    _scalePanel->setUnit(_controller->weightUnit());
 }
 
 void WorkstationScreen::_relabel() {
@@ -202,7 +289,35 @@ void WorkstationScreen::_relabel() {
         const L10n l10n = _registry.read(l10nProvider);
         _photoPanel->setL10n(l10n);
         _videoPanel->setL10n(l10n);
-        _form->setL10n(l10n);
+    }
+}
+
+bool WorkstationScreen::_popupOpen() const {
+    const auto popups = window()->findChildren<WsPopup*>();
+    return std::any_of(popups.begin(), popups.end(),
+                       [](const WsPopup* popup) { return popup->isVisible(); });
+}
+
+void WorkstationScreen::_onGlobalFocusChange() {
+    if (_controller->busy()) {
+        return;
+    }
+    const int generation = ++_focusDebounce;
+    _registry.read(schedulerProvider)->after(kFocusDebounce, this, [this, generation] {
+        if (generation == _focusDebounce && !_controller->busy()) {
+            _recoverScanFocus();
+        }
+    });
+}
+
+void WorkstationScreen::_recoverScanFocus() {
+    if (!isVisible() || _popupOpen()) {
+        return;
+    }
+    // Nothing holds the focus, or only a container that takes no typing.
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || focused == window() || qobject_cast<const QScrollArea*>(focused)) {
+        _form->scanField()->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -1,68 +1,493 @@
 #include "features/workstation/widgets/ProductFormCard.h"
 
+#include "features/workstation/ProductOptionsController.h"
+#include "features/workstation/WorkstationController.h"
+#include "features/workstation/widgets/AttrDropdown.h"
+#include "features/workstation/widgets/FormGroup.h"
+#include "features/workstation/widgets/MediaCheck.h"
+#include "features/workstation/widgets/SubmitAlertBox.h"
+#include "features/workstation/widgets/UploadedFilesList.h"
+#include "providers/DatabaseProviders.h"
+#include "providers/Registry.h"
+#include "providers/SettingsProviders.h"
+#include "providers/StartTask.h"
 #include "theme/FlowLayout.h"
+#include "theme/Spinner.h"
 #include "theme/WsActionButton.h"
 #include "theme/WsPanel.h"
 
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tessivane {
 
-ProductFormCard::ProductFormCard(L10n l10n, QWidget* parent)
+namespace {
+
+enum Action { photo, importPhoto, record, importVideo, ai, weigh, publish, clearForm, clearImages };
+
+void setTextKeepingCursor(QLineEdit* edit, const QString& text) {
+    if (edit->text() != text) {
+        edit->setText(text);
+    }
+}
+
+QString platformLabel(StorePlatform platform) {
+    switch (platform) {
+    case StorePlatform::woocommerce:
+        return QStringLiteral("WooCommerce");
+    case StorePlatform::shopify:
+        return QStringLiteral("Shopify");
+    case StorePlatform::marvu:
+        break;
+    }
+    return QStringLiteral("MARVU");
+}
+
+} // namespace
+
+ProductFormCard::ProductFormCard(Registry& registry, WorkstationController* workstation,
+                                 QWidget* parent)
     : QWidget(parent)
-    , _l10n(std::move(l10n))
-    , _photo(new WsActionButton(QString(), WsActionTone::blue, QStringLiteral("photo_camera")))
-    , _importPhoto(new WsActionButton(QString(), WsActionTone::ghost))
-    , _record(new WsActionButton(QString(), WsActionTone::orange, QStringLiteral("videocam")))
-    , _importVideo(new WsActionButton(QString(), WsActionTone::ghost))
-    , _clearImages(new WsActionButton(QString(), WsActionTone::red)) {
+    , _registry(registry)
+    , _workstation(workstation)
+    , _options(new ProductOptionsController(this))
+    , _l10n(registry.read(l10nProvider))
+    , _includeImage(new MediaCheck(false, true))
+    , _includeVideo(new MediaCheck(true, false))
+    , _recordAudio(new MediaCheck(true, false))
+    , _alert(new SubmitAlertBox()) {
     auto* body = new QWidget();
-    auto* actions = new FlowLayout(body, 8);
-    for (WsActionButton* button : {_photo, _importPhoto, _record, _importVideo, _clearImages}) {
-        actions->addWidget(button);
-    }
-    _panel = new WsPanel(_l10n.t(QStringLiteral("ws.submit")), body);
-    auto* column = new QVBoxLayout(this);
+    auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(_panel);
-    connect(_photo, &WsActionButton::tapped, this, &ProductFormCard::photoRequested);
-    connect(_importPhoto, &WsActionButton::tapped, this, &ProductFormCard::importPhotoRequested);
-    connect(_record, &WsActionButton::tapped, this, &ProductFormCard::recordRequested);
-    connect(_importVideo, &WsActionButton::tapped, this, &ProductFormCard::importVideoRequested);
-    connect(_clearImages, &WsActionButton::tapped, this, &ProductFormCard::clearImagesRequested);
-    _clearImages->setHasAction(true);
-    setMedia(0, 1, 0, false);
+    column->setSpacing(10);
+    auto* checks = new QWidget();
+    auto* checkRow = new QHBoxLayout(checks);
+    checkRow->setContentsMargins(0, 0, 0, 0);
+    checkRow->setSpacing(12);
+    checkRow->addWidget(_includeImage);
+    checkRow->addWidget(_includeVideo);
+    checkRow->addWidget(_recordAudio);
+    column->addWidget(_alert);
+    column->addWidget(_buildActions());
+    column->addWidget(_buildFields());
+    _panel = new WsPanel(QString(), body, checks);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_panel);
+
+    _includeImage->setValue(true);
+    connect(_includeVideo, &MediaCheck::changeRequested, _workstation,
+            &WorkstationController::setIncludeVideo);
+    connect(_recordAudio, &MediaCheck::changeRequested, this, [this](bool on) {
+        startTask(this, _registry, _workstation->saveAtOnce({.recordAudio = on}));
+    });
+    connect(_alert, &SubmitAlertBox::closeRequested, _workstation,
+            &WorkstationController::dismissSubmitAlert);
+    connect(_workstation, &WorkstationController::stateChanged, this, &ProductFormCard::refresh);
+    connect(_workstation, &WorkstationController::propsChanged, this, &ProductFormCard::refresh);
+    connect(_workstation, &WorkstationController::mediaChanged, this, &ProductFormCard::refresh);
+    connect(_workstation, &WorkstationController::fieldsWritten, this,
+            &ProductFormCard::_writeFields);
+    connect(_options, &ProductOptionsController::optionsChanged, this, &ProductFormCard::refresh);
+    connect(&_registry, &Registry::changed, this, [this](const QString& key) {
+        if (key == l10nProvider.key) {
+            _l10n = _registry.read(l10nProvider);
+            _relabel();
+        } else if (key == storesProvider.key) {
+            _refreshStores();
+        }
+    });
+    _options->loadCustomBrands();
+    _relabel();
+    _writeFields();
+    _refreshStores();
 }
 
-void ProductFormCard::setMedia(int images, int photoLimit, int videos, bool recording) {
-    _recording = recording;
-    const bool roomForPhotos = images < photoLimit;
-    for (WsActionButton* button : {_photo, _importPhoto}) {
-        button->setHasAction(roomForPhotos);
-        button->setEnabled(roomForPhotos);
+QWidget* ProductFormCard::_buildActions() {
+    _actions = {
+        new WsActionButton(QString(), WsActionTone::blue, QStringLiteral("photo_camera")),
+        new WsActionButton(QString(), WsActionTone::ghost),
+        new WsActionButton(QString(), WsActionTone::orange, QStringLiteral("videocam")),
+        new WsActionButton(QString(), WsActionTone::ghost),
+        new WsActionButton(QString(), WsActionTone::blue),
+        new WsActionButton(QString(), WsActionTone::ghost),
+        new WsActionButton(QString(), WsActionTone::green),
+        new WsActionButton(QString(), WsActionTone::blue),
+        new WsActionButton(QString(), WsActionTone::red),
+    };
+    auto* row = new QWidget();
+    auto* flow = new FlowLayout(row, 8);
+    for (WsActionButton* button : _actions) {
+        flow->addWidget(button);
     }
-    _record->setHasAction(recording || videos == 0);
-    _record->setEnabled(recording || videos == 0);
-    _importVideo->setHasAction(!recording && videos == 0);
-    _importVideo->setEnabled(!recording && videos == 0);
-    _record->setLook(recording ? WsActionTone::red : WsActionTone::orange,
-                     recording ? QStringLiteral("stop_circle") : QStringLiteral("videocam"));
-    _relabel();
+    WorkstationController* ws = _workstation;
+    connect(_actions[photo], &WsActionButton::tapped, this, &ProductFormCard::photoRequested);
+    connect(_actions[importPhoto], &WsActionButton::tapped, this,
+            &ProductFormCard::importPhotoRequested);
+    connect(_actions[record], &WsActionButton::tapped, this, &ProductFormCard::recordRequested);
+    connect(_actions[importVideo], &WsActionButton::tapped, this,
+            &ProductFormCard::importVideoRequested);
+    connect(_actions[ai], &WsActionButton::tapped, this,
+            [this] { startTask(this, _registry, _workstation->runAi()); });
+    connect(_actions[weigh], &WsActionButton::tapped, ws,
+            &WorkstationController::applyLastScaleReading);
+    connect(_actions[publish], &WsActionButton::tapped, this,
+            [this] { startTask(this, _registry, _workstation->publish()); });
+    connect(_actions[clearForm], &WsActionButton::tapped, ws, &WorkstationController::clearForm);
+    connect(_actions[clearImages], &WsActionButton::tapped, ws,
+            &WorkstationController::clearImages);
+    for (const Action always : {ai, weigh, publish, clearForm, clearImages}) {
+        _actions[always]->setHasAction(true);
+    }
+    return row;
 }
 
-void ProductFormCard::setL10n(const L10n& l10n) {
-    _l10n = l10n;
-    _relabel();
+void ProductFormCard::_bindText(QLineEdit* edit, int field) {
+    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+        _workstation->edit(FormField(field), text);
+    });
+}
+
+QWidget* ProductFormCard::_buildFields() {
+    auto* fields = new QWidget();
+    auto* column = new QVBoxLayout(fields);
+    column->setContentsMargins(0, 4, 0, 0);
+    column->setSpacing(8);
+    const auto add = [&](const QString& key, QWidget* child, bool required = false) {
+        auto* group = new FormGroup(child, required);
+        _groups.append({group, key});
+        column->addWidget(group);
+        return group;
+    };
+
+    _sku = new QLineEdit();
+    _sku->setObjectName(QStringLiteral("skuField"));
+    _skuSpinner = new Spinner(16, 2);
+    auto* skuRow = new QWidget();
+    auto* skuLine = new QHBoxLayout(skuRow);
+    skuLine->setContentsMargins(0, 0, 0, 0);
+    skuLine->addWidget(_sku, 1);
+    skuLine->addWidget(_skuSpinner);
+    add(QStringLiteral("ws.sku"), skuRow);
+    _bindText(_sku, int(FormField::sku));
+
+    _skuChecking = new QLabel();
+    _skuChecking->setProperty("role", "hint");
+    add(QString(), _skuChecking);
+
+    _conflictBox = new QFrame();
+    _conflictBox->setObjectName(QStringLiteral("skuConflictBox"));
+    _conflictBox->setStyleSheet(QStringLiteral(
+        "QFrame#skuConflictBox { background: #FFF8E1; border: 1px solid #FFC107; "
+        "border-radius: 8px; }"));
+    auto* conflict = new QVBoxLayout(_conflictBox);
+    conflict->setContentsMargins(10, 8, 10, 8);
+    _conflictPrompt = new QLabel();
+    _conflictPrompt->setWordWrap(true);
+    _actionUpdate = new QRadioButton();
+    _actionCopy = new QRadioButton();
+    auto* choice = new QButtonGroup(_conflictBox);
+    choice->addButton(_actionUpdate);
+    choice->addButton(_actionCopy);
+    conflict->addWidget(_conflictPrompt);
+    conflict->addWidget(_actionUpdate);
+    conflict->addWidget(_actionCopy);
+    add(QString(), _conflictBox);
+    connect(_actionUpdate, &QRadioButton::clicked, this,
+            [this] { _workstation->onSkuActionChanged(SkuExistAction::update); });
+    connect(_actionCopy, &QRadioButton::clicked, this,
+            [this] { _workstation->onSkuActionChanged(SkuExistAction::copy); });
+
+    _location = new QLineEdit();
+    _location->setObjectName(QStringLiteral("locationField"));
+    add(QStringLiteral("ws.location"), _location);
+    _bindText(_location, int(FormField::location));
+    connect(_sku, &QLineEdit::returnPressed, _location, [this] { _location->setFocus(); });
+
+    _titleField = new QLineEdit();
+    _titleField->setObjectName(QStringLiteral("titleField"));
+    add(QStringLiteral("ws.title"), _titleField, true);
+    _bindText(_titleField, int(FormField::title));
+
+    _description = new QPlainTextEdit();
+    _description->setObjectName(QStringLiteral("descriptionField"));
+    _description->setTabChangesFocus(true);
+    const int line = _description->fontMetrics().lineSpacing();
+    _description->setMinimumHeight(line * 3 + 14);
+    _description->setMaximumHeight(line * 4 + 14);
+    add(QStringLiteral("ws.desc"), _description);
+    connect(_description, &QPlainTextEdit::textChanged, this, [this] {
+        _workstation->edit(FormField::description, _description->toPlainText());
+    });
+
+    _weight = new QLabel();
+    _weight->setObjectName(QStringLiteral("weightValue"));
+    _weight->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    add(QStringLiteral("ws.weight"), _weight);
+    _weightDetail = new QLabel();
+    _weightDetail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _weightDetailGroup = add(QStringLiteral("ws.weight_oz"), _weightDetail);
+
+    _price = new QLineEdit();
+    _price->setObjectName(QStringLiteral("priceField"));
+    _price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    _priceGroup = add(QStringLiteral("ws.price"), _price, true);
+    _bindText(_price, int(FormField::price));
+    _msrp = new QLineEdit();
+    _msrp->setObjectName(QStringLiteral("msrpField"));
+    _msrp->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    _msrpGroup = add(QStringLiteral("ws.msrp"), _msrp, true);
+    _bindText(_msrp, int(FormField::msrp));
+    _stock = new QLineEdit();
+    _stock->setObjectName(QStringLiteral("stockField"));
+    _stock->setInputMethodHints(Qt::ImhDigitsOnly);
+    add(QStringLiteral("ws.stock"), _stock);
+    _bindText(_stock, int(FormField::stock));
+
+    _category = new AttrDropdown();
+    _category->setObjectName(QStringLiteral("categoryChoice"));
+    add(QStringLiteral("ws.category"), _category, true);
+    add(QStringLiteral("ws.brand"), _buildBrandRow());
+    _size = new AttrDropdown();
+    _size->setObjectName(QStringLiteral("sizeChoice"));
+    add(QStringLiteral("ws.size"), _size);
+    _color = new AttrDropdown();
+    _color->setObjectName(QStringLiteral("colorChoice"));
+    add(QStringLiteral("ws.color"), _color);
+    const auto choose = [this](AttrDropdown* dropdown, FormField field) {
+        connect(dropdown, &AttrDropdown::chosen, this,
+                [this, field](const QString& text) { _workstation->edit(field, text); });
+    };
+    choose(_category, FormField::category);
+    choose(_brand, FormField::brand);
+    choose(_size, FormField::size);
+    choose(_color, FormField::color);
+
+    _store = new QComboBox();
+    _store->setObjectName(QStringLiteral("storeChoice"));
+    add(QStringLiteral("ws.store"), _store);
+    connect(_store, &QComboBox::activated, this, [this](int index) {
+        const QString id = _store->itemData(index).toString();
+        _workstation->setStoreConnectionId(id.isEmpty() ? std::nullopt : std::optional(id));
+    });
+
+    _files = new UploadedFilesList();
+    add(QStringLiteral("ws.uploaded"), _files);
+    connect(_files, &UploadedFilesList::removeRequested, _workstation,
+            &WorkstationController::removeMedia);
+    connect(_files, &UploadedFilesList::openRequested, this, &ProductFormCard::previewRequested);
+    return fields;
+}
+
+QWidget* ProductFormCard::_buildBrandRow() {
+    auto* row = new QWidget();
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* line = new QHBoxLayout();
+    _brand = new AttrDropdown();
+    _brand->setObjectName(QStringLiteral("brandChoice"));
+    _brandAdd = new WsActionButton(QString(), WsActionTone::blue, QString(), true);
+    _brandAdd->setHasAction(true);
+    line->addWidget(_brand, 1);
+    line->addWidget(_brandAdd);
+    column->addLayout(line);
+
+    _brandEditor = new QWidget();
+    auto* editor = new QHBoxLayout(_brandEditor);
+    editor->setContentsMargins(0, 0, 0, 0);
+    _newBrand = new QLineEdit();
+    _newBrand->setObjectName(QStringLiteral("newBrandField"));
+    _brandConfirm = new WsActionButton(QString(), WsActionTone::green, QString(), true);
+    _brandCancel = new WsActionButton(QString(), WsActionTone::ghost, QString(), true);
+    _brandConfirm->setHasAction(true);
+    _brandCancel->setHasAction(true);
+    editor->addWidget(_newBrand, 1);
+    editor->addWidget(_brandConfirm);
+    editor->addWidget(_brandCancel);
+    column->addWidget(_brandEditor);
+    _brandEditor->hide();
+
+    connect(_brandAdd, &WsActionButton::tapped, this, [this] {
+        _brandEditor->setVisible(_brandEditor->isHidden());
+        if (_brandEditor->isVisible()) {
+            _newBrand->setFocus();
+        }
+    });
+    connect(_brandCancel, &WsActionButton::tapped, this, [this] {
+        _newBrand->clear();
+        _brandEditor->hide();
+    });
+    connect(_brandConfirm, &WsActionButton::tapped, this, &ProductFormCard::_confirmBrand);
+    connect(_newBrand, &QLineEdit::returnPressed, this, &ProductFormCard::_confirmBrand);
+    return row;
+}
+
+void ProductFormCard::_confirmBrand() {
+    const QString name = _options->addBrand(_newBrand->text());
+    if (name.isEmpty()) {
+        return;
+    }
+    _workstation->edit(FormField::brand, name);
+    _newBrand->clear();
+    _brandEditor->hide();
+    refresh();
+    startTask(this, _registry, _workstation->addBrand(name));
+}
+
+void ProductFormCard::_writeFields() {
+    setTextKeepingCursor(_sku, _workstation->text(FormField::sku));
+    setTextKeepingCursor(_location, _workstation->text(FormField::location));
+    setTextKeepingCursor(_titleField, _workstation->text(FormField::title));
+    if (_description->toPlainText() != _workstation->text(FormField::description)) {
+        const QSignalBlocker quiet(_description);
+        _description->setPlainText(_workstation->text(FormField::description));
+    }
+    setTextKeepingCursor(_price, _workstation->text(FormField::price));
+    setTextKeepingCursor(_msrp, _workstation->text(FormField::msrp));
+    setTextKeepingCursor(_stock, _workstation->text(FormField::stock));
+    refresh();
+}
+
+void ProductFormCard::_refreshStores() {
+    if (const auto state = _registry.state(storesProvider); state.hasValue()) {
+        _stores = *state.value;
+        refresh();
+        return;
+    }
+    startTask(this, _registry, _loadStores());
+}
+
+QCoro::Task<> ProductFormCard::_loadStores() {
+    const QPointer<ProductFormCard> self(this);
+    Registry& registry = _registry;
+    auto loading = registry.future(storesProvider);
+    const QList<StoreConnection> stores = co_await loading;
+    if (self) {
+        _stores = stores;
+        // The lists are asked for again now that the stores are known.
+        _catalogAsked = false;
+        refresh();
+    }
+}
+
+void ProductFormCard::refresh() {
+    const WorkstationController& ws = *_workstation;
+    const int images = int(ws.images().size());
+    const int videos = int(ws.videos().size());
+    const int limit = ws.photoProps().limit;
+    const bool recording = ws.recording();
+    const auto enable = [](WsActionButton* button, bool on) {
+        button->setHasAction(on);
+        button->setEnabled(on);
+    };
+    enable(_actions[photo], images < limit);
+    enable(_actions[importPhoto], images < limit);
+    enable(_actions[record], recording || videos == 0);
+    enable(_actions[importVideo], !recording && videos == 0);
+    _actions[record]->setLook(recording ? WsActionTone::red : WsActionTone::orange,
+                              recording ? QStringLiteral("stop_circle")
+                                        : QStringLiteral("videocam"));
+    _actions[record]->setLabel(
+        _l10n.t(recording ? QStringLiteral("ws.stop_record") : QStringLiteral("ws.flow_record")));
+    const bool held = ws.skuConflictHeld();
+    _actions[publish]->setLabel(_l10n.t(!held ? QStringLiteral("ws.publish")
+                                        : ws.skuAction() == SkuExistAction::update
+                                            ? QStringLiteral("ws.publish_update")
+                                            : QStringLiteral("ws.publish_copy")));
+
+    _includeVideo->setValue(ws.includeVideo());
+    _recordAudio->setValue(ws.settings() && ws.settings()->recordAudio);
+    _alert->setVisible(ws.submitAlert().has_value());
+    if (ws.submitAlert()) {
+        _alert->setMessage(*ws.submitAlert(), ws.submitAlertIsError());
+    }
+
+    _skuSpinner->setVisible(ws.skuChecking());
+    _skuChecking->parentWidget()->setVisible(ws.skuChecking());
+    _conflictBox->parentWidget()->setVisible(held);
+    _actionUpdate->setChecked(ws.skuAction() == SkuExistAction::update);
+    _actionCopy->setChecked(ws.skuAction() == SkuExistAction::copy);
+
+    const bool kg = ws.weightUnit() == QLatin1String("kg");
+    _weight->setText(QString::number(ws.weight(), 'f', 2) + QLatin1Char(' ') +
+                     (kg ? QStringLiteral("kg") : QStringLiteral("lbs")));
+    _weightDetail->setText(kg ? QString::number(ws.weight() * 1000, 'f', 1) + QStringLiteral(" g")
+                              : QString::number(ws.weight() * 16, 'f', 2) + QStringLiteral(" oz"));
+    _weightDetailGroup->setLabel(
+        _l10n.t(kg ? QStringLiteral("ws.weight_g") : QStringLiteral("ws.weight_oz")));
+    const QString currency = QStringLiteral(" (") + ws.currency() + QLatin1Char(')');
+    _priceGroup->setLabel(_l10n.t(QStringLiteral("ws.price")) + currency);
+    _msrpGroup->setLabel(_l10n.t(QStringLiteral("ws.msrp")) + currency);
+
+    const QString none = _l10n.t(QStringLiteral("ws.none"));
+    _category->setChoices(ws.text(FormField::category), _l10n.t(QStringLiteral("ws.category_ph")),
+                          _options->categories());
+    _brand->setChoices(ws.text(FormField::brand), none, _options->brands());
+    _size->setChoices(ws.text(FormField::size), none, _options->sizes());
+    _color->setChoices(ws.text(FormField::color), none, _options->colors());
+
+    {
+        const QSignalBlocker quiet(_store);
+        _store->clear();
+        _store->addItem(QStringLiteral("-"), QString());
+        for (const StoreConnection& store : std::as_const(_stores)) {
+            _store->addItem(store.label + QStringLiteral(" (") + platformLabel(store.platform) +
+                                QLatin1Char(')'),
+                            store.id);
+        }
+        _store->setCurrentIndex(std::max(0, _store->findData(ws.storeConnectionId().value_or(QString()))));
+    }
+    _files->setMedia(ws.media(), _l10n);
+
+    // The marketplace's lists after the first frame, and again for every other store.
+    if (ws.storeConnectionId() != _catalogStoreId || !_catalogAsked) {
+        _catalogStoreId = ws.storeConnectionId();
+        _catalogAsked = true;
+        QTimer::singleShot(0, this, [this] {
+            startTask(this, _registry, _options->refreshMarvuCatalog(_catalogStoreId, _stores));
+        });
+    }
 }
 
 void ProductFormCard::_relabel() {
     _panel->setTitle(_l10n.t(QStringLiteral("ws.submit")));
-    _photo->setLabel(_l10n.t(QStringLiteral("ws.flow_photo")));
-    _importPhoto->setLabel(_l10n.t(QStringLiteral("ws.import_photo")));
-    _record->setLabel(
-        _l10n.t(_recording ? QStringLiteral("ws.stop_record") : QStringLiteral("ws.flow_record")));
-    _importVideo->setLabel(_l10n.t(QStringLiteral("ws.import_video")));
-    _clearImages->setLabel(_l10n.t(QStringLiteral("ws.clear_images")));
+    _includeImage->setLabel(_l10n.t(QStringLiteral("ws.include_image")));
+    _includeVideo->setLabel(_l10n.t(QStringLiteral("ws.include_video")));
+    _recordAudio->setLabel(_l10n.t(QStringLiteral("ws.record_audio")));
+    const std::array<const char*, 9> keys{"ws.flow_photo",  "ws.import_photo", "ws.flow_record",
+                                          "ws.import_video", "ws.ai",          "ws.weigh",
+                                          "ws.publish",     "ws.clear_form",  "ws.clear_images"};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        _actions[i]->setLabel(_l10n.t(QString::fromLatin1(keys[i])));
+    }
+    for (const auto& [group, key] : std::as_const(_groups)) {
+        group->setLabel(key.isEmpty() ? QString() : _l10n.t(key));
+    }
+    _sku->setPlaceholderText(_l10n.t(QStringLiteral("ws.sku_ph")));
+    _skuChecking->setText(_l10n.t(QStringLiteral("ws.sku_checking")));
+    _conflictPrompt->setText(_l10n.t(QStringLiteral("ws.sku_exist_prompt")));
+    _actionUpdate->setText(_l10n.t(QStringLiteral("ws.sku_action_update")));
+    _actionCopy->setText(_l10n.t(QStringLiteral("ws.sku_action_copy")));
+    _location->setPlaceholderText(_l10n.t(QStringLiteral("ws.location_ph")));
+    _titleField->setPlaceholderText(_l10n.t(QStringLiteral("ws.title_ph")));
+    _description->setPlaceholderText(_l10n.t(QStringLiteral("ws.desc_ph")));
+    _brandAdd->setLabel(_l10n.t(QStringLiteral("ws.brand_add")));
+    _newBrand->setPlaceholderText(_l10n.t(QStringLiteral("ws.brand_new_ph")));
+    _brandConfirm->setLabel(_l10n.t(QStringLiteral("ws.brand_confirm")));
+    _brandCancel->setLabel(_l10n.t(QStringLiteral("ws.brand_cancel")));
+    refresh();
 }
 
 } // namespace tessivane

@@ -1,45 +1,115 @@
 #pragma once
 
 #include "core/L10n.h"
+#include "data/LocalMedia.h"
+#include "data/StoreConnection.h"
 
+#include <QCoroTask>
+#include <QList>
 #include <QWidget>
+
+#include <array>
+#include <optional>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QComboBox;
 
 namespace tessivane {
 
+class AttrDropdown;
+class FormGroup;
+class MediaCheck;
+class ProductOptionsController;
+class Registry;
+class Spinner;
+class SubmitAlertBox;
+class UploadedFilesList;
+class WorkstationController;
 class WsActionButton;
 class WsPanel;
 
-// The product form card of the workstation. So far it holds the capture actions: take a photo,
-// import one, record (stop while recording), import a video, clear the images; each is
-// enabled as the product's media allow.
+// The product form of the workstation: the three media checks, the result box, the nine
+// workflow buttons and every field of the current product, bound to the workstation's
+// controller. Its option lists (categories, brands, sizes, colours) are its own.
 class ProductFormCard : public QWidget {
     Q_OBJECT
 public:
-    explicit ProductFormCard(L10n l10n, QWidget* parent = nullptr);
+    ProductFormCard(Registry& registry, WorkstationController* workstation,
+                    QWidget* parent = nullptr);
 
-    // How many images and videos the product holds, the photo limit and whether a recording
-    // runs.
-    void setMedia(int images, int photoLimit, int videos, bool recording);
-    void setL10n(const L10n& l10n);
+    ProductOptionsController* options() const { return _options; }
+    // The location code field, which the barcode scanner types into.
+    QLineEdit* scanField() const { return _location; }
+    QLineEdit* skuField() const { return _sku; }
+    // Redraws from the workstation.
+    void refresh();
 
 signals:
     void photoRequested();
     void importPhotoRequested();
     void recordRequested();
     void importVideoRequested();
-    void clearImagesRequested();
+    void previewRequested(const tessivane::LocalMedia& medium);
 
 private:
+    QWidget* _buildActions();
+    QWidget* _buildFields();
+    QWidget* _buildBrandRow();
+    void _bindText(QLineEdit* edit, int field);
+    void _writeFields();
+    void _refreshStores();
+    QCoro::Task<> _loadStores();
+    void _confirmBrand();
     void _relabel();
 
+    Registry& _registry;
+    WorkstationController* _workstation;
+    ProductOptionsController* _options;
     L10n _l10n;
+    QList<StoreConnection> _stores;
     WsPanel* _panel;
-    WsActionButton* _photo;
-    WsActionButton* _importPhoto;
-    WsActionButton* _record;
-    WsActionButton* _importVideo;
-    WsActionButton* _clearImages;
-    bool _recording = false;
+    MediaCheck* _includeImage;
+    MediaCheck* _includeVideo;
+    MediaCheck* _recordAudio;
+    SubmitAlertBox* _alert;
+    std::array<WsActionButton*, 9> _actions{};
+    QLineEdit* _sku;
+    Spinner* _skuSpinner;
+    QLabel* _skuChecking;
+    QWidget* _conflictBox;
+    QLabel* _conflictPrompt;
+    QRadioButton* _actionUpdate;
+    QRadioButton* _actionCopy;
+    QLineEdit* _location;
+    QLineEdit* _titleField;
+    QPlainTextEdit* _description;
+    QLabel* _weight;
+    QLabel* _weightDetail;
+    QLineEdit* _price;
+    QLineEdit* _msrp;
+    QLineEdit* _stock;
+    AttrDropdown* _category;
+    AttrDropdown* _brand;
+    WsActionButton* _brandAdd;
+    QWidget* _brandEditor;
+    QLineEdit* _newBrand;
+    WsActionButton* _brandConfirm;
+    WsActionButton* _brandCancel;
+    AttrDropdown* _size;
+    AttrDropdown* _color;
+    QComboBox* _store;
+    UploadedFilesList* _files;
+    QList<std::pair<FormGroup*, QString>> _groups;
+    FormGroup* _weightDetailGroup = nullptr;
+    FormGroup* _priceGroup = nullptr;
+    FormGroup* _msrpGroup = nullptr;
+    // The store whose marketplace lists were asked for last.
+    std::optional<QString> _catalogStoreId;
+    bool _catalogAsked = false;
 };
 
 } // namespace tessivane

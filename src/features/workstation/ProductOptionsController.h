@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/StoreConnection.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+namespace tessivane {
+
+// The form's option lists: categories, brands, sizes and colours. Each starts from the built-in
+// list and only grows (first insertion keeps its place): the operator's own brands (kept in
+// the preference store), and, for a MARVU store, the marketplace's catalogue.
+class ProductOptionsController : public QObject {
+    Q_OBJECT
+public:
+    explicit ProductOptionsController(QObject* parent = nullptr);
+
+    const QStringList& categories() const { return _categories; }
+    const QStringList& brands() const { return _brands; }
+    const QStringList& sizes() const { return _sizes; }
+    const QStringList& colors() const { return _colors; }
+
+    // Adds the stored custom brands; a value that is not a JSON list is ignored.
+    void loadCustomBrands();
+    // Adds the brand the operator confirmed and stores the custom brands; returns the trimmed
+    // name, empty (and nothing changes) when it is blank.
+    QString addBrand(const QString& name);
+    // With a MARVU store chosen, adds its categories, brands, sizes and colours; any failure
+    // leaves the lists as they are.
+    QCoro::Task<> refreshMarvuCatalog(std::optional<QString> storeId,
+                                      QList<StoreConnection> stores);
+
+signals:
+    void optionsChanged();
+
+private:
+    void _persistCustomBrands();
+
+    QStringList _categories;
+    QStringList _brands;
+    QStringList _sizes;
+    QStringList _colors;
+};
+
+} // namespace tessivane

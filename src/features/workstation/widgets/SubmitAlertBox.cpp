@@ -1,0 +1,49 @@
+#include "features/workstation/widgets/SubmitAlertBox.h"
+
+#include "theme/Icons.h"
+#include "theme/WorkstationTheme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace tessivane {
+
+SubmitAlertBox::SubmitAlertBox(QWidget* parent)
+    : QFrame(parent)
+    , _icon(new QLabel())
+    , _text(new QLabel())
+    , _close(new QToolButton()) {
+    setObjectName(QStringLiteral("wsSubmitAlert"));
+    _text->setWordWrap(true);
+    _text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _close->setAutoRaise(true);
+    _close->setIcon(themedIcon(QStringLiteral("close"), colors::muted));
+    _close->setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 8, 6, 8);
+    row->setSpacing(8);
+    row->addWidget(_icon, 0, Qt::AlignTop);
+    row->addWidget(_text, 1);
+    row->addWidget(_close, 0, Qt::AlignTop);
+    connect(_close, &QToolButton::clicked, this, &SubmitAlertBox::closeRequested);
+}
+
+void SubmitAlertBox::setMessage(const QString& message, bool isError) {
+    _isError = isError;
+    _text->setText(message);
+    const QColor& tone = isError ? colors::error : colors::success;
+    _icon->setPixmap(iconPixmap(isError ? QStringLiteral("error") : QStringLiteral("check_circle"),
+                                tone, 20, devicePixelRatioF()));
+    setProperty("tone", isError ? "error" : "success");
+    setStyleSheet(QStringLiteral("QFrame#wsSubmitAlert { background: %1; border: 1px solid %2; "
+                                 "border-radius: 8px; } QLabel { color: %3; }")
+                      .arg(isError ? QStringLiteral("#FFEBEE") : QStringLiteral("#E8F5E9"),
+                           tone.name(), isError ? "#B71C1C" : "#1B5E20"));
+}
+
+QString SubmitAlertBox::message() const {
+    return _text->text();
+}
+
+} // namespace tessivane

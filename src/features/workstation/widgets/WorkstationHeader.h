@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace tessivane {
+
+class ElidedLabel;
+class Registry;
+class StatusDot;
+
+// The strip above the workstation: the scale's state (dot, port, last reading, packets), the
+// busy text of a running publish or AI request with its progress bar, the program and its
+// version, sign-out, and the seven-step workflow line.
+class WorkstationHeader : public QWidget {
+    Q_OBJECT
+public:
+    explicit WorkstationHeader(Registry& registry, QWidget* parent = nullptr);
+
+    // An empty text hides the busy line; no progress runs the bar without a fraction.
+    void setBusy(const QString& text, std::optional<double> progress);
+    // Redraws from the scale service.
+    void refresh();
+
+    QString statusText() const;
+    QString lastUpdateText() const;
+    QString packetsText() const;
+    QString busyText() const;
+    // The bar's value in thousandths; -1 while it runs without a fraction, none when hidden.
+    std::optional<int> progressValue() const;
+
+private:
+    void _relabel();
+
+    Registry& _registry;
+    QLabel* _deviceLabel;
+    StatusDot* _dot;
+    QLabel* _status;
+    QLabel* _lastUpdate;
+    QLabel* _packets;
+    QLabel* _busyIcon;
+    ElidedLabel* _busy;
+    QLabel* _version;
+    QPushButton* _signOut;
+    QProgressBar* _bar;
+    QLabel* _workflow;
+};
+
+} // namespace tessivane
