@@ -85,20 +85,11 @@ const QStringList& builtInCategories() {
 
 const QStringList& builtInBrands() {
     static const QStringList list{
-        QStringLiteral("Adidas"),
-        QStringLiteral("Amcrest"),
-        QStringLiteral("Apple"),
-        QStringLiteral("Asus"),
-        QStringLiteral("Baxter"),
-        QStringLiteral("Casio"),
-        QStringLiteral("Electrolux"),
-        QStringLiteral("Galaxy"),
-        QStringLiteral("lucky brand"),
-        QStringLiteral("Samsung"),
-        QStringLiteral("Sony"),
-        QStringLiteral("Syma"),
-        QStringLiteral("velmora"),
-        QStringLiteral("XBox"),
+        QStringLiteral("Adidas"),     QStringLiteral("Amcrest"), QStringLiteral("Apple"),
+        QStringLiteral("Asus"),       QStringLiteral("Baxter"),  QStringLiteral("Casio"),
+        QStringLiteral("Electrolux"), QStringLiteral("Galaxy"),  QStringLiteral("lucky brand"),
+        QStringLiteral("Samsung"),    QStringLiteral("Sony"),    QStringLiteral("Syma"),
+        QStringLiteral("velmora"),    QStringLiteral("XBox"),
     };
     return list;
 }
@@ -212,18 +203,12 @@ const QStringList& builtInSizes() {
 
 const QStringList& builtInColors() {
     static const QStringList list{
-        QStringLiteral("Black"),
-        QStringLiteral("Blue"),
-        QStringLiteral("Bold Blue"),
-        QStringLiteral("Gray"),
-        QStringLiteral("Light Pink"),
-        QStringLiteral("Purple"),
-        QStringLiteral("Red"),
-        QStringLiteral("White"),
-        QStringLiteral("Charcoal Gray"),
-        QStringLiteral("Dusty Mauve"),
-        QStringLiteral("Jet Black"),
-        QStringLiteral("Warm Ivory"),
+        QStringLiteral("Black"),         QStringLiteral("Blue"),
+        QStringLiteral("Bold Blue"),     QStringLiteral("Gray"),
+        QStringLiteral("Light Pink"),    QStringLiteral("Purple"),
+        QStringLiteral("Red"),           QStringLiteral("White"),
+        QStringLiteral("Charcoal Gray"), QStringLiteral("Dusty Mauve"),
+        QStringLiteral("Jet Black"),     QStringLiteral("Warm Ivory"),
     };
     return list;
 }

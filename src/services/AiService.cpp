@@ -13,8 +13,8 @@ AiService::AiService(std::shared_ptr<HttpClient> cloud, std::shared_ptr<DeviceSe
     , _device(std::move(device)) {}
 
 QCoro::Task<QString> AiService::fileToBase64(QString path) {
-    auto reading = runInBackground(
-        [path] { return QString::fromLatin1(readWholeFile(path).toBase64()); });
+    auto reading =
+        runInBackground([path] { return QString::fromLatin1(readWholeFile(path).toBase64()); });
     co_return co_await reading;
 }
 

@@ -66,7 +66,8 @@ QCoro::Task<QString> nextCopySku(AppDatabase& db, std::optional<QString> storeId
                 if (!co_await finding) {
                     break;
                 }
-                candidate = sku + QLatin1Char('-') + QString::number(suffixNumber(candidate, sku) + 1);
+                candidate =
+                    sku + QLatin1Char('-') + QString::number(suffixNumber(candidate, sku) + 1);
             }
         }
     } catch (...) {

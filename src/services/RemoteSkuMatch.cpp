@@ -51,8 +51,8 @@ QCoro::Task<CategoryAndBrand> categoryAndBrand(MarvuConnector& connector, const 
             const QList<Json> brands = co_await fetching;
             for (const Json& brand : brands) {
                 if (marvu_catalog::integerMember(brand, "id") == brandId) {
-                    found.brand = text(brand, "name").replace(QStringLiteral("&amp;"),
-                                                              QStringLiteral("&"));
+                    found.brand =
+                        text(brand, "name").replace(QStringLiteral("&amp;"), QStringLiteral("&"));
                     break;
                 }
             }
@@ -77,14 +77,14 @@ QCoro::Task<LocalMedia> cachedMedium(QString src, QString baseName, QString type
 
 } // namespace
 
-QCoro::Task<std::optional<RemoteSkuMatch>> matchRemoteSku(Json map,
-                                                          std::optional<StoreConnection> store,
-                                                          RemoteSkuContext context) {
+QCoro::Task<std::optional<RemoteSkuMatch>>
+matchRemoteSku(Json map, std::optional<StoreConnection> store, RemoteSkuContext context) {
     const QString remoteId = text(map, "id");
     if (remoteId.isEmpty()) {
         co_return std::nullopt;
     }
-    RemoteSkuMatch match{.product = {}, .media = {}, .storeConnectionId = context.storeConnectionId};
+    RemoteSkuMatch match{
+        .product = {}, .media = {}, .storeConnectionId = context.storeConnectionId};
     if (store && (!match.storeConnectionId || match.storeConnectionId->isEmpty())) {
         match.storeConnectionId = store->id;
     }

@@ -37,8 +37,7 @@ struct RemoteSkuMatch {
 // Builds the product from the marketplace's map (category path and brand name looked up
 // through `store`, weight from ounces into the context's unit, prices 1 when missing);
 // none when the map has no "id".
-QCoro::Task<std::optional<RemoteSkuMatch>> matchRemoteSku(Json map,
-                                                          std::optional<StoreConnection> store,
-                                                          RemoteSkuContext context);
+QCoro::Task<std::optional<RemoteSkuMatch>>
+matchRemoteSku(Json map, std::optional<StoreConnection> store, RemoteSkuContext context);
 
 } // namespace tessivane

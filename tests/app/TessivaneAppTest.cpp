@@ -2,11 +2,13 @@
 
 #include "core/Router.h"
 #include "providers/AuthProviders.h"
+#include "providers/DatabaseProviders.h"
 #include "providers/Registry.h"
 #include "providers/RouterProvider.h"
 #include "theme/WorkstationBackdrop.h"
 
 #include <QImage>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,8 @@ TEST(TessivaneApp, TitledWindowWithEveryPageOnTheGradientBackdrop) {
     auto* backdrop = qobject_cast<WorkstationBackdrop*>(window.centralWidget());
     ASSERT_NE(backdrop, nullptr);
     EXPECT_NE(backdrop->page(), nullptr);
+    // The workstation has read what it shows (the stores of its form) before it goes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return registry.state(storesProvider).hasValue(); }));
 
     const QImage image = backdrop->grab().toImage();
     EXPECT_EQ(image.pixelColor(0, 0).name(), "#667eea");

@@ -21,9 +21,9 @@ TEST(MarvuCatalog, CategoryPathsWalkUpToTheRootAndDecodeNames) {
         category("2", "Shoes", "1"),
         category(3, "Kids &lt;5&gt;", 2),
         category("x", "Orphan", 1), // no id of its own: not indexed, but listed
-        category(4, "Lost", 99),   // parent unknown: the path stops here
-        category(5, "", 1),        // empty names are left out
-        category(6, "Shoes", "1"), // same path as 2: listed once
+        category(4, "Lost", 99),    // parent unknown: the path stops here
+        category(5, "", 1),         // empty names are left out
+        category(6, "Shoes", "1"),  // same path as 2: listed once
     };
     EXPECT_EQ(categoryPaths(categories),
               QStringList({"Clothing & Apparel", "Clothing & Apparel > Shoes",

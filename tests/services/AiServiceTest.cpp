@@ -56,10 +56,10 @@ TEST(AiService, SendsTheImageWithTheDeviceAndReturnsTheResult) {
 
     EXPECT_EQ(await(cloud.ai.tryOn("R0FS", "TU9E")).dump(), R"({"task_id":"tryon-1"})");
     const auto tryOn = cloud.fake.requestsTo("POST", "/api/v1/ai/tryon").at(0).json();
-    EXPECT_EQ(tryOn.dump(), FakeStore::Json({{"garment_image", "R0FS"},
-                                             {"model_image", "TU9E"},
-                                             {"device_id", "dev-42"}})
-                                .dump());
+    EXPECT_EQ(tryOn.dump(),
+              FakeStore::Json(
+                  {{"garment_image", "R0FS"}, {"model_image", "TU9E"}, {"device_id", "dev-42"}})
+                  .dump());
 }
 
 // What the operator reads for each way a call can fail.

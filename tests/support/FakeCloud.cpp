@@ -12,19 +12,19 @@ bool hasText(const FakeStore::Json& body, const char* member) {
 } // namespace
 
 FakeCloud::FakeCloud() {
-    server().Post("/api/v1/ai/recognize", [this](const httplib::Request& req,
-                                                  httplib::Response& res) {
-        if (faulted("POST /api/v1/ai/recognize", req, res)) {
-            return;
-        }
-        const Json body = Json::parse(req.body, nullptr, false);
-        if (!hasText(body, "device_id") || !hasText(body, "image_base64")) {
-            answer(res, 400, {{"error", "bad_request"}});
-            return;
-        }
-        std::lock_guard lock(_mutex);
-        answer(res, 200, {{"result", _recognition}});
-    });
+    server().Post("/api/v1/ai/recognize",
+                  [this](const httplib::Request& req, httplib::Response& res) {
+                      if (faulted("POST /api/v1/ai/recognize", req, res)) {
+                          return;
+                      }
+                      const Json body = Json::parse(req.body, nullptr, false);
+                      if (!hasText(body, "device_id") || !hasText(body, "image_base64")) {
+                          answer(res, 400, {{"error", "bad_request"}});
+                          return;
+                      }
+                      std::lock_guard lock(_mutex);
+                      answer(res, 200, {{"result", _recognition}});
+                  });
     server().Post("/api/v1/ai/tryon", [this](const httplib::Request& req, httplib::Response& res) {
         if (faulted("POST /api/v1/ai/tryon", req, res)) {
             return;

@@ -94,9 +94,8 @@ QCoro::Task<> ProductOptionsController::refreshMarvuCatalog(std::optional<QStrin
     if (!storeId || storeId->isEmpty()) {
         co_return;
     }
-    const auto store = std::find_if(stores.begin(), stores.end(), [&](const StoreConnection& s) {
-        return s.id == *storeId;
-    });
+    const auto store = std::find_if(stores.begin(), stores.end(),
+                                    [&](const StoreConnection& s) { return s.id == *storeId; });
     if (store == stores.end() || store->platform != StorePlatform::marvu) {
         co_return;
     }

@@ -575,7 +575,7 @@ QCoro::Task<bool> WorkstationController::_confirmPublishWarnings() {
 }
 
 QCoro::Task<bool> WorkstationController::_confirmPublishSummary() {
-    const QString key = !_skuConflict ? QStringLiteral("ws.confirm_create")
+    const QString key = !_skuConflict                          ? QStringLiteral("ws.confirm_create")
                         : _skuAction == SkuExistAction::update ? QStringLiteral("ws.confirm_update")
                                                                : QStringLiteral("ws.confirm_copy");
     const QString message =
@@ -602,8 +602,8 @@ QCoro::Task<> WorkstationController::publish() {
         co_await showing;
         co_return;
     }
-    if (text(FormField::title).trimmed().size() < 3 ||
-        text(FormField::price).trimmed().isEmpty() || text(FormField::msrp).trimmed().isEmpty() ||
+    if (text(FormField::title).trimmed().size() < 3 || text(FormField::price).trimmed().isEmpty() ||
+        text(FormField::msrp).trimmed().isEmpty() ||
         text(FormField::category).trimmed().isEmpty()) {
         auto showing = _showValidationAlert(_t(QStringLiteral("ws.validation_required_fields")));
         co_await showing;
@@ -674,19 +674,19 @@ QCoro::Task<> WorkstationController::_publishToStore() {
         PublishService publisher(*db, buildConnector, [logService](const QString& warning) {
             logService->write(warning, false);
         });
-        auto sending = publisher.publish(
-            _productId, l10n,
-            {.includeVideo = _includeVideo,
-             .onProgress = [self](double fraction, const QString& message) {
-                 if (!self) {
-                     return;
-                 }
-                 self->_progress = fraction;
-                 if (!message.isEmpty()) {
-                     self->_busyText = message;
-                 }
-                 emit self->stateChanged();
-             }});
+        auto sending =
+            publisher.publish(_productId, l10n,
+                              {.includeVideo = _includeVideo,
+                               .onProgress = [self](double fraction, const QString& message) {
+                                   if (!self) {
+                                       return;
+                                   }
+                                   self->_progress = fraction;
+                                   if (!message.isEmpty()) {
+                                       self->_busyText = message;
+                                   }
+                                   emit self->stateChanged();
+                               }});
         const PublishResult result = co_await sending;
         if (!self) {
             co_return;
@@ -694,9 +694,8 @@ QCoro::Task<> WorkstationController::_publishToStore() {
         if (result.media && !result.media->isEmpty()) {
             QList<LocalMedia> merged = *result.media;
             for (const LocalMedia& medium : std::as_const(_media)) {
-                if (std::none_of(merged.begin(), merged.end(), [&](const LocalMedia& sent) {
-                        return sent.id == medium.id;
-                    })) {
+                if (std::none_of(merged.begin(), merged.end(),
+                                 [&](const LocalMedia& sent) { return sent.id == medium.id; })) {
                     merged.append(medium);
                 }
             }

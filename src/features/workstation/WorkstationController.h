@@ -24,7 +24,19 @@ class ScaleService;
 enum class SkuExistAction { update, copy };
 
 // The text fields of the product form.
-enum class FormField { sku, location, title, description, price, msrp, category, brand, size, color, stock };
+enum class FormField {
+    sku,
+    location,
+    title,
+    description,
+    price,
+    msrp,
+    category,
+    brand,
+    size,
+    color,
+    stock
+};
 
 // A question or notice of the submit flow; the answer is true only for `ok`.
 struct WorkstationDialog {

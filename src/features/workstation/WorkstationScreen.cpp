@@ -14,9 +14,9 @@
 #include "providers/CameraProviders.h"
 #include "providers/LauncherProviders.h"
 #include "providers/LogProviders.h"
-#include "providers/SettingsProviders.h"
 #include "providers/Registry.h"
 #include "providers/SchedulerProviders.h"
+#include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
 #include "theme/WsPopup.h"
 
@@ -51,8 +51,7 @@ QCoro::Task<bool> askOver(QPointer<QWidget> screen, WorkstationDialog dialog) {
 
 } // namespace
 
-WorkstationScreen::WorkstationScreen(Registry& registry, std::optional<QString> id,
-                                     QWidget* parent)
+WorkstationScreen::WorkstationScreen(Registry& registry, std::optional<QString> id, QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
     , _controller(new WorkstationController(registry, std::move(id), this))

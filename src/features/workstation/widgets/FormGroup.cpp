@@ -31,10 +31,10 @@ void FormGroup::setLabel(const QString& label) {
         _label->clear();
         return;
     }
-    _label->setText(label.toHtmlEscaped() +
-                    (_required ? QStringLiteral("<span style=\"color:#F44336\">*</span>")
-                               : QString()) +
-                    QStringLiteral(":"));
+    _label->setText(
+        label.toHtmlEscaped() +
+        (_required ? QStringLiteral("<span style=\"color:#F44336\">*</span>") : QString()) +
+        QStringLiteral(":"));
 }
 
 QString FormGroup::labelText() const {

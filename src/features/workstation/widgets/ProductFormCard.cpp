@@ -154,9 +154,8 @@ QWidget* ProductFormCard::_buildActions() {
 }
 
 void ProductFormCard::_bindText(QLineEdit* edit, int field) {
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
-        _workstation->edit(FormField(field), text);
-    });
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, field](const QString& text) { _workstation->edit(FormField(field), text); });
 }
 
 QWidget* ProductFormCard::_buildFields() {
@@ -188,9 +187,9 @@ QWidget* ProductFormCard::_buildFields() {
 
     _conflictBox = new QFrame();
     _conflictBox->setObjectName(QStringLiteral("skuConflictBox"));
-    _conflictBox->setStyleSheet(QStringLiteral(
-        "QFrame#skuConflictBox { background: #FFF8E1; border: 1px solid #FFC107; "
-        "border-radius: 8px; }"));
+    _conflictBox->setStyleSheet(
+        QStringLiteral("QFrame#skuConflictBox { background: #FFF8E1; border: 1px solid #FFC107; "
+                       "border-radius: 8px; }"));
     auto* conflict = new QVBoxLayout(_conflictBox);
     conflict->setContentsMargins(10, 8, 10, 8);
     _conflictPrompt = new QLabel();
@@ -227,9 +226,8 @@ QWidget* ProductFormCard::_buildFields() {
     _description->setMinimumHeight(line * 3 + 14);
     _description->setMaximumHeight(line * 4 + 14);
     add(QStringLiteral("ws.desc"), _description);
-    connect(_description, &QPlainTextEdit::textChanged, this, [this] {
-        _workstation->edit(FormField::description, _description->toPlainText());
-    });
+    connect(_description, &QPlainTextEdit::textChanged, this,
+            [this] { _workstation->edit(FormField::description, _description->toPlainText()); });
 
     _weight = new QLabel();
     _weight->setObjectName(QStringLiteral("weightValue"));
@@ -361,22 +359,10 @@ void ProductFormCard::_writeFields() {
 }
 
 void ProductFormCard::_refreshStores() {
+    // Reading the state starts the list; its change signal brings it here again once known.
     if (const auto state = _registry.state(storesProvider); state.hasValue()) {
         _stores = *state.value;
-        refresh();
-        return;
-    }
-    startTask(this, _registry, _loadStores());
-}
-
-QCoro::Task<> ProductFormCard::_loadStores() {
-    const QPointer<ProductFormCard> self(this);
-    Registry& registry = _registry;
-    auto loading = registry.future(storesProvider);
-    const QList<StoreConnection> stores = co_await loading;
-    if (self) {
-        _stores = stores;
-        // The lists are asked for again now that the stores are known.
+        // The marketplace's lists are asked for again now that the stores are known.
         _catalogAsked = false;
         refresh();
     }
@@ -447,7 +433,8 @@ void ProductFormCard::refresh() {
                                 QLatin1Char(')'),
                             store.id);
         }
-        _store->setCurrentIndex(std::max(0, _store->findData(ws.storeConnectionId().value_or(QString()))));
+        _store->setCurrentIndex(
+            std::max(0, _store->findData(ws.storeConnectionId().value_or(QString()))));
     }
     _files->setMedia(ws.media(), _l10n);
 
@@ -466,9 +453,9 @@ void ProductFormCard::_relabel() {
     _includeImage->setLabel(_l10n.t(QStringLiteral("ws.include_image")));
     _includeVideo->setLabel(_l10n.t(QStringLiteral("ws.include_video")));
     _recordAudio->setLabel(_l10n.t(QStringLiteral("ws.record_audio")));
-    const std::array<const char*, 9> keys{"ws.flow_photo",  "ws.import_photo", "ws.flow_record",
-                                          "ws.import_video", "ws.ai",          "ws.weigh",
-                                          "ws.publish",     "ws.clear_form",  "ws.clear_images"};
+    const std::array<const char*, 9> keys{"ws.flow_photo",   "ws.import_photo", "ws.flow_record",
+                                          "ws.import_video", "ws.ai",           "ws.weigh",
+                                          "ws.publish",      "ws.clear_form",   "ws.clear_images"};
     for (std::size_t i = 0; i < keys.size(); ++i) {
         _actions[i]->setLabel(_l10n.t(QString::fromLatin1(keys[i])));
     }

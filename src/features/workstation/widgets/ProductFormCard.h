@@ -62,7 +62,6 @@ private:
     void _bindText(QLineEdit* edit, int field);
     void _writeFields();
     void _refreshStores();
-    QCoro::Task<> _loadStores();
     void _confirmBrand();
     void _relabel();
 

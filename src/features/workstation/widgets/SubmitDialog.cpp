@@ -70,12 +70,10 @@ QCoro::Task<bool> showSubmitDialog(QWidget* context, WorkstationDialog dialog) {
     QObject::connect(ok, &QPushButton::clicked, content, [closeWith] { closeWith(true); });
     buttons->addWidget(ok);
     column->addLayout(buttons);
-    auto showing = showWsPopup(context, {.title = dialog.title,
-                                         .icon = icon,
-                                         .maxWidth = 460,
-                                         .fitContent = true,
-                                         .header = false},
-                               content);
+    auto showing = showWsPopup(
+        context,
+        {.title = dialog.title, .icon = icon, .maxWidth = 460, .fitContent = true, .header = false},
+        content);
     const std::optional<QVariant> answer = co_await showing;
     co_return answer && answer->toBool();
 }

@@ -50,9 +50,9 @@ void UploadedFilesList::setMedia(const QList<LocalMedia>& media, const L10n& l10
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         auto* icon = new QLabel();
-        icon->setPixmap(iconPixmap(medium.isVideo() ? QStringLiteral("videocam")
-                                                    : QStringLiteral("image"),
-                                   colors::muted, 16, devicePixelRatioF()));
+        icon->setPixmap(
+            iconPixmap(medium.isVideo() ? QStringLiteral("videocam") : QStringLiteral("image"),
+                       colors::muted, 16, devicePixelRatioF()));
         auto* name = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:#1976D2\">%1</a>")
                                     .arg(nameOf(medium).toHtmlEscaped()));
         name->setToolTip(medium.localPath);

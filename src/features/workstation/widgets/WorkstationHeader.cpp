@@ -3,8 +3,8 @@
 #include "core/AppConfig.h"
 #include "providers/AuthProviders.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 #include "providers/ScaleProviders.h"
+#include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
 #include "services/ScaleService.h"
 #include "theme/ElidedLabel.h"
@@ -41,8 +41,8 @@ WorkstationHeader::WorkstationHeader(Registry& registry, QWidget* parent)
     , _bar(new QProgressBar())
     , _workflow(new QLabel()) {
     setObjectName(QStringLiteral("wsHeader"));
-    _busyIcon->setPixmap(iconPixmap(QStringLiteral("warning"), colors::secondary, 18,
-                                    devicePixelRatioF()));
+    _busyIcon->setPixmap(
+        iconPixmap(QStringLiteral("warning"), colors::secondary, 18, devicePixelRatioF()));
     setTextColour(_busy, colors::selected, true);
     _version->setProperty("role", "hint");
     auto* bar = new QLabel(QStringLiteral("|"));
@@ -70,9 +70,9 @@ WorkstationHeader::WorkstationHeader(Registry& registry, QWidget* parent)
     _bar->setTextVisible(false);
     _bar->setFixedHeight(6);
     _bar->setRange(0, kBarSteps);
-    _bar->setStyleSheet(QStringLiteral(
-        "QProgressBar { background: #E0E0E0; border: none; border-radius: 3px; }"
-        "QProgressBar::chunk { background: #2196F3; border-radius: 3px; }"));
+    _bar->setStyleSheet(
+        QStringLiteral("QProgressBar { background: #E0E0E0; border: none; border-radius: 3px; }"
+                       "QProgressBar::chunk { background: #2196F3; border-radius: 3px; }"));
 
     _workflow->setAlignment(Qt::AlignCenter);
     _workflow->setWordWrap(true);
