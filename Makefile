@@ -3,9 +3,10 @@ BUILD_RUN   ?= build/run
 BUILD_TEST  ?= build/test
 BUILD_BENCH ?= build/bench
 BUILD_PACKAGE ?= build/package
+BUILD_PEERS ?= build/peers
 JOBS        ?= $(shell nproc)
 
-.PHONY: deps run test bench package clean
+.PHONY: deps run test bench package fake-peers clean
 
 deps:
 	scripts/install-deps
@@ -35,6 +36,13 @@ package: deps
 	cmake --build $(BUILD_PACKAGE) --target tessivane tessivane-cli -j $(JOBS)
 	cd $(BUILD_PACKAGE) && cpack -G DEB
 	@ls -1 $(BUILD_PACKAGE)/*.deb
+
+# A fake MARVU marketplace and vendor cloud on 127.0.0.1 (ARGS="--port 8443 --cloud-port 8444").
+fake-peers: deps
+	cmake -S . -B $(BUILD_PEERS) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTESSIVANE_BUILD_TESTS=ON -DTESSIVANE_BUILD_BENCH=OFF
+	cmake --build $(BUILD_PEERS) --target tessivane-fake-peers -j $(JOBS)
+	$(BUILD_PEERS)/tests/tessivane-fake-peers $(ARGS)
 
 clean:
 	rm -rf build

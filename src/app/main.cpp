@@ -1,9 +1,12 @@
 #include "app/TessivaneApp.h"
 #include "core/AppConfig.h"
+#include "core/platform/LibSerialBackend.h"
+#include "core/platform/SimulatedScaleBackend.h"
 #include "core/platform/SyntheticCameras.h"
 #include "data/sqlite/SqliteProbe.h"
 #include "providers/CameraProviders.h"
 #include "providers/Registry.h"
+#include "providers/ScaleProviders.h"
 #include "theme/WorkstationTheme.h"
 
 #include <QApplication>
@@ -23,6 +26,14 @@ int main(int argc, char* argv[]) {
         QStringLiteral("fake-cameras"),
         QStringLiteral("Use two synthetic cameras with a moving test pattern instead of webcams."));
     options.addOption(fakeCameras);
+    const QCommandLineOption fakeScale(
+        QStringLiteral("fake-scale"),
+        QStringLiteral("Add the simulated JK01 scale \"SIM-JK01\" to the serial ports."));
+    options.addOption(fakeScale);
+    const QCommandLineOption simulateDevices(
+        QStringLiteral("simulate-devices"),
+        QStringLiteral("Both: synthetic cameras and the simulated scale."));
+    options.addOption(simulateDevices);
     options.process(app);
     try {
         tessivane::AppConfig::load();
@@ -36,10 +47,18 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("tessivane"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessivane.svg")));
     tessivane::Registry registry;
-    if (options.isSet(fakeCameras)) {
+    if (options.isSet(fakeCameras) || options.isSet(simulateDevices)) {
         registry.overrideWith(tessivane::cameraBackendProvider, [](tessivane::Ref&) {
             return std::shared_ptr<tessivane::CameraBackend>(
                 std::make_shared<tessivane::SyntheticCameraBackend>());
+        });
+    }
+    if (options.isSet(fakeScale) || options.isSet(simulateDevices)) {
+        registry.overrideWith(tessivane::serialBackendProvider, [](tessivane::Ref&) {
+            return std::shared_ptr<tessivane::SerialBackend>(
+                std::make_shared<tessivane::SimulatedScaleBackend>(
+                    std::make_shared<tessivane::LibSerialBackend>(),
+                    tessivane::SimulatedScaleBackend::defaultControlFile()));
         });
     }
     tessivane::TessivaneApp window(registry);

@@ -5,11 +5,16 @@
 #include "core/FormatApiError.h"
 #include "core/Scheduler.h"
 #include "core/platform/LibSerialBackend.h"
+#include "core/platform/SimulatedScaleBackend.h"
 #include "services/ScaleService.h"
 #include "services/SettingsService.h"
 #include "services/WeightUnits.h"
 
 #include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <iomanip>
@@ -30,9 +35,41 @@ void printReading(std::ostream& out, const WeightReading& r) {
 } // namespace
 
 QCoro::Task<int> runScaleCommand(QStringList args, std::ostream& out, std::ostream& err) {
-    auto running =
-        runScaleCommandWith(std::move(args), out, err, std::make_shared<LibSerialBackend>());
+    std::shared_ptr<SerialBackend> backend = std::make_shared<LibSerialBackend>();
+    if (args.removeAll(QStringLiteral("--fake-scale")) > 0) {
+        backend = std::make_shared<SimulatedScaleBackend>(
+            backend, SimulatedScaleBackend::defaultControlFile());
+    }
+    if (args.value(0) == QLatin1String("place") && args.size() == 2) {
+        co_return placeOnSimulatedScale(args[1], SimulatedScaleBackend::defaultControlFile(), out,
+                                        err);
+    }
+    auto running = runScaleCommandWith(std::move(args), out, err, backend);
     co_return co_await running;
+}
+
+int placeOnSimulatedScale(const QString& weight, const QString& controlFile, std::ostream& out,
+                          std::ostream& err) {
+    if (weight == QLatin1String("off")) {
+        QFile::remove(controlFile);
+        out << "the simulated scale is empty\n";
+        return 0;
+    }
+    bool ok = false;
+    const double pounds = weight.toDouble(&ok);
+    if (!ok || pounds < 0 || pounds >= 100) {
+        printUsage(err);
+        return 2;
+    }
+    QDir().mkpath(QFileInfo(controlFile).absolutePath());
+    QSaveFile file(controlFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(pounds)) < 0 ||
+        !file.commit()) {
+        err << "tessivane-cli: cannot write " << controlFile.toStdString() << '\n';
+        return 1;
+    }
+    out << "placed " << weight.toStdString() << " lb on the simulated scale\n";
+    return 0;
 }
 
 QCoro::Task<int> runScaleCommandWith(QStringList args, std::ostream& out, std::ostream& err,

@@ -11,7 +11,8 @@ bool hasText(const FakeStore::Json& body, const char* member) {
 
 } // namespace
 
-FakeCloud::FakeCloud() {
+FakeCloud::FakeCloud(int port)
+    : FakeStore({}, port) {
     server().Post("/api/v1/ai/recognize",
                   [this](const httplib::Request& req, httplib::Response& res) {
                       if (faulted("POST /api/v1/ai/recognize", req, res)) {

@@ -10,7 +10,8 @@ namespace tessivane::test {
 // recorded; `fault` replaces either answer.
 class FakeCloud : public FakeStore {
 public:
-    FakeCloud();
+    // On `port`, 0 for any free one.
+    explicit FakeCloud(int port = 0);
 
     // The result object of the next recognitions.
     void setRecognition(Json result);

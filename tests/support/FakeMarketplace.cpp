@@ -13,8 +13,8 @@ std::string base64(const std::string& text) {
 
 } // namespace
 
-FakeMarketplace::FakeMarketplace(const QString& certFolder)
-    : FakeStore(certFolder)
+FakeMarketplace::FakeMarketplace(const QString& certFolder, int port)
+    : FakeStore(certFolder, port)
     , _capabilities(std::vector<std::string>{"seller", "read"}) {
     route();
 }
@@ -40,6 +40,14 @@ void FakeMarketplace::addProduct(const std::string& sku, Json product) {
     product["sku"] = sku;
     _products[id] = product;
     _skus[sku] = id;
+}
+
+std::string FakeMarketplace::addObject(const std::string& key, const std::string& contentType,
+                                       const std::string& bytes) {
+    const std::string url = baseUrl().toStdString() + "/files/" + key;
+    std::lock_guard lock(_mutex);
+    _objects[url] = {contentType, bytes};
+    return url;
 }
 
 std::map<std::string, FakeMarketplace::Json> FakeMarketplace::products() const {
@@ -188,6 +196,18 @@ void FakeMarketplace::route() {
         _objects[baseUrl().toStdString() + "/files/" + std::string(req.matches[1])] = {
             req.get_header_value("Content-Type"), keep ? req.body : std::string()};
         res.status = 200;
+    });
+    s.Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        if (faulted("GET /files", req, res)) {
+            return;
+        }
+        std::lock_guard lock(_mutex);
+        const auto it = _objects.find(baseUrl().toStdString() + req.path);
+        if (it == _objects.end()) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(it->second.second, it->second.first);
     });
 }
 

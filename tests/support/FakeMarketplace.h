@@ -15,11 +15,11 @@ namespace tessivane::test {
 // /wp-json/api/flutter_user/get_currentuserinfo", "GET|POST /wp-json/marvu/v1/brands", "GET
 // /wp-json/marvu/v1/categories" (colors, sizes), "GET /wp-json/marvu/v1/products/by-sku",
 // "POST /wp-json/marvu/v1/products", "PUT /wp-json/marvu/v1/products" (every update), "POST
-// /wp-json/marvu/v1/s3/presigned-url", "PUT /s3/upload".
+// /wp-json/marvu/v1/s3/presigned-url", "PUT /s3/upload", "GET /files".
 class FakeMarketplace : public FakeStore {
 public:
     // The seller "seller@shop.example" with password "pa55word!" and the role "seller".
-    explicit FakeMarketplace(const QString& certFolder = {});
+    explicit FakeMarketplace(const QString& certFolder = {}, int port = 0);
 
     // The token the connector holds after signing in (Base64 of the cookie).
     static std::string tokenFor(const std::string& username);
@@ -39,6 +39,9 @@ public:
     Json sizes = Json::array();
     void addBrand(int id, const std::string& name);
     void addProduct(const std::string& sku, Json product);
+    // Puts a file into the object store ("GET /files/<key>" serves it) and returns its URL.
+    std::string addObject(const std::string& key, const std::string& contentType,
+                          const std::string& bytes);
 
 private:
     void route();

@@ -17,9 +17,9 @@ std::string FakeStore::Request::param(const std::string& name) const {
     return it == query.end() ? std::string() : it->second;
 }
 
-FakeStore::FakeStore(const QString& certFolder)
+FakeStore::FakeStore(const QString& certFolder, int port)
     : _server(certFolder.isEmpty()
-                  ? std::make_unique<TestHttpServer>()
+                  ? std::make_unique<TestHttpServer>(port)
                   : std::make_unique<TestHttpServer>(QDir(certFolder).filePath("cert.pem"),
                                                      QDir(certFolder).filePath("key.pem"))) {}
 

@@ -39,8 +39,9 @@ public:
         int delayMs = 0;
     };
 
-    // Over HTTP, or over HTTPS with the certificate and key in `certFolder`.
-    explicit FakeStore(const QString& certFolder = {});
+    // Over HTTP (on `port`, 0 for any free one), or over HTTPS with the certificate and key
+    // in `certFolder`.
+    explicit FakeStore(const QString& certFolder = {}, int port = 0);
     virtual ~FakeStore() = default;
 
     QString baseUrl() const { return _server->baseUrl(); }

@@ -8,9 +8,9 @@
 
 namespace tessivane::test {
 
-TestHttpServer::TestHttpServer()
+TestHttpServer::TestHttpServer(int port)
     : _server(std::make_unique<httplib::Server>()) {
-    start();
+    start(port);
 }
 
 TestHttpServer::TestHttpServer(const QString& certFile, const QString& keyFile)
@@ -20,10 +20,16 @@ TestHttpServer::TestHttpServer(const QString& certFile, const QString& keyFile)
     start();
 }
 
-void TestHttpServer::start() {
+void TestHttpServer::start(int port) {
     // Answers leave at once (Nagle's delay would put 40 ms into every loopback exchange).
     _server->set_tcp_nodelay(true);
-    _port = _server->bind_to_any_port("127.0.0.1");
+    if (port == 0) {
+        _port = _server->bind_to_any_port("127.0.0.1");
+    } else if (_server->bind_to_port("127.0.0.1", port)) {
+        _port = port;
+    } else {
+        throw std::runtime_error("port " + std::to_string(port) + " is taken");
+    }
     _thread = std::thread([this] { _server->listen_after_bind(); });
     while (!_server->is_running()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

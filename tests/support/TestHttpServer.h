@@ -12,8 +12,8 @@ namespace tessivane::test {
 // to destruction. Routes are added through server() before the first request.
 class TestHttpServer {
 public:
-    // Plain HTTP.
-    TestHttpServer();
+    // Plain HTTP, on `port` (0: any free port).
+    explicit TestHttpServer(int port = 0);
     // HTTPS with the given PEM certificate and key files.
     TestHttpServer(const QString& certFile, const QString& keyFile);
     ~TestHttpServer();
@@ -23,7 +23,7 @@ public:
     QString baseUrl() const;
 
 private:
-    void start();
+    void start(int port = 0);
 
     std::unique_ptr<httplib::Server> _server;
     bool _tls = false;
