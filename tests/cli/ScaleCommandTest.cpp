@@ -3,9 +3,12 @@
 #include "support/CliRun.h"
 #include "support/FakeSerialBackend.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sstream>
 
 using namespace tessivane;
 using namespace tessivane::test;
@@ -52,4 +55,19 @@ TEST(ScaleCommand, RefusedPortsAndBadArguments) {
           QStringList{"list", "extra"}, QStringList{"watch"}}) {
         EXPECT_EQ(scaleCli(args, backend).code, 2) << args.join(' ').toStdString();
     }
+}
+
+TEST(ScaleCommand, PlacesAndTakesOffTheSimulatedWeight) {
+    QTemporaryDir dir;
+    const QString control = dir.filePath("nested/sim-scale.txt");
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(placeOnSimulatedScale("2.75", control, out, err), 0);
+    QFile file(control);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "2.75");
+    file.close();
+    EXPECT_EQ(placeOnSimulatedScale("heavy", control, out, err), 2);
+    EXPECT_EQ(placeOnSimulatedScale("off", control, out, err), 0);
+    EXPECT_FALSE(QFile::exists(control));
 }

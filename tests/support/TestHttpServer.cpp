@@ -23,6 +23,7 @@ TestHttpServer::TestHttpServer(const QString& certFile, const QString& keyFile)
 void TestHttpServer::start(int port) {
     // Answers leave at once (Nagle's delay would put 40 ms into every loopback exchange).
     _server->set_tcp_nodelay(true);
+    _server->set_keep_alive_timeout(1);
     if (port == 0) {
         _port = _server->bind_to_any_port("127.0.0.1");
     } else if (_server->bind_to_port("127.0.0.1", port)) {

@@ -39,8 +39,8 @@ void seed(FakeMarketplace& market) {
         {{"id", 12}, {"name", "Vintage Jackets"}, {"parent", 10}},
         {{"id", 20}, {"name", "Home &amp; Garden"}, {"parent", 0}},
     });
-    market.sizes = Json::array({"EU 42", "EU 43"});
-    market.colors = Json::array({"Forest Green", "Sand"});
+    market.sizes = Json::array({{{"name", "EU 42"}}, {{"name", "EU 43"}}});
+    market.colors = Json::array({{{"name", "Forest Green"}}, {{"name", "Sand"}}});
     market.addBrand(5, "Northwind &amp; Co");
     market.addBrand(6, "Adidas");
     const std::string photo = market.addObject("demo/mv-100.jpg", "image/jpeg", demoPhoto());

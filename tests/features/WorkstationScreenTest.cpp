@@ -1,0 +1,691 @@
+#include "features/workstation/WorkstationScreen.h"
+
+#include "core/HttpClient.h"
+#include "core/LocalPrefs.h"
+#include "features/workstation/WorkstationController.h"
+#include "features/workstation/widgets/AttrDropdown.h"
+#include "features/workstation/widgets/CameraPanel.h"
+#include "features/workstation/widgets/ProductFormCard.h"
+#include "features/workstation/widgets/SubmitAlertBox.h"
+#include "features/workstation/widgets/WorkstationHeader.h"
+#include "providers/CameraProviders.h"
+#include "providers/CloudProviders.h"
+#include "providers/LogProviders.h"
+#include "providers/ScaleProviders.h"
+#include "providers/SchedulerProviders.h"
+#include "providers/SettingsProviders.h"
+#include "services/AppLogService.h"
+#include "services/ScaleService.h"
+#include "support/Await.h"
+#include "support/FakeCloud.h"
+#include "support/FakeMarketplace.h"
+#include "support/FakeSerialBackend.h"
+#include "support/ManualScheduler.h"
+#include "support/RegistryOverrides.h"
+#include "support/ScriptedCameras.h"
+#include "support/TestDatabase.h"
+#include "theme/WsActionButton.h"
+#include "theme/WsPopup.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace tessivane;
+using namespace tessivane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* kSeller = R"({"username":"seller@shop.example","password":"pa55word!"})";
+
+// The workstation in a window of its own over a real catalogue, scripted cameras, a fake
+// serial line, a fake marketplace and a fake vendor cloud; delays run by hand.
+class Workstation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useDatabase(registry, &database.db());
+        registry.overrideWith(schedulerProvider,
+                              [this](Ref&) -> std::shared_ptr<Scheduler> { return scheduler; });
+        registry.overrideWith(cameraBackendProvider,
+                              [this](Ref&) -> std::shared_ptr<CameraBackend> { return cameras; });
+        registry.overrideWith(serialBackendProvider,
+                              [this](Ref&) -> std::shared_ptr<SerialBackend> { return serial; });
+        registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
+        registry.overrideWith(settingsProvider, [this](Ref&) -> QCoro::Task<AppSettings> {
+            co_return static_cast<const AppSettings&>(settings);
+        });
+        registry.overrideWith(cloudClientProvider, [this](Ref&) {
+            HttpClient::Options options = cloudClientOptions();
+            options.baseUrl = QUrl(cloud.baseUrl());
+            return std::make_shared<HttpClient>(options);
+        });
+        settings = settings.copyWith({.photoLimit = 3});
+        photo = folder.filePath("photo.jpg");
+        ScriptedCameraBackend::defaultFrame().save(photo, "JPG");
+    }
+
+    void TearDown() override {
+        window.reset();
+        // Cameras are let go and settle before the test's registry goes.
+        const auto hub = registry.read(cameraHubProvider);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            scheduler->runAll();
+            return hub->openCameraNames().isEmpty() && cameras->eachDisposedOnce();
+        }));
+    }
+
+    // Opens the page (with `id` when given) and waits for "Workstation ready" or the load.
+    void open(std::optional<QString> id = std::nullopt) {
+        window = std::make_unique<QWidget>();
+        window->resize(1400, 900);
+        auto* layout = new QVBoxLayout(window.get());
+        screen = new WorkstationScreen(registry, id);
+        layout->addWidget(screen);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !logLines().isEmpty(); }));
+    }
+
+    WorkstationController& ws() { return *screen->controller(); }
+
+    QStringList logLines() {
+        QStringList lines;
+        for (const AppLogEntry& entry : registry.read(appLogProvider)->entries()) {
+            lines.prepend(entry.message);
+        }
+        return lines;
+    }
+    bool logged(const QString& text) { return logLines().contains(text); }
+
+    QString addStore(const QString& id = "marvu-1") {
+        await(database.db().insertStore({.id = id,
+                                         .platform = StorePlatform::marvu,
+                                         .label = "Market",
+                                         .baseUrl = market.baseUrl(),
+                                         .credentialsJson = kSeller,
+                                         .createdAt = 1}));
+        registry.invalidate(storesProvider);
+        return id;
+    }
+
+    void type(QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+
+    // Types the SKU and runs its check 400 ms later.
+    void typeSku(const QString& sku) {
+        type(screen->form()->skuField(), sku);
+        scheduler->runAll();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ws().skuChecking(); }));
+    }
+
+    // Fills a product that passes validation (weight and location set: no warning).
+    void fillProduct(const QString& sku, const QString& title) {
+        ws().onPhoto(photo);
+        typeSku(sku);
+        type(screen->form()->scanField(), "A002");
+        type(screen->form()->findChild<QLineEdit*>("titleField"), title);
+        type(screen->form()->findChild<QLineEdit*>("priceField"), "12.50");
+        type(screen->form()->findChild<QLineEdit*>("msrpField"), "20");
+        choose("categoryChoice", "Clothing & Apparel > Shoes");
+        choose("sizeChoice", "M");
+        ws().applyScaleWeight(1.5);
+    }
+
+    void choose(const char* dropdown, const QString& text) {
+        auto* choice = screen->form()->findChild<QComboBox*>(dropdown);
+        const int index = choice->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        emit choice->activated(index);
+    }
+
+    WsActionButton* button(const QString& label) {
+        for (auto* b : screen->form()->findChildren<WsActionButton*>()) {
+            if (b->text() == label) {
+                return b;
+            }
+        }
+        return nullptr;
+    }
+
+    // Waits for the dialog, reads its message and answers it.
+    QString answer(bool ok) {
+        QString message;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            auto* label = window->findChild<QLabel*>("submitDialogMessage");
+            return label != nullptr && label->isVisible();
+        }));
+        auto* label = window->findChild<QLabel*>("submitDialogMessage");
+        message = label->text();
+        auto* choice =
+            window->findChild<QPushButton*>(ok ? "submitDialogOk" : "submitDialogCancel");
+        choice->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<WsPopup*>() == nullptr; }));
+        return message;
+    }
+
+    // Submits, confirms the summary and waits for the whole flow; returns the summary's text.
+    QString submit() {
+        auto publishing = ws().publish();
+        const QString summary = answer(true);
+        await(std::move(publishing));
+        return summary;
+    }
+
+    QList<LocalProduct> rows() { return await(database.db().listProducts(std::nullopt)); }
+
+    // The peers outlive the registry, whose clients hold connections to them.
+    FakeMarketplace market;
+    FakeCloud cloud;
+    TestDatabase database;
+    QTemporaryDir folder;
+    QString photo;
+    Registry registry;
+    AppSettings settings = SettingsService::defaults();
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<ScriptedCameraBackend> cameras = std::make_shared<ScriptedCameraBackend>(
+        QList<ScriptedCameraBackend::Camera>{{.name = "Desk Cam"}, {.name = "AX-Video"}});
+    std::shared_ptr<FakeSerialBackend> serial = std::make_shared<FakeSerialBackend>();
+    std::unique_ptr<QWidget> window;
+    WorkstationScreen* screen = nullptr;
+};
+
+} // namespace
+
+TEST_F(Workstation, ANewProductIsSavedLocallyAndTheFormKeepsPriceCategoryAndSize) {
+    settings = settings.copyWith({.weightUnit = "kg"});
+    open();
+    EXPECT_TRUE(logged("Workstation ready"));
+    // The photo from the photo camera, through the form's button.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        scheduler->runShorterThan(1s);
+        return screen->photoPanel()->controller()->hasLiveCamera();
+    }));
+    button("1: Photo")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ws().images().size() == 1; }));
+
+    // A reading of 1.5 lb in kilograms, applied by the weigh button.
+    serial->listed = {"COM3"};
+    const auto scale = registry.read(scaleServiceProvider);
+    scale->open("COM3");
+    scale->_ingest("+ 1.500 0.000lb\r\n");
+    button("4: Weighing (optional)")->click();
+    EXPECT_DOUBLE_EQ(ws().weight(), 1.5 * 0.453592);
+    EXPECT_TRUE(logged("Weight applied 0.68 kg"));
+    EXPECT_EQ(screen->form()->findChild<QLabel*>("weightValue")->text(), "0.68 kg");
+
+    ws().clearImages();
+    fillProduct("SKU-9", "Blue canvas shoe");
+    ws().onPhoto(photo);
+    const QString summary = submit();
+    EXPECT_EQ(summary, "Submit this new product?\n\nName: Blue canvas shoe\nSKU: SKU-9\n"
+                       "Location: A002\nSale price: 12.50 USD");
+
+    const auto saved = rows();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].sku, "SKU-9");
+    EXPECT_EQ(saved[0].locationCode, "A002");
+    EXPECT_EQ(saved[0].price, 12.5);
+    EXPECT_EQ(saved[0].msrp, 20);
+    EXPECT_EQ(saved[0].weightUnit, "kg");
+    EXPECT_DOUBLE_EQ(saved[0].weight, 1.5 * 0.453592);
+    EXPECT_EQ(saved[0].status, ProductStatus::ready);
+    EXPECT_EQ(saved[0].storeConnectionId, std::nullopt);
+    EXPECT_EQ(await(database.db().listMedia(saved[0].id)).size(), 2);
+    EXPECT_TRUE(logged("Saved locally: Blue canvas shoe"));
+    EXPECT_TRUE(logged("Saved locally (no store selected — not published to shop)"));
+
+    // Cleared for the next product, keeping price, MSRP, category and size.
+    auto* alert = screen->form()->findChild<SubmitAlertBox*>();
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_FALSE(alert->isError());
+    EXPECT_EQ(screen->form()->skuField()->text(), "");
+    EXPECT_EQ(ws().text(FormField::title), "");
+    EXPECT_EQ(ws().text(FormField::price), "12.50");
+    EXPECT_EQ(ws().text(FormField::msrp), "20");
+    EXPECT_EQ(ws().text(FormField::category), "Clothing & Apparel > Shoes");
+    EXPECT_EQ(ws().text(FormField::size), "M");
+    EXPECT_TRUE(ws().media().isEmpty());
+    EXPECT_NE(ws().productId(), saved[0].id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->form()->scanField()->hasFocus(); }));
+}
+
+TEST_F(Workstation, PublishingToTheMarketplaceShowsProgressAndRecordsTheListing) {
+    addStore();
+    open();
+    QList<std::optional<int>> bar;
+    QStringList texts;
+    QObject::connect(&ws(), &WorkstationController::stateChanged, [&] {
+        const auto value = screen->header()->progressValue();
+        if (value && (bar.isEmpty() || bar.last() != value)) {
+            bar.append(value);
+            texts.append(screen->header()->busyText());
+        }
+    });
+    fillProduct("MK-1", "Marketplace lamp");
+    choose("storeChoice", "Market (MARVU)");
+    EXPECT_EQ(ws().storeConnectionId(), "marvu-1");
+    submit();
+
+    EXPECT_EQ(bar, (QList<std::optional<int>>{50, 100, 250, 850, 900, 1000}));
+    EXPECT_EQ(texts.first(), "Publishing…");
+    EXPECT_EQ(screen->header()->progressValue(), std::nullopt);
+    const auto saved = rows();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].status, ProductStatus::published);
+    EXPECT_FALSE(saved[0].remoteId.isEmpty());
+    EXPECT_EQ(market.products().count(saved[0].remoteId.toStdString()), 1u);
+    const auto media = await(database.db().listMedia(saved[0].id));
+    ASSERT_EQ(media.size(), 1);
+    EXPECT_TRUE(media[0].remoteUrl.startsWith(market.baseUrl() + "/files/"));
+    EXPECT_TRUE(logged("Submitted remoteId=" + saved[0].remoteId));
+    EXPECT_EQ(ws().storeConnectionId(), "marvu-1");
+    EXPECT_EQ(ws().text(FormField::title), "");
+}
+
+TEST_F(Workstation, ALocalSkuIsLoadedAndEitherUpdatedOrCopied) {
+    LocalProduct existing = makeProduct("p-1", "A1", 1000, "Old lamp");
+    existing.createdAt = 777;
+    existing.stock = 7;
+    existing.price = 12;
+    existing.category = "Garden & Kitchen > Decoration";
+    await(database.db().upsertProduct(existing));
+    await(database.db().replaceMediaForProduct("p-1", {{.id = "m-1",
+                                                        .productId = "p-1",
+                                                        .type = "photo",
+                                                        .localPath = photo,
+                                                        .remoteUrl = "",
+                                                        .sortOrder = 0}}));
+    open();
+    typeSku("A1");
+    EXPECT_TRUE(logged("Loaded existing SKU product"));
+    EXPECT_TRUE(ws().skuConflictHeld());
+    EXPECT_EQ(ws().productId(), "p-1");
+    EXPECT_EQ(ws().text(FormField::price), "12.0");
+    EXPECT_EQ(ws().text(FormField::stock), "1");
+    EXPECT_EQ(ws().media().size(), 1);
+    EXPECT_NE(button("Submit new"), nullptr);
+
+    // Update: the same row, its creation time kept.
+    ws().onSkuActionChanged(SkuExistAction::update);
+    EXPECT_EQ(ws().text(FormField::stock), "7");
+    EXPECT_NE(button("Update product"), nullptr);
+    type(screen->form()->findChild<QLineEdit*>("titleField"), "New lamp");
+    type(screen->form()->scanField(), "B1");
+    ws().applyScaleWeight(2);
+    EXPECT_TRUE(submit().startsWith("Save changes to this product?"));
+    auto saved = rows();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].id, "p-1");
+    EXPECT_EQ(saved[0].createdAt, 777);
+    EXPECT_EQ(saved[0].title, "New lamp");
+
+    // Copy: A1-1 is taken locally, so the copy becomes A1-2 with copies of the media.
+    await(database.db().upsertProduct(makeProduct("p-2", "A1-1", 500)));
+    typeSku("A1");
+    ASSERT_TRUE(ws().skuConflictHeld());
+    EXPECT_EQ(ws().skuAction(), SkuExistAction::copy);
+    ws().applyScaleWeight(2);
+    type(screen->form()->scanField(), "B1");
+    submit();
+    EXPECT_TRUE(logged("Copied as new product SKU=A1-2"));
+    saved = rows();
+    ASSERT_EQ(saved.size(), 3);
+    const auto copy = std::find_if(saved.begin(), saved.end(),
+                                   [](const LocalProduct& p) { return p.sku == "A1-2"; });
+    ASSERT_NE(copy, saved.end());
+    EXPECT_NE(copy->id, "p-1");
+    EXPECT_EQ(copy->title, "New lamp");
+    const auto copied = await(database.db().listMedia(copy->id));
+    ASSERT_EQ(copied.size(), 1);
+    EXPECT_NE(copied[0].id, "m-1");
+    EXPECT_EQ(copied[0].localPath, photo);
+    EXPECT_EQ(await(database.db().listMedia("p-1")).size(), 1);
+}
+
+TEST_F(Workstation, ACopyTakesTheHigherNumberOfTheCatalogueAndTheMarketplace) {
+    addStore();
+    for (const char* sku : {"A1-1", "A1-2", "A1-3"}) {
+        market.addProduct(sku, {{"name", "x"}});
+    }
+    await(database.db().upsertProduct(makeProduct("p-1", "A1", 1000, "Lamp")));
+    await(database.db().upsertProduct(makeProduct("p-2", "A1-1", 900)));
+    open();
+    typeSku("A1");
+    ASSERT_TRUE(ws().skuConflictHeld());
+    ws().onPhoto(photo);
+    // Saved locally only: the marketplace is asked for the numbering all the same.
+    ws().setStoreConnectionId(std::nullopt);
+    type(screen->form()->scanField(), "C3");
+    ws().applyScaleWeight(1);
+    choose("categoryChoice", "Others");
+    submit();
+    EXPECT_TRUE(logged("Copied as new product SKU=A1-4")) << logLines().join("\n").toStdString();
+}
+
+TEST_F(Workstation, ASkuOnlyOnTheMarketplaceIsBuiltFromItsProduct) {
+    addStore();
+    market.categories =
+        FakeStore::Json::array({{{"id", 10}, {"name", "Clothing &amp; Apparel"}, {"parent", 0}},
+                                {{"id", 11}, {"name", "Shoes"}, {"parent", 10}}});
+    market.addBrand(5, "Northwind &amp; Co");
+    const std::string image = market.addObject("shoe.jpeg", "image/jpeg", "JPEGBYTES");
+    const std::string odd = market.addObject("shoe.image", "image/jpeg", "MORE");
+    market.addProduct("MV-9",
+                      {{"name", "Trail shoe"},
+                       {"regular_price", "59.9"},
+                       {"weight", "32"},
+                       {"stock_quantity", "3"},
+                       {"categories", FakeStore::Json::array({11})},
+                       {"brand", "5"},
+                       {"images", FakeStore::Json::array({{{"src", image}}, {{"src", odd}}})}});
+    settings = settings.copyWith({.weightUnit = "kg"});
+    open();
+    typeSku("MV-9");
+    ASSERT_TRUE(ws().skuConflictHeld());
+    EXPECT_EQ(ws().text(FormField::title), "Trail shoe");
+    EXPECT_EQ(ws().text(FormField::price), "59.90");
+    EXPECT_EQ(ws().text(FormField::msrp), "59.90");
+    EXPECT_EQ(ws().text(FormField::stock), "1");
+    EXPECT_EQ(ws().text(FormField::category), "Clothing & Apparel > Shoes");
+    EXPECT_EQ(ws().text(FormField::brand), "Northwind & Co");
+    EXPECT_DOUBLE_EQ(ws().weight(), 32 * 0.028349523125);
+    EXPECT_EQ(screen->form()->findChild<QLabel*>("weightValue")->text(), "0.91 kg");
+    EXPECT_EQ(ws().storeConnectionId(), "marvu-1");
+    ASSERT_EQ(ws().media().size(), 2);
+    const LocalMedia first = ws().media()[0];
+    EXPECT_EQ(first.remoteUrl.toStdString(), image);
+    EXPECT_TRUE(first.localPath.contains("remote_cache"));
+    EXPECT_TRUE(QFileInfo(first.localPath).fileName().startsWith("sku-photo-0-"));
+    EXPECT_TRUE(first.localPath.endsWith(".jpeg"));
+    QFile cached(first.localPath);
+    ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cached.readAll(), "JPEGBYTES");
+    EXPECT_TRUE(ws().media()[1].localPath.endsWith(".bin"));
+    EXPECT_EQ(ws().skuConflict()->remoteId,
+              QString::number(market.products().begin()->second["id"].get<int>()));
+
+    // In pounds the same product weighs 2.00 lb.
+    window.reset();
+    settings = settings.copyWith({.weightUnit = "lb"});
+    open();
+    typeSku("MV-9");
+    EXPECT_DOUBLE_EQ(ws().weight(), 2.0);
+    EXPECT_EQ(screen->form()->findChild<QLabel*>("weightValue")->text(), "2.00 lbs");
+}
+
+TEST_F(Workstation, ValidationAndWarningsStopASubmitAndSaveNothing) {
+    open();
+    type(screen->form()->findChild<QLineEdit*>("titleField"), "Lamp");
+    auto publishing = ws().publish();
+    EXPECT_EQ(answer(true), "Take a photo first");
+    await(std::move(publishing));
+
+    ws().onPhoto(photo);
+    type(screen->form()->findChild<QLineEdit*>("titleField"), " Ab ");
+    choose("categoryChoice", "Others");
+    publishing = ws().publish();
+    EXPECT_EQ(answer(true), "Please complete required fields: product name (at least 3 "
+                            "characters), sale price, MSRP, and category.");
+    await(std::move(publishing));
+
+    // Weight 0 and no location: one dialog says both; cancelling saves nothing.
+    type(screen->form()->findChild<QLineEdit*>("titleField"), " Abc ");
+    publishing = ws().publish();
+    EXPECT_EQ(answer(false), "Weight is 0 and location is empty. Continue submitting?");
+    await(std::move(publishing));
+    EXPECT_TRUE(logged("Publish cancelled"));
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(window->findChild<WsPopup*>(), nullptr);
+}
+
+TEST_F(Workstation, AFailedPublishKeepsTheFormAndMarksTheRowFailed) {
+    addStore();
+    market.fault("POST /wp-json/marvu/v1/products",
+                 {.status = 500, .body = R"({"code":"db_error","message":"Database is down"})"});
+    open();
+    fillProduct("F-1", "Failing lamp");
+    choose("storeChoice", "Market (MARVU)");
+    submit();
+    auto* alert = screen->form()->findChild<SubmitAlertBox*>();
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_TRUE(alert->isError());
+    EXPECT_TRUE(alert->message().startsWith("Submit failed: ")) << alert->message().toStdString();
+    EXPECT_TRUE(alert->message().contains("Database is down")) << alert->message().toStdString();
+    EXPECT_TRUE(logged(alert->message()));
+    EXPECT_EQ(ws().text(FormField::title), "Failing lamp");
+    EXPECT_EQ(ws().media().size(), 1);
+    EXPECT_FALSE(ws().busy());
+    const auto saved = rows();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].status, ProductStatus::failed);
+    EXPECT_TRUE(saved[0].lastError.contains("Database is down"));
+    EXPECT_TRUE(ws().remoteId().isEmpty());
+}
+
+TEST_F(Workstation, AiFillsTheFormFromTheCloudAndShowsItsFailure) {
+    open();
+    button("3: AI image (optional)")->click();
+    EXPECT_TRUE(logged("Take a photo first"));
+    EXPECT_TRUE(screen->form()->findChild<SubmitAlertBox*>()->isError());
+
+    ws().edit(FormField::category, "Others");
+    ws().onVideo(photo);
+    ws().onPhoto(photo);
+    cloud.setRecognition({{"judgement", "Red shoe\nworn twice"},
+                          {"desc", "A red shoe"},
+                          {"category", ""},
+                          {"brand", "Velmora"}});
+    QStringList busy;
+    QObject::connect(&ws(), &WorkstationController::stateChanged, [&] {
+        if (!screen->header()->busyText().isEmpty()) {
+            busy.append(screen->header()->busyText());
+        }
+    });
+    await(ws().runAi());
+    EXPECT_EQ(busy.value(0), "AI recognizing…");
+    EXPECT_EQ(ws().text(FormField::title), "Red shoe");
+    EXPECT_EQ(screen->form()->findChild<QLineEdit*>("titleField")->text(), "Red shoe");
+    EXPECT_EQ(ws().text(FormField::description), "A red shoe");
+    EXPECT_EQ(ws().text(FormField::category), "Others");
+    EXPECT_EQ(ws().text(FormField::brand), "Velmora");
+    EXPECT_TRUE(logged("AI recognize done"));
+    EXPECT_FALSE(screen->form()->findChild<SubmitAlertBox*>()->isVisible());
+    // The photo is sent, not the video before it, in the settings' language.
+    const auto sent = cloud.requestsTo("POST", "/api/v1/ai/recognize").at(0).json();
+    EXPECT_EQ(sent["lang"], settings.aiRecognizeLang.toStdString());
+
+    cloud.fault("POST /api/v1/ai/recognize",
+                {.status = 401, .body = R"({"error":"invalid_token"})"});
+    await(ws().runAi());
+    auto* alert = screen->form()->findChild<SubmitAlertBox*>();
+    EXPECT_TRUE(alert->isError());
+    EXPECT_EQ(alert->message(), "Recognition failed: Cloud session invalid");
+    EXPECT_TRUE(logged("Recognition failed: Cloud session invalid"));
+    EXPECT_EQ(ws().text(FormField::title), "Red shoe");
+    EXPECT_FALSE(ws().busy());
+}
+
+TEST_F(Workstation, QuickKeystrokesRunOneSkuCheckAndAHeldConflictIsNotAskedAgain) {
+    addStore();
+    market.addProduct("MV-7", {{"name", "Kettle"}});
+    open();
+    auto* sku = screen->form()->skuField();
+    sku->setFocus();
+    QTest::keyClicks(sku, "MV-");
+    QTest::keyClicks(sku, "7");
+    // One debounce of 400 ms per keystroke; only the last one checks.
+    EXPECT_EQ(std::count(scheduler->delays.begin(), scheduler->delays.end(), 400ms), 4);
+    scheduler->runAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ws().skuConflictHeld(); }));
+    const auto asked = market.requestsTo("GET", "/wp-json/marvu/v1/products/by-sku");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].param("sku"), "MV-7");
+
+    await(ws().checkSkuConflict());
+    EXPECT_EQ(market.requestsTo("GET", "/wp-json/marvu/v1/products/by-sku").size(), 1u);
+}
+
+TEST_F(Workstation, TheRouteOpensAProductAndAnUnknownIdChangesNothing) {
+    LocalProduct existing = makeProduct("p-5", "R5", 1000, "");
+    existing.price = 12.5;
+    existing.stock = 4;
+    existing.weight = 3;
+    existing.weightUnit = "kg";
+    existing.storeConnectionId = "s-9";
+    await(database.db().upsertProduct(existing));
+    open("p-5");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged("Loaded product: R5"); }));
+    EXPECT_EQ(ws().loadedId(), "p-5");
+    EXPECT_EQ(ws().text(FormField::price), "12.5");
+    EXPECT_EQ(ws().text(FormField::stock), "4");
+    EXPECT_EQ(ws().weightUnit(), "kg");
+    EXPECT_EQ(ws().storeConnectionId(), "s-9");
+    EXPECT_EQ(screen->form()->skuField()->text(), "R5");
+    // Typing over a loaded product's SKU is not a conflict with itself.
+    typeSku("R5");
+    EXPECT_FALSE(ws().skuConflictHeld());
+
+    screen->setRouteId("missing");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged("Product not found: missing"); }));
+    EXPECT_EQ(ws().productId(), "p-5");
+}
+
+TEST_F(Workstation, ButtonsFollowTheMediaAndTheRecording) {
+    settings = settings.copyWith({.photoLimit = 1});
+    open();
+    ws().onPhoto(photo);
+    EXPECT_FALSE(button("1: Photo")->isEnabled());
+    EXPECT_FALSE(button("Import photo")->isEnabled());
+    ws().removeMedia(ws().media()[0].id);
+    EXPECT_TRUE(button("1: Photo")->isEnabled());
+
+    ws().onVideo(photo);
+    EXPECT_FALSE(button("2: Record")->isEnabled());
+    EXPECT_FALSE(button("Import video")->isEnabled());
+    ws().setRecording(true);
+    ASSERT_NE(button("Stop Record"), nullptr);
+    EXPECT_TRUE(button("Stop Record")->isEnabled());
+    EXPECT_EQ(button("Stop Record")->tone(), WsActionTone::red);
+    ws().setRecording(false);
+
+    // Clearing keeps price, MSRP, category, size and the chosen store.
+    ws().edit(FormField::size, "XL");
+    ws().edit(FormField::brand, "Sony");
+    ws().setStoreConnectionId("s-1");
+    button("Clear Form")->click();
+    EXPECT_EQ(ws().text(FormField::size), "XL");
+    EXPECT_EQ(ws().text(FormField::brand), "");
+    EXPECT_EQ(ws().storeConnectionId(), "s-1");
+    EXPECT_TRUE(logged("Form cleared (kept price/category/size)"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->form()->scanField()->hasFocus(); }));
+}
+
+TEST_F(Workstation, ALostFocusReturnsToTheLocationFieldButNotUnderAPopup) {
+    open();
+    auto* title = screen->form()->findChild<QLineEdit*>("titleField");
+    title->setFocus();
+    scheduler->runAll();
+    EXPECT_TRUE(title->hasFocus());
+    // A dialog over the page: the focus stays with the dialog.
+    auto publishing = ws().publish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<WsPopup*>() != nullptr; }));
+    QApplication::focusWidget()->clearFocus();
+    scheduler->runAll();
+    EXPECT_FALSE(screen->form()->scanField()->hasFocus());
+    answer(true);
+    await(std::move(publishing));
+    // Closing it gives the location field the focus when nothing else holds it.
+    if (QWidget* focused = QApplication::focusWidget()) {
+        focused->clearFocus();
+    }
+    scheduler->runAll();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->form()->scanField()->hasFocus(); }));
+}
+
+TEST_F(Workstation, TheHeaderShowsTheScaleAndItsLastReading) {
+    open();
+    WorkstationHeader* header = screen->header();
+    EXPECT_EQ(header->statusText(), "Disconnected");
+    EXPECT_EQ(header->lastUpdateText(), "Last Update: --:--:--");
+    serial->listed = {"COM7"};
+    const auto scale = registry.read(scaleServiceProvider);
+    scale->open("COM7");
+    scale->_ingest("+ 1.000 0.000lb\r\n");
+    EXPECT_EQ(header->statusText(), "COM7");
+    EXPECT_EQ(header->packetsText(), "Packets: 1");
+    EXPECT_TRUE(QRegularExpression("^Last Update: \\d\\d:\\d\\d:\\d\\d$")
+                    .match(header->lastUpdateText())
+                    .hasMatch());
+    // Closed, the last reading's time still shows.
+    scale->close();
+    EXPECT_EQ(header->statusText(), "Disconnected");
+    EXPECT_NE(header->lastUpdateText(), "Last Update: --:--:--");
+    EXPECT_EQ(header->busyText(), "");
+    EXPECT_EQ(header->progressValue(), std::nullopt);
+}
+
+TEST_F(Workstation, BrandsAddedByTheOperatorAreKeptAndCreatedOnTheMarketplace) {
+    LocalPrefs::instance().remove("tessivane.custom_brands");
+    addStore();
+    market.categories =
+        FakeStore::Json::array({{{"id", 1}, {"name", "Tools &amp; DIY"}, {"parent", 0}}});
+    market.colors = FakeStore::Json::array({{{"name", "Teal"}}});
+    open();
+    choose("storeChoice", "Market (MARVU)");
+    auto* category = screen->form()->findChild<AttrDropdown*>("categoryChoice");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return category->findText("Tools & DIY") >= 0; }));
+    EXPECT_GE(screen->form()->findChild<AttrDropdown*>("colorChoice")->findText("Teal"), 0);
+
+    auto* add = screen->form()->findChildren<WsActionButton*>().at(0);
+    for (auto* b : screen->form()->findChildren<WsActionButton*>()) {
+        if (b->text() == "Add") {
+            add = b;
+        }
+    }
+    add->click();
+    auto* name = screen->form()->findChild<QLineEdit*>("newBrandField");
+    ASSERT_TRUE(name->isVisible());
+    QTest::keyClicks(name, "   ");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(name->isVisible());
+    name->clear();
+    QTest::keyClicks(name, "  zeta Works ");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_FALSE(name->isVisible());
+    EXPECT_EQ(ws().text(FormField::brand), "zeta Works");
+    name->setText("Alpha");
+    add->click();
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logLines().count("Brand added on MARVU") == 2; }));
+    // Stored without the built-in brands, in code-unit order (capitals first).
+    EXPECT_EQ(LocalPrefs::instance().read("tessivane.custom_brands"),
+              QString(R"(["Alpha","zeta Works"])"));
+    EXPECT_EQ(market.brands().back()["name"], "Alpha");
+
+    // The "-" store: none chosen, and no marketplace refresh.
+    const auto asked = market.requestsTo("GET", "/wp-json/marvu/v1/categories").size();
+    choose("storeChoice", "-");
+    EXPECT_EQ(ws().storeConnectionId(), std::nullopt);
+    QTest::qWait(20);
+    EXPECT_EQ(market.requestsTo("GET", "/wp-json/marvu/v1/categories").size(), asked);
+
+    // A new workstation starts with the stored brands.
+    window.reset();
+    open();
+    auto* brand = screen->form()->findChild<AttrDropdown*>("brandChoice");
+    EXPECT_GE(brand->findText("zeta Works"), 0);
+    EXPECT_EQ(brand->findText("Tools & DIY"), -1);
+}
