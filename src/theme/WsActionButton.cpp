@@ -91,6 +91,10 @@ void WsActionButton::paintEvent(QPaintEvent*) {
     const ToneColors c = colorsOf(_tone);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A button switched off (a workflow step not available now) is drawn faded.
+    if (!isEnabled()) {
+        painter.setOpacity(0.45);
+    }
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(area, 8, 8);

@@ -279,7 +279,9 @@ void WorkstationScreen::_showMedia() {
 void WorkstationScreen::_showState() {
     _header->setBusy(_controller->busyText(), _controller->progress());
     // While busy the page takes no pointer input; the keyboard is not affected.
-    _scroll->setAttribute(Qt::WA_TransparentForMouseEvents, _controller->busy());
+    for (QWidget* part : {static_cast<QWidget*>(_header), static_cast<QWidget*>(_scroll)}) {
+        part->setAttribute(Qt::WA_TransparentForMouseEvents, _controller->busy());
+    }
     _scalePanel->setUnit(_controller->weightUnit());
 }
 

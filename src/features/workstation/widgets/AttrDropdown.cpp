@@ -1,6 +1,7 @@
 #include "features/workstation/widgets/AttrDropdown.h"
 
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 namespace tessivane {
 
@@ -9,8 +10,17 @@ AttrDropdown::AttrDropdown(QWidget* parent)
     setMaxVisibleItems(16);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(12);
+    setFocusPolicy(Qt::StrongFocus);
     connect(this, &QComboBox::activated, this,
             [this](int index) { emit chosen(itemData(index).toString()); });
+}
+
+void AttrDropdown::wheelEvent(QWheelEvent* event) {
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 void AttrDropdown::setChoices(const QString& current, const QString& emptyLabel,

@@ -6,7 +6,8 @@ namespace tessivane {
 
 // A single choice among an option list: first the empty entry (shown as its own label), then
 // the options in order, then the current value when it is not among them. Choosing an entry
-// emits its text ("" for the empty entry).
+// emits the value it stands for: its text ("" for the empty entry), or the value it was
+// added with (the store list adds store ids).
 class AttrDropdown : public QComboBox {
     Q_OBJECT
 public:
@@ -16,6 +17,11 @@ public:
 
 signals:
     void chosen(const QString& text);
+
+protected:
+    // The wheel scrolls the page unless the list has the focus, so scrolling past never
+    // changes a value.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // The entries' texts as listed, the empty label first.

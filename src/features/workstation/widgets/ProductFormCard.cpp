@@ -272,11 +272,10 @@ QWidget* ProductFormCard::_buildFields() {
     choose(_size, FormField::size);
     choose(_color, FormField::color);
 
-    _store = new QComboBox();
+    _store = new AttrDropdown();
     _store->setObjectName(QStringLiteral("storeChoice"));
     add(QStringLiteral("ws.store"), _store);
-    connect(_store, &QComboBox::activated, this, [this](int index) {
-        const QString id = _store->itemData(index).toString();
+    connect(_store, &AttrDropdown::chosen, this, [this](const QString& id) {
         _workstation->setStoreConnectionId(id.isEmpty() ? std::nullopt : std::optional(id));
     });
 

@@ -16,7 +16,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
-class QComboBox;
 
 namespace tessivane {
 
@@ -100,7 +99,7 @@ private:
     WsActionButton* _brandCancel;
     AttrDropdown* _size;
     AttrDropdown* _color;
-    QComboBox* _store;
+    AttrDropdown* _store;
     UploadedFilesList* _files;
     QList<std::pair<FormGroup*, QString>> _groups;
     FormGroup* _weightDetailGroup = nullptr;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tessivane {
@@ -30,6 +31,8 @@ QPushButton* button(const QString& text, const char* tone) {
     pushButton->setProperty("tone", tone);
     pushButton->setCursor(Qt::PointingHandCursor);
     pushButton->setMinimumWidth(96);
+    // Enter presses the button that holds the focus.
+    pushButton->setAutoDefault(true);
     return pushButton;
 }
 
@@ -66,10 +69,11 @@ QCoro::Task<bool> showSubmitDialog(QWidget* context, WorkstationDialog dialog) {
     }
     QPushButton* ok = button(dialog.ok, "filled");
     ok->setObjectName(QStringLiteral("submitDialogOk"));
-    ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, content, [closeWith] { closeWith(true); });
     buttons->addWidget(ok);
     column->addLayout(buttons);
+    // The confirming button holds the focus once the popup is up, so Enter answers.
+    QTimer::singleShot(0, ok, [ok] { ok->setFocus(Qt::OtherFocusReason); });
     auto showing = showWsPopup(
         context,
         {.title = dialog.title, .icon = icon, .maxWidth = 460, .fitContent = true, .header = false},

@@ -12,6 +12,7 @@
 #include "theme/StatusDot.h"
 #include "theme/WorkstationTheme.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -80,12 +81,20 @@ WorkstationHeader::WorkstationHeader(Registry& registry, QWidget* parent)
         QStringLiteral("QLabel { background: #FFF8E1; border: 1px solid #FFC107; "
                        "border-radius: 6px; padding: 6px 10px; color: #795548; }"));
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 8, 12, 4);
+    // A light card keeps the status readable on the page's gradient.
+    auto* card = new QFrame();
+    card->setObjectName(QStringLiteral("wsHeaderCard"));
+    card->setStyleSheet(QStringLiteral(
+        "QFrame#wsHeaderCard { background: rgba(255, 255, 255, 235); border-radius: 12px; }"));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(6);
     column->addLayout(line);
     column->addWidget(_bar);
     column->addWidget(_workflow);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(12, 12, 12, 0);
+    outer->addWidget(card);
 
     connect(_signOut, &QPushButton::clicked, this,
             [this] { startTask(this, _registry, signOut(_registry)); });
