@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -267,7 +268,12 @@ TEST_F(Workstation, PublishingToTheMarketplaceShowsProgressAndRecordsTheListing)
     open();
     QList<std::optional<int>> bar;
     QStringList texts;
+    bool pointerBlocked = true;
     QObject::connect(&ws(), &WorkstationController::stateChanged, [&] {
+        if (ws().busy()) {
+            pointerBlocked = pointerBlocked && screen->findChild<QScrollArea*>()->testAttribute(
+                                                   Qt::WA_TransparentForMouseEvents);
+        }
         const auto value = screen->header()->progressValue();
         if (value && (bar.isEmpty() || bar.last() != value)) {
             bar.append(value);
@@ -281,6 +287,9 @@ TEST_F(Workstation, PublishingToTheMarketplaceShowsProgressAndRecordsTheListing)
 
     EXPECT_EQ(bar, (QList<std::optional<int>>{50, 100, 250, 850, 900, 1000}));
     EXPECT_EQ(texts.first(), "Publishing…");
+    EXPECT_TRUE(pointerBlocked);
+    EXPECT_FALSE(
+        screen->findChild<QScrollArea*>()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(screen->header()->progressValue(), std::nullopt);
     const auto saved = rows();
     ASSERT_EQ(saved.size(), 1);
