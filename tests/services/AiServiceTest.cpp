@@ -7,6 +7,7 @@
 #include "services/DeviceService.h"
 #include "support/Await.h"
 #include "support/FakeCloud.h"
+#include "support/LocalClient.h"
 
 #include <QTemporaryDir>
 
@@ -16,12 +17,6 @@ using namespace tessivane;
 using namespace tessivane::test;
 
 namespace {
-
-std::shared_ptr<HttpClient> clientFor(const QString& baseUrl) {
-    HttpClient::Options options;
-    options.baseUrl = QUrl(baseUrl);
-    return std::make_shared<HttpClient>(options);
-}
 
 struct Cloud {
     FakeCloud fake;

@@ -4,6 +4,7 @@
 #include "core/HttpClient.h"
 #include "core/LocalPrefs.h"
 #include "support/Await.h"
+#include "support/LocalClient.h"
 #include "support/TestHttpServer.h"
 
 #include <QTcpServer>
@@ -13,16 +14,6 @@
 
 using namespace tessivane;
 using namespace tessivane::test;
-
-namespace {
-
-std::shared_ptr<HttpClient> clientFor(const QString& baseUrl) {
-    HttpClient::Options options;
-    options.baseUrl = QUrl(baseUrl);
-    return std::make_shared<HttpClient>(options);
-}
-
-} // namespace
 
 TEST(DeviceService, KeepsOneIdAndAnnouncesIt) {
     LocalPrefs::instance().write("tessivane_device_id", "");

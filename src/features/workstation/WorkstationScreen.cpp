@@ -222,40 +222,33 @@ void WorkstationScreen::_buildCapture() {
     _pushProps();
 }
 
-void WorkstationScreen::_handlePhoto() {
-    if (_photoPanel == nullptr) {
-        _controller->log(_registry.read(l10nProvider).t(QStringLiteral("log.photo_cam_not_ready")),
-                         true);
+void WorkstationScreen::_panelAction(const QWidget* panel, const QString& notReadyKey,
+                                     const std::function<QCoro::Task<>()>& action) {
+    if (panel == nullptr) {
+        _controller->log(_registry.read(l10nProvider).t(notReadyKey), true);
         return;
     }
-    startTask(this, _registry, _photoPanel->controller()->capturePhoto());
+    startTask(this, _registry, action());
+}
+
+void WorkstationScreen::_handlePhoto() {
+    _panelAction(_photoPanel, QStringLiteral("log.photo_cam_not_ready"),
+                 [this] { return _photoPanel->controller()->capturePhoto(); });
 }
 
 void WorkstationScreen::_handleImportPhoto() {
-    if (_photoPanel == nullptr) {
-        _controller->log(
-            _registry.read(l10nProvider).t(QStringLiteral("log.photo_panel_not_ready")), true);
-        return;
-    }
-    startTask(this, _registry, _photoPanel->controller()->importPhoto());
+    _panelAction(_photoPanel, QStringLiteral("log.photo_panel_not_ready"),
+                 [this] { return _photoPanel->controller()->importPhoto(); });
 }
 
 void WorkstationScreen::_handleRecord() {
-    if (_videoPanel == nullptr) {
-        _controller->log(_registry.read(l10nProvider).t(QStringLiteral("log.video_cam_not_ready")),
-                         true);
-        return;
-    }
-    startTask(this, _registry, _videoPanel->controller()->toggleRecord());
+    _panelAction(_videoPanel, QStringLiteral("log.video_cam_not_ready"),
+                 [this] { return _videoPanel->controller()->toggleRecord(); });
 }
 
 void WorkstationScreen::_handleImportVideo() {
-    if (_videoPanel == nullptr) {
-        _controller->log(
-            _registry.read(l10nProvider).t(QStringLiteral("log.video_panel_not_ready")), true);
-        return;
-    }
-    startTask(this, _registry, _videoPanel->controller()->importVideo());
+    _panelAction(_videoPanel, QStringLiteral("log.video_panel_not_ready"),
+                 [this] { return _videoPanel->controller()->importVideo(); });
 }
 
 void WorkstationScreen::_pushProps() {

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QScrollArea;
@@ -52,6 +53,9 @@ private:
     // Gives the location field the focus when no field holds it and no popup is open.
     void _recoverScanFocus();
     bool _popupOpen() const;
+    // Runs a capture panel's action, or logs `notReadyKey` when the panel is not built yet.
+    void _panelAction(const QWidget* panel, const QString& notReadyKey,
+                      const std::function<QCoro::Task<>()>& action);
     void _handlePhoto();
     void _handleImportPhoto();
     void _handleRecord();
