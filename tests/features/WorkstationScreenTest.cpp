@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace tessivane;
 using namespace tessivane::test;
@@ -682,7 +683,11 @@ TEST_F(Workstation, BrandsAddedByTheOperatorAreKeptAndCreatedOnTheMarketplace) {
     // Stored without the built-in brands, in code-unit order (capitals first).
     EXPECT_EQ(LocalPrefs::instance().read("tessivane.custom_brands"),
               QString(R"(["Alpha","zeta Works"])"));
-    EXPECT_EQ(market.brands().back()["name"], "Alpha");
+    std::set<std::string> created;
+    for (const auto& brand : market.brands()) {
+        created.insert(brand["name"].get<std::string>());
+    }
+    EXPECT_TRUE(created.count("Alpha") && created.count("zeta Works"));
 
     // The "-" store: none chosen, and no marketplace refresh.
     const auto asked = market.requestsTo("GET", "/wp-json/marvu/v1/categories").size();
