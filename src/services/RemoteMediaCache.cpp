@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
 #include <QUuid>
@@ -12,7 +13,9 @@ namespace tessivane {
 
 QString remoteMediaExtension(const QString& url) {
     const QString suffix = QFileInfo(QUrl(url).path()).suffix();
-    if (suffix.isEmpty() || suffix.size() + 1 > 5) {
+    // Letters and digits only: an address never puts a separator into the file's name.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]+$"));
+    if (suffix.isEmpty() || suffix.size() + 1 > 5 || !plain.match(suffix).hasMatch()) {
         return QStringLiteral(".bin");
     }
     return QLatin1Char('.') + suffix;

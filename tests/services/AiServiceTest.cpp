@@ -4,6 +4,7 @@
 #include "core/HttpClient.h"
 #include "core/L10n.h"
 #include "core/LocalPrefs.h"
+#include "services/AiRecognition.h"
 #include "services/DeviceService.h"
 #include "support/Await.h"
 #include "support/FakeCloud.h"
@@ -89,4 +90,42 @@ TEST(AiService, FailuresReachTheCallerInTheOperatorsWords) {
         unreadable = formatApiError(std::current_exception(), l10n);
     }
     EXPECT_TRUE(unreadable.contains("/nonexistent/photo.jpg")) << unreadable.toStdString();
+}
+
+// Which members of an answer fill which field of the workstation's form.
+TEST(AiService, RecognitionFillsOnlyWhatTheAnswerHolds) {
+    struct Case {
+        Json answer;
+        std::optional<QString> title, description, category, brand;
+    };
+    const Case cases[] = {
+        {{{"title", "Lamp"}, {"judgement", "Other"}, {"description", "D"}, {"desc", "d"}},
+         "Lamp",
+         "D",
+         std::nullopt,
+         std::nullopt},
+        {{{"judgement", "Red shoe\nworn twice"}, {"desc", "A shoe"}},
+         "Red shoe",
+         "A shoe",
+         std::nullopt,
+         std::nullopt},
+        {{{"judgement", ""}, {"short_description", "S"}, {"category", ""}, {"brand", "Sony"}},
+         std::nullopt,
+         "S",
+         std::nullopt,
+         "Sony"},
+        {{{"title", ""}, {"category", "Others"}, {"brand", 5}},
+         "",
+         std::nullopt,
+         "Others",
+         std::nullopt},
+        {Json::object(), std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const RecognizedProduct proposed = RecognizedProduct::forWorkstation(c.answer);
+        EXPECT_EQ(proposed.title, c.title) << c.answer.dump();
+        EXPECT_EQ(proposed.description, c.description) << c.answer.dump();
+        EXPECT_EQ(proposed.category, c.category) << c.answer.dump();
+        EXPECT_EQ(proposed.brand, c.brand) << c.answer.dump();
+    }
 }

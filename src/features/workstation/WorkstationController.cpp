@@ -15,6 +15,7 @@
 #include "providers/SchedulerProviders.h"
 #include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
+#include "services/AiRecognition.h"
 #include "services/AppLogService.h"
 #include "services/MarvuLookup.h"
 #include "services/PublishService.h"
@@ -99,11 +100,12 @@ QCoro::Task<> WorkstationController::start() {
             Qt::UniqueConnection);
     _scale->setL10n(registry.read(l10nProvider));
     _scale->setThresholdGrams(settings.changeThresholdG);
+    // Every notification carries the latest reading; the form redraws only when the weight
+    // moved (the header follows the scale by itself).
     connect(_scale.get(), &ScaleService::changed, this, [this] {
         if (const auto& latest = _scale->latest()) {
             applyScaleWeight(latest->net);
         }
-        emit stateChanged();
     });
     if (!settings.serialPort.isEmpty()) {
         startTask(&registry, registry, _scale->tryAutoConnect(settings.serialPort));
@@ -858,24 +860,14 @@ QCoro::Task<> WorkstationController::runAi() {
         auto recognizing = ai->recognize(image, lang);
         const Json answer = co_await recognizing;
         if (self) {
-            if (const auto title = jsonMemberText(answer, "title")) {
-                _write(FormField::title, *title);
-            } else if (const auto judgement = jsonMemberText(answer, "judgement");
-                       judgement && answer["judgement"].is_string() && !judgement->isEmpty()) {
-                _write(FormField::title, judgement->section(QLatin1Char('\n'), 0, 0).trimmed());
-            }
-            for (const char* member : {"description", "desc", "short_description"}) {
-                if (const auto description = jsonMemberText(answer, member)) {
-                    _write(FormField::description, *description);
-                    break;
-                }
-            }
-            for (const auto& [member, field] : {std::pair{"category", FormField::category},
-                                                std::pair{"brand", FormField::brand}}) {
-                if (answer.contains(member) && answer[member].is_string()) {
-                    if (const QString value = jsonText(answer[member]); !value.isEmpty()) {
-                        _write(field, value);
-                    }
+            const RecognizedProduct proposed = RecognizedProduct::forWorkstation(answer);
+            for (const auto& [value, field] :
+                 {std::pair{&proposed.title, FormField::title},
+                  std::pair{&proposed.description, FormField::description},
+                  std::pair{&proposed.category, FormField::category},
+                  std::pair{&proposed.brand, FormField::brand}}) {
+                if (*value) {
+                    _write(field, **value);
                 }
             }
             emit fieldsWritten();

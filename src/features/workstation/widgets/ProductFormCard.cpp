@@ -424,13 +424,17 @@ void ProductFormCard::refresh() {
     _color->setChoices(ws.text(FormField::color), none, _options->colors());
 
     {
+        // Rebuilt only when the stores changed, so an open list stays open.
         const QSignalBlocker quiet(_store);
-        _store->clear();
-        _store->addItem(QStringLiteral("-"), QString());
-        for (const StoreConnection& store : std::as_const(_stores)) {
-            _store->addItem(store.label + QStringLiteral(" (") + platformLabel(store.platform) +
-                                QLatin1Char(')'),
-                            store.id);
+        if (_store->count() == 0 || _stores != _shownStores) {
+            _shownStores = _stores;
+            _store->clear();
+            _store->addItem(QStringLiteral("-"), QString());
+            for (const StoreConnection& store : std::as_const(_stores)) {
+                _store->addItem(store.label + QStringLiteral(" (") + platformLabel(store.platform) +
+                                    QLatin1Char(')'),
+                                store.id);
+            }
         }
         _store->setCurrentIndex(
             std::max(0, _store->findData(ws.storeConnectionId().value_or(QString()))));

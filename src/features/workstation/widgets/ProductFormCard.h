@@ -69,6 +69,8 @@ private:
     ProductOptionsController* _options;
     L10n _l10n;
     QList<StoreConnection> _stores;
+    // The stores the list shows.
+    QList<StoreConnection> _shownStores;
     WsPanel* _panel;
     MediaCheck* _includeImage;
     MediaCheck* _includeVideo;

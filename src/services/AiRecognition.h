@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/Json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tessivane {
+
+// What a recognition answer proposes for the workstation's form; an absent member leaves
+// that field as it is.
+struct RecognizedProduct {
+    std::optional<QString> title = std::nullopt;
+    std::optional<QString> description = std::nullopt;
+    std::optional<QString> category = std::nullopt;
+    std::optional<QString> brand = std::nullopt;
+
+    // Title: "title", else the first line of a non-empty text "judgement". Description:
+    // "description", else "desc", else "short_description". Category and brand: only a
+    // non-empty text.
+    static RecognizedProduct forWorkstation(const Json& answer);
+};
+
+} // namespace tessivane
