@@ -1,0 +1,256 @@
+#include "services/CatalogExport.h"
+
+#include "core/AppError.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cmath>
+#include <filesystem>
+#include <zip.h>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace tessivane {
+
+namespace {
+
+const QSet<QString> kCompressedAlready{
+    QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
+    QStringLiteral("webp"), QStringLiteral("heic"), QStringLiteral("mp4"), QStringLiteral("m4v"),
+    QStringLiteral("mov"),  QStringLiteral("webm"),
+};
+
+QString decimal(double value, int decimals) {
+    if (std::isnan(value)) {
+        return QStringLiteral("NaN");
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    }
+    return QString::number(value, 'f', decimals);
+}
+
+QString joined(const QStringList& list) {
+    return csvEscape(list.join(QLatin1Char('|')));
+}
+
+struct ZipState {
+    const CatalogArchivePlan* plan = nullptr;
+    qint64 totalBytes = 0;
+    const std::function<void(const ExportProgress&)>* progress = nullptr;
+    const std::shared_ptr<std::atomic_bool>* cancelled = nullptr;
+};
+
+void onProgress(zip_t*, double fraction, void* data) {
+    const auto* state = static_cast<const ZipState*>(data);
+    if (!*state->progress) {
+        return;
+    }
+    ExportProgress now{.files = 0,
+                       .totalFiles = int(state->plan->media.size()) + 1,
+                       .bytes = qint64(fraction * double(state->totalBytes)),
+                       .totalBytes = state->totalBytes};
+    qint64 written = 0;
+    for (const CatalogArchivePlan::Entry& entry : state->plan->media) {
+        written += entry.size;
+        if (written > now.bytes) {
+            break;
+        }
+        ++now.files;
+    }
+    if (fraction >= 1.0) {
+        now.files = now.totalFiles;
+        now.bytes = state->totalBytes;
+    }
+    (*state->progress)(now);
+}
+
+int onCancel(zip_t*, void* data) {
+    const auto* state = static_cast<const ZipState*>(data);
+    return *state->cancelled && (*state->cancelled)->load() ? 1 : 0;
+}
+
+[[noreturn]] void fail(zip_t* archive, const QString& partPath, const QString& reason) {
+    if (archive != nullptr) {
+        zip_discard(archive);
+    }
+    QFile::remove(partPath);
+    throw AppError(QStringLiteral("zip_write_failed:") + reason);
+}
+
+// Adds one entry; false (with the archive's error) when libzip refuses it.
+bool addEntry(zip_t* archive, const QString& name, zip_source_t* source, bool store) {
+    if (source == nullptr) {
+        return false;
+    }
+    const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source,
+                                           ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
+        zip_source_free(source);
+        return false;
+    }
+    const auto entry = zip_uint64_t(index);
+    return zip_set_file_compression(archive, entry, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) ==
+               0 &&
+           zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_UNIX,
+                                            zip_uint32_t(0100644) << 16) == 0;
+}
+
+} // namespace
+
+QString csvEscape(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+CatalogArchivePlan CatalogArchivePlan::make(const QList<LocalProduct>& products,
+                                            const QMap<QString, QList<LocalMedia>>& media) {
+    CatalogArchivePlan plan;
+    QString csv = QStringLiteral(
+        "\uFEFFid,sku,location,title,description,price,msrp,weight,weight_unit,stock,category,"
+        "brand,size,color,status,updated_at,photo_count,video_count,photos,videos,photo_urls,"
+        "video_urls\n");
+    for (const LocalProduct& product : products) {
+        int photoNumber = 1;
+        int videoNumber = 1;
+        QStringList photos;
+        QStringList videos;
+        QStringList photoUrls;
+        QStringList videoUrls;
+        for (const LocalMedia& medium : media.value(product.id)) {
+            const QFileInfo file(medium.localPath);
+            if (medium.localPath.isEmpty() || !file.isFile()) {
+                continue;
+            }
+            const bool video = medium.isVideo();
+            const int number = video ? videoNumber++ : photoNumber++;
+            const QString suffix = file.suffix();
+            const QString name =
+                QStringLiteral("media/%1/%2/%3%4")
+                    .arg(product.id, video ? "videos" : "photos")
+                    .arg(number, 2, 10, QLatin1Char('0'))
+                    .arg(suffix.isEmpty() ? QStringLiteral(".bin") : QLatin1Char('.') + suffix);
+            QFile readable(medium.localPath);
+            if (!readable.open(QIODevice::ReadOnly)) {
+                continue;
+            }
+            plan.media.append({name, medium.localPath, file.size()});
+            if (video) {
+                videos.append(name);
+                if (!medium.remoteUrl.isEmpty()) {
+                    videoUrls.append(medium.remoteUrl);
+                }
+            } else if (medium.isImage()) {
+                photos.append(name);
+                if (!medium.remoteUrl.isEmpty()) {
+                    photoUrls.append(medium.remoteUrl);
+                }
+            }
+        }
+        const QStringList cells{
+            csvEscape(product.id),
+            csvEscape(product.sku),
+            csvEscape(product.locationCode),
+            csvEscape(product.title),
+            csvEscape(product.description),
+            decimal(product.price, 2),
+            decimal(product.msrp, 2),
+            decimal(product.weight, 3),
+            csvEscape(product.weightUnit),
+            QString::number(product.stock),
+            csvEscape(product.category),
+            csvEscape(product.brand),
+            csvEscape(product.size),
+            csvEscape(product.color),
+            csvEscape(nameOf(product.status)),
+            QDateTime::fromMSecsSinceEpoch(product.updatedAt)
+                .toLocalTime()
+                .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")),
+            QString::number(photos.size()),
+            QString::number(videos.size()),
+            joined(photos),
+            joined(videos),
+            joined(photoUrls),
+            joined(videoUrls),
+        };
+        csv += cells.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    plan.csv = csv.toUtf8();
+    return plan;
+}
+
+QString writeCatalogArchive(const CatalogArchivePlan& plan, const QString& folder,
+                            const QString& fileName,
+                            const std::function<void(const ExportProgress&)>& progress,
+                            const std::shared_ptr<std::atomic_bool>& cancelled) {
+    const QString finalPath = QDir(folder).filePath(fileName);
+    const QString partPath = QDir(folder).filePath(QLatin1Char('.') + fileName + ".part");
+    int code = 0;
+    zip_t* archive =
+        zip_open(QFile::encodeName(partPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (archive == nullptr) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString reason = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        fail(nullptr, partPath, reason);
+    }
+    ZipState state{.plan = &plan,
+                   .totalBytes = plan.csv.size(),
+                   .progress = &progress,
+                   .cancelled = &cancelled};
+    for (const CatalogArchivePlan::Entry& entry : plan.media) {
+        state.totalBytes += entry.size;
+        zip_source_t* source =
+            zip_source_file(archive, QFile::encodeName(entry.sourcePath).constData(), 0, -1);
+        const bool store =
+            kCompressedAlready.contains(QFileInfo(entry.sourcePath).suffix().toLower());
+        if (!addEntry(archive, entry.name, source, store)) {
+            fail(archive, partPath, QString::fromUtf8(zip_strerror(archive)));
+        }
+    }
+    zip_source_t* csv =
+        zip_source_buffer(archive, plan.csv.constData(), zip_uint64_t(plan.csv.size()), 0);
+    if (!addEntry(archive, QStringLiteral("products.csv"), csv, false)) {
+        fail(archive, partPath, QString::fromUtf8(zip_strerror(archive)));
+    }
+    zip_register_progress_callback_with_state(archive, 0.001, onProgress, nullptr, &state);
+    zip_register_cancel_callback_with_state(archive, onCancel, nullptr, &state);
+    if (zip_close(archive) != 0) {
+        const bool wasCancelled = cancelled && cancelled->load();
+        const QString reason = QString::fromUtf8(zip_strerror(archive));
+        zip_discard(archive);
+        QFile::remove(partPath);
+        throw AppError(wasCancelled ? QStringLiteral("export_cancelled")
+                                    : QStringLiteral("zip_write_failed:") + reason);
+    }
+#ifdef Q_OS_UNIX
+    if (QFile written(partPath); written.open(QIODevice::ReadWrite)) {
+        ::fsync(written.handle());
+    }
+#endif
+    std::error_code renameError;
+    std::filesystem::rename(QFile::encodeName(partPath).toStdString(),
+                            QFile::encodeName(finalPath).toStdString(), renameError);
+    if (renameError) {
+        QFile::remove(partPath);
+        throw AppError(QStringLiteral("zip_write_failed:") +
+                       QString::fromStdString(renameError.message()));
+    }
+    return finalPath;
+}
+
+QString catalogArchiveName() {
+    return QStringLiteral("tessivane-products-") +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+           QStringLiteral(".zip");
+}
+
+} // namespace tessivane
