@@ -39,6 +39,12 @@ QString messageForCode(const QString& code, const L10n& l10n) {
                        {QStringLiteral("error"),
                         reason.isEmpty() ? QString() : QStringLiteral(": ") + reason}});
     }
+    if (code.startsWith(QLatin1String("catalogue_too_new:"))) {
+        const QStringList pieces = code.split(QLatin1Char(':'));
+        return l10n.t(QStringLiteral("error.catalogue_too_new"),
+                      {{QStringLiteral("found"), pieces.value(1)},
+                       {QStringLiteral("known"), pieces.value(2)}});
+    }
     for (const KnownCode& known : kKnownCodes) {
         if (code == QLatin1String(known.code)) {
             return l10n.t(QString::fromLatin1(known.key));
@@ -48,6 +54,15 @@ QString messageForCode(const QString& code, const L10n& l10n) {
     const QString text = l10n.t(key);
     if (text != key) {
         return text;
+    }
+    // "code:detail" with a message for the code: the detail goes into its "{detail}".
+    if (const qsizetype colon = code.indexOf(QLatin1Char(':')); colon > 0) {
+        const QString prefixKey = QStringLiteral("error.") + code.left(colon);
+        const QString withDetail =
+            l10n.t(prefixKey, {{QStringLiteral("detail"), code.mid(colon + 1)}});
+        if (withDetail != prefixKey) {
+            return withDetail;
+        }
     }
     return l10n.t(QStringLiteral("error.generic"), {{QStringLiteral("error"), code}});
 }

@@ -149,6 +149,9 @@ QCoro::Task<std::unique_ptr<AppDatabase>> AppDatabase::create(QString path,
     auto call = raw->_thread->run([raw] {
         qCDebug(lcDatabase) << "opening" << raw->_path;
         raw->_db = std::make_unique<SqliteDatabase>(raw->_path);
+        // A catalogue of a newer program is refused before anything (the journal mode
+        // included) is written to it.
+        refuseNewerSchema(*raw->_db, schemaVersion);
         raw->_db->exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA busy_timeout = 5000;"));
         migrateToCurrentSchema(*raw->_db, schemaVersion);
     });

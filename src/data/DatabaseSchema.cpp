@@ -1,5 +1,6 @@
 #include "data/DatabaseSchema.h"
 
+#include "core/AppError.h"
 #include "data/sqlite/SqliteDatabase.h"
 
 namespace tessivane {
@@ -78,7 +79,15 @@ void exec(SqliteDatabase& db, const char* sql) {
 
 } // namespace
 
+void refuseNewerSchema(SqliteDatabase& db, int knownVersion) {
+    const int version = db.userVersion();
+    if (version > knownVersion) {
+        throw AppError(QStringLiteral("catalogue_too_new:%1:%2").arg(version).arg(knownVersion));
+    }
+}
+
 void migrateToCurrentSchema(SqliteDatabase& db, int targetVersion) {
+    refuseNewerSchema(db, targetVersion);
     db.transaction([&] {
         const int version = db.userVersion();
         if (version == 0) {

@@ -8,4 +8,8 @@ class SqliteDatabase;
 // and adds the look-up indexes. Runs in one transaction.
 void migrateToCurrentSchema(SqliteDatabase& db, int targetVersion);
 
+// Fails with "catalogue_too_new:<found>:<known>" when a newer program wrote the file (its
+// schema version is above `knownVersion`); reads only.
+void refuseNewerSchema(SqliteDatabase& db, int knownVersion);
+
 } // namespace tessivane

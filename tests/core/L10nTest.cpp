@@ -49,7 +49,7 @@ TEST(L10n, PlaceholdersAreFilledInTheCallersOrder) {
 TEST(MessageTables, KeySetsOfTheThreeLanguages) {
     const auto& tables = MessageTables::instance();
     const QStringList english = tables.keys(Table::english);
-    EXPECT_EQ(english.size(), 372);
+    EXPECT_EQ(english.size(), 375);
     EXPECT_EQ(tables.keys(Table::chinese), english);
     QStringList withoutSteps = english;
     withoutSteps.removeIf([](const QString& k) { return k.startsWith("step."); });
@@ -67,7 +67,9 @@ TEST(MessageTables, EveryKeyTheCodeLooksUpExists) {
         areas.insert(key.section('.', 0, 0));
     }
     // Literal keys in the sources; a literal ending in "." is the prefix of a composed key.
+    // File names ("products.csv") are no keys.
     const QRegularExpression literal("\"([a-z]+(?:\\.[a-z0-9_]+)+)\"");
+    const QRegularExpression fileName("\\.(json|csv|zip)$");
     QDirIterator it(TESSIVANE_SOURCE_DIR, {"*.cpp", "*.h"}, QDir::Files,
                     QDirIterator::Subdirectories);
     int files = 0;
@@ -78,7 +80,7 @@ TEST(MessageTables, EveryKeyTheCodeLooksUpExists) {
         const QString text = QString::fromUtf8(file.readAll());
         for (const auto& match : literal.globalMatch(text)) {
             const QString key = match.captured(1);
-            if (!areas.contains(key.section('.', 0, 0)) || key.contains(".json")) {
+            if (!areas.contains(key.section('.', 0, 0)) || fileName.match(key).hasMatch()) {
                 continue;
             }
             EXPECT_TRUE(tables.lookup(Table::english, key).has_value())

@@ -1,6 +1,10 @@
+#include "core/FormatApiError.h"
+#include "core/L10n.h"
 #include "support/Await.h"
 #include "support/RawSqlite.h"
 #include "support/TestDatabase.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -103,4 +107,35 @@ TEST(Schema, ReopeningACurrentFileChangesNothing) {
     auto again = t.open();
     EXPECT_EQ(await(again->storedSchemaVersion()), 3);
     EXPECT_EQ(await(again->countProducts(std::nullopt, std::nullopt)), 1);
+}
+
+// A newer program's catalogue (the operator went back to an older build) is refused, the
+// message names both versions, and the file keeps every byte.
+TEST(Schema, ANewerCatalogueIsRefusedAndLeftUnchanged) {
+    TestDatabase t;
+    {
+        RawSqlite raw(t.path());
+        raw.exec(kV1Products);
+        raw.exec(kOtherV1Tables);
+        raw.exec("CREATE TABLE future_things (id TEXT)");
+        raw.exec("PRAGMA user_version = 9");
+    }
+    QFile file(t.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    QString shown;
+    try {
+        auto db = t.open();
+        FAIL() << "opened";
+    } catch (const std::exception& error) {
+        shown = formatApiError(error, L10n("en"));
+    }
+    EXPECT_TRUE(shown.contains("catalogue version 9")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("up to version 3")) << shown.toStdString();
+
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_FALSE(QFile::exists(t.path() + "-wal"));
 }

@@ -1,6 +1,8 @@
 #include "services/CatalogExport.h"
 
 #include "core/AppError.h"
+#include "core/FormatApiError.h"
+#include "core/L10n.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -146,9 +148,14 @@ TEST(CatalogExport, ACancelledOrFailedExportLeavesNoArchive) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({"old.zip", "v.mp4"}));
 
-    EXPECT_THROW(writeCatalogArchive(plan, dir.filePath("no/such/folder"), "x.zip", {},
-                                     std::make_shared<std::atomic_bool>(false)),
-                 AppError);
+    QString shown;
+    try {
+        writeCatalogArchive(plan, dir.filePath("no/such/folder"), "x.zip", {},
+                            std::make_shared<std::atomic_bool>(false));
+    } catch (const AppError& error) {
+        shown = formatApiError(error, L10n("en"));
+    }
+    EXPECT_TRUE(shown.startsWith("The ZIP archive could not be written: ")) << shown.toStdString();
 
     // A finished export replaces the older file of the same name.
     writeCatalogArchive(plan, dir.path(), "old.zip", {}, std::make_shared<std::atomic_bool>(false));
