@@ -70,7 +70,11 @@ std::optional<QString> firstThumb(SqliteDatabase& db, const QString& productId) 
     return path.isNull() ? std::nullopt : std::optional<QString>(path.toString());
 }
 
-// The WHERE conditions shared by listProducts and countProducts.
+// Newest change first; among equal times the later insertion first, so every listing of the
+// same filter has one order.
+const QString kNewestFirst = QStringLiteral(" ORDER BY updated_at DESC, rowid DESC");
+
+// The WHERE conditions shared by listProducts, listProductIds and countProducts.
 struct ProductFilter {
     QString where;
     QVariantList bindings;
@@ -246,8 +250,7 @@ QCoro::Task<QList<LocalProduct>> AppDatabase::listProducts(std::optional<QString
                                                            ProductListOptions options) {
     auto call = _thread->run([this, query, options] {
         const ProductFilter filter(query, options.updatedAfterMs);
-        QString sql = QStringLiteral("SELECT * FROM products") + filter.where +
-                      QStringLiteral(" ORDER BY updated_at DESC");
+        QString sql = QStringLiteral("SELECT * FROM products") + filter.where + kNewestFirst;
         QVariantList bindings = filter.bindings;
         if (options.limit || options.offset) {
             sql += QStringLiteral(" LIMIT ? OFFSET ?");
@@ -258,6 +261,50 @@ QCoro::Task<QList<LocalProduct>> AppDatabase::listProducts(std::optional<QString
         stmt->bindAll(bindings);
         while (stmt->step()) {
             products.append(LocalProduct::fromRow(*stmt));
+        }
+        return products;
+    });
+    co_return co_await call;
+}
+
+QCoro::Task<QStringList> AppDatabase::listProductIds(std::optional<QString> query,
+                                                     std::optional<qint64> updatedAfterMs) {
+    auto call = _thread->run([this, query, updatedAfterMs] {
+        const ProductFilter filter(query, updatedAfterMs);
+        auto stmt =
+            _db->prepare(QStringLiteral("SELECT id FROM products") + filter.where + kNewestFirst);
+        stmt->bindAll(filter.bindings);
+        QStringList ids;
+        while (stmt->step()) {
+            ids.append(stmt->value("id").toString());
+        }
+        return ids;
+    });
+    co_return co_await call;
+}
+
+QCoro::Task<QList<LocalProduct>> AppDatabase::productsByIds(QStringList ids) {
+    auto call = _thread->run([this, ids] {
+        QHash<QString, LocalProduct> found;
+        // SQLite limits the bound values of one statement; the ids go in chunks.
+        constexpr qsizetype kChunk = 500;
+        for (qsizetype start = 0; start < ids.size(); start += kChunk) {
+            const QStringList chunk = ids.mid(start, kChunk);
+            QStringList marks(chunk.size(), QStringLiteral("?"));
+            auto stmt = _db->prepare(QStringLiteral("SELECT * FROM products WHERE id IN (") +
+                                         marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                     false);
+            stmt->bindAll(QVariantList(chunk.begin(), chunk.end()));
+            while (stmt->step()) {
+                const LocalProduct product = LocalProduct::fromRow(*stmt);
+                found.insert(product.id, product);
+            }
+        }
+        QList<LocalProduct> products;
+        for (const QString& id : ids) {
+            if (const auto it = found.constFind(id); it != found.constEnd()) {
+                products.append(*it);
+            }
         }
         return products;
     });

@@ -65,6 +65,11 @@ public:
 
     QCoro::Task<QList<LocalProduct>> listProducts(std::optional<QString> query,
                                                   ProductListOptions options = {});
+    // The ids of the products listProducts gives for the same filter, in its order.
+    QCoro::Task<QStringList> listProductIds(std::optional<QString> query,
+                                            std::optional<qint64> updatedAfterMs);
+    // The products with these ids, in the order given; unknown ids are left out.
+    QCoro::Task<QList<LocalProduct>> productsByIds(QStringList ids);
     QCoro::Task<qint64> countProducts(std::optional<QString> query,
                                       std::optional<qint64> updatedAfterMs);
     QCoro::Task<void> upsertProduct(LocalProduct product);

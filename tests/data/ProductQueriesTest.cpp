@@ -87,6 +87,7 @@ TEST_F(ProductQueries, ListAndCountAgreeForEveryFilter) {
          }) {
         const auto listed = await(db().listProducts(c.query, {.updatedAfterMs = c.after}));
         EXPECT_EQ(idsOf(listed), c.expected) << c.query.value_or("<null>").toStdString();
+        EXPECT_EQ(await(db().listProductIds(c.query, c.after)), c.expected);
         EXPECT_EQ(await(db().countProducts(c.query, c.after)), c.expected.size());
     }
 }
@@ -107,4 +108,26 @@ TEST_F(ProductQueries, UpsertReplacesAndOperationsRunInTheOrderIssued) {
     await(std::move(write));
     EXPECT_EQ(await(std::move(read))->title, "Lamp v2");
     EXPECT_EQ(await(db().countProducts(std::nullopt, std::nullopt)), 4);
+}
+
+// Equal change times list in one order everywhere; records by id come back in the order asked
+// for, across the statement's chunks, without unknown ids.
+TEST_F(ProductQueries, IdsAndRecordsByIdKeepOneOrder) {
+    for (int i = 0; i < 1200; ++i) {
+        await(db().upsertProduct(makeProduct(QString("same-%1").arg(i), "S", 500)));
+    }
+    const QStringList ids = await(db().listProductIds(std::nullopt, std::nullopt));
+    ASSERT_EQ(ids.size(), 1204);
+    EXPECT_EQ(ids.first(), "same-1199");
+    EXPECT_EQ(idsOf(await(db().listProducts(std::nullopt, {.limit = 20, .offset = 600}))),
+              ids.mid(600, 20));
+
+    QStringList asked = ids;
+    std::reverse(asked.begin(), asked.end());
+    asked.insert(700, "missing");
+    const auto products = await(db().productsByIds(asked));
+    asked.removeAll("missing");
+    EXPECT_EQ(idsOf(products), asked);
+    EXPECT_EQ(products.last().title, "Item");
+    EXPECT_TRUE(await(db().productsByIds({})).isEmpty());
 }
