@@ -1,5 +1,6 @@
 #include "cli/ProductsCommand.h"
 
+#include "cli/CatalogCommand.h"
 #include "cli/CliArguments.h"
 #include "cli/CliSession.h"
 #include "cli/Usage.h"
@@ -84,6 +85,10 @@ std::variant<LocalProduct, QString> productFrom(const CliArguments& parsed) {
 } // namespace
 
 QCoro::Task<int> runProductsCommand(QStringList args, std::ostream& out, std::ostream& err) {
+    if (!args.isEmpty() && args.first() != QLatin1String("add")) {
+        auto running = runCatalogCommand(std::move(args), out, err);
+        co_return co_await running;
+    }
     const auto parsed = CliArguments::parse(args, kOptions, {QStringLiteral("--photo")});
     if (!parsed || parsed->positional != QStringList{QStringLiteral("add")}) {
         printUsage(err);

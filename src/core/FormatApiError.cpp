@@ -16,7 +16,7 @@ struct KnownCode {
     const char* key;
 };
 
-constexpr std::array<KnownCode, 10> kKnownCodes{{
+constexpr std::array<KnownCode, 11> kKnownCodes{{
     {"email and password (min 6) required", "error.email_password_min"},
     {"email_already_registered", "error.email_already_registered"},
     {"invalid_credentials", "error.invalid_credentials"},
@@ -27,6 +27,7 @@ constexpr std::array<KnownCode, 10> kKnownCodes{{
     {"store_not_found", "error.store_not_found"},
     {"err_marvu_creds", "store.err_marvu_creds"},
     {"err_test_failed", "store.err_test_failed"},
+    {"export_none", "products.export_none"},
 }};
 
 QString messageForCode(const QString& code, const L10n& l10n) {

@@ -1,6 +1,8 @@
 #include "services/CatalogExport.h"
 
 #include "core/AppError.h"
+#include "core/Background.h"
+#include "data/AppDatabase.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -245,6 +247,28 @@ QString writeCatalogArchive(const CatalogArchivePlan& plan, const QString& folde
                        QString::fromStdString(renameError.message()));
     }
     return finalPath;
+}
+
+QCoro::Task<QString> exportCatalog(AppDatabase& db, QStringList ids, QString folder,
+                                   std::function<void(const ExportProgress&)> progress,
+                                   std::shared_ptr<std::atomic_bool> cancelled) {
+    auto reading = db.productsByIds(ids);
+    const QList<LocalProduct> products = co_await reading;
+    if (products.isEmpty()) {
+        throw AppError(QStringLiteral("export_none"));
+    }
+    QStringList found;
+    for (const LocalProduct& product : products) {
+        found.append(product.id);
+    }
+    auto listing = db.listMediaForProducts(found);
+    const QMap<QString, QList<LocalMedia>> media = co_await listing;
+    const QString fileName = catalogArchiveName();
+    auto writing = runInBackground([products, media, folder, fileName, progress, cancelled] {
+        return writeCatalogArchive(CatalogArchivePlan::make(products, media), folder, fileName,
+                                   progress, cancelled);
+    });
+    co_return co_await writing;
 }
 
 QString catalogArchiveName() {

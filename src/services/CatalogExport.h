@@ -4,6 +4,7 @@
 #include "data/LocalProduct.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -13,6 +14,8 @@
 #include <memory>
 
 namespace tessivane {
+
+class AppDatabase;
 
 // How far an export is: files and bytes written so far of the whole.
 struct ExportProgress {
@@ -57,5 +60,13 @@ QString writeCatalogArchive(const CatalogArchivePlan& plan, const QString& folde
 
 // "tessivane-products-yyyyMMdd-HHmmss.zip" for the local time now.
 QString catalogArchiveName();
+
+// The whole export of the products with these ids (in that order) into `folder`: their
+// records and media read from the catalogue, the plan made and the archive written off the
+// calling thread (`progress` is called on that worker thread). Fails with "export_none" when
+// no product remains.
+QCoro::Task<QString> exportCatalog(AppDatabase& db, QStringList ids, QString folder,
+                                   std::function<void(const ExportProgress&)> progress,
+                                   std::shared_ptr<std::atomic_bool> cancelled);
 
 } // namespace tessivane

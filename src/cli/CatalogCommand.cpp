@@ -1,0 +1,242 @@
+#include "cli/CatalogCommand.h"
+
+#include "cli/CliArguments.h"
+#include "cli/CliSession.h"
+#include "cli/Usage.h"
+#include "core/DateFilter.h"
+#include "core/ExportDirectory.h"
+#include "core/FormatApiError.h"
+#include "core/Json.h"
+#include "services/CatalogExport.h"
+
+#include <QDateTime>
+
+#include <cstdio>
+#include <iomanip>
+#include <mutex>
+#include <ostream>
+#include <unistd.h>
+
+namespace tessivane {
+
+namespace {
+
+constexpr qint64 kPageSize = 20;
+
+struct Filter {
+    std::optional<QString> query;
+    std::optional<qint64> updatedAfter;
+};
+
+// The search and date options; none when --since names no filter.
+std::optional<Filter> filterFrom(const CliArguments& parsed) {
+    const QString search = parsed.options.value(QStringLiteral("--search")).trimmed();
+    const auto since =
+        dateFilterFromName(parsed.options.value(QStringLiteral("--since"), QStringLiteral("all")));
+    if (!since) {
+        return std::nullopt;
+    }
+    return Filter{search.isEmpty() ? std::nullopt : std::optional(search),
+                  updatedAfterMs(*since, QDateTime::currentDateTime())};
+}
+
+Json productJson(const LocalProduct& product) {
+    return Json{{"id", product.id},
+                {"sku", product.sku},
+                {"location", product.locationCode},
+                {"title", product.title},
+                {"description", product.description},
+                {"price", product.price},
+                {"msrp", product.msrp},
+                {"weight", product.weight},
+                {"weight_unit", product.weightUnit},
+                {"stock", product.stock},
+                {"category", product.category},
+                {"brand", product.brand},
+                {"size", product.size},
+                {"color", product.color},
+                {"status", nameOf(product.status)},
+                {"remote_id", product.remoteId},
+                {"updated_at", product.updatedAt}};
+}
+
+QString line(const LocalProduct& product) {
+    return QStringLiteral("%1  %2  %3  %4  %5  %6")
+        .arg(product.id, product.sku.isEmpty() ? QStringLiteral("-") : product.sku,
+             nameOf(product.status), QString::number(product.price, 'f', 2),
+             QDateTime::fromMSecsSinceEpoch(product.updatedAt).toString("MM-dd HH:mm"),
+             product.title);
+}
+
+QCoro::Task<int> list(CliSession& session, const CliArguments& parsed, const Filter& filter,
+                      bool json, std::ostream& out, std::ostream& err) {
+    bool ok = true;
+    const qint64 page =
+        parsed.options.value(QStringLiteral("--page"), QStringLiteral("1")).toLongLong(&ok);
+    if (!ok || page < 1) {
+        printUsage(err);
+        co_return 2;
+    }
+    auto counting = session.db().countProducts(filter.query, filter.updatedAfter);
+    const qint64 total = co_await counting;
+    const qint64 pages = std::max<qint64>(1, (total + kPageSize - 1) / kPageSize);
+    const qint64 shown = std::min(page, pages);
+    auto listing = session.db().listProducts(filter.query, {.limit = kPageSize,
+                                                            .offset = (shown - 1) * kPageSize,
+                                                            .updatedAfterMs = filter.updatedAfter});
+    const QList<LocalProduct> products = co_await listing;
+    if (json) {
+        Json rows = Json::array();
+        for (const LocalProduct& product : products) {
+            rows.push_back(productJson(product));
+        }
+        out << Json{{"page", shown}, {"pages", pages}, {"total", total}, {"products", rows}}.dump(2)
+            << '\n';
+        co_return 0;
+    }
+    for (const LocalProduct& product : products) {
+        out << line(product).toStdString() << '\n';
+    }
+    out << session.l10n()
+               .t(QStringLiteral("products.page_info"),
+                  {{QStringLiteral("page"), QString::number(shown)},
+                   {QStringLiteral("pages"), QString::number(pages)},
+                   {QStringLiteral("total"), QString::number(total)}})
+               .toStdString()
+        << '\n';
+    co_return 0;
+}
+
+QCoro::Task<int> show(CliSession& session, const QString& idOrSku, bool json, std::ostream& out,
+                      std::ostream& err) {
+    auto finding = session.findProduct(idOrSku);
+    const auto product = co_await finding;
+    if (!product) {
+        err << "tessivane-cli: "
+            << formatApiError(QStringLiteral("product_not_found"), session.l10n()).toStdString()
+            << '\n';
+        co_return 1;
+    }
+    auto listing = session.db().listMedia(product->id);
+    const QList<LocalMedia> media = co_await listing;
+    Json described = productJson(*product);
+    Json files = Json::array();
+    for (const LocalMedia& medium : media) {
+        files.push_back({{"type", medium.type},
+                         {"local_path", medium.localPath},
+                         {"remote_url", medium.remoteUrl},
+                         {"sort_order", medium.sortOrder}});
+    }
+    described["media"] = files;
+    if (json) {
+        out << described.dump(2) << '\n';
+        co_return 0;
+    }
+    for (auto it = described.begin(); it != described.end(); ++it) {
+        if (it.key() != "media") {
+            out << std::left << std::setw(12) << it.key() << ' '
+                << jsonText(it.value()).toStdString() << '\n';
+        }
+    }
+    for (const LocalMedia& medium : media) {
+        out << "media        " << medium.type.toStdString() << ' ' << medium.localPath.toStdString()
+            << (medium.remoteUrl.isEmpty() ? "" : "  " + medium.remoteUrl.toStdString()) << '\n';
+    }
+    co_return 0;
+}
+
+QCoro::Task<int> exportArchive(CliSession& session, const CliArguments& parsed,
+                               const Filter& filter, std::ostream& out, std::ostream& err) {
+    auto listing = session.db().listProductIds(filter.query, filter.updatedAfter);
+    QStringList ids = co_await listing;
+    const QStringList chosen = parsed.lists.value(QStringLiteral("--id"));
+    if (!chosen.isEmpty()) {
+        ids.removeIf([&](const QString& id) { return !chosen.contains(id); });
+    }
+    if (ids.isEmpty()) {
+        err << "tessivane-cli: "
+            << formatApiError(QStringLiteral("export_none"), session.l10n()).toStdString() << '\n';
+        co_return 1;
+    }
+    const QString folder = parsed.options.contains(QStringLiteral("--out"))
+                               ? parsed.options.value(QStringLiteral("--out"))
+                               : resolveExportDirectory();
+    const bool terminal = isatty(fileno(stderr)) != 0;
+    auto mutex = std::make_shared<std::mutex>();
+    auto exporting = exportCatalog(
+        session.db(), ids, folder,
+        [terminal, mutex, &err](const ExportProgress& progress) {
+            if (terminal) {
+                const std::lock_guard lock(*mutex);
+                err << "\r" << progress.files << "/" << progress.totalFiles << " files, "
+                    << progress.bytes / (1024 * 1024) << "/" << progress.totalBytes / (1024 * 1024)
+                    << " MB" << std::flush;
+            }
+        },
+        std::make_shared<std::atomic_bool>(false));
+    const QString path = co_await exporting;
+    if (terminal) {
+        err << '\n';
+    }
+    out << session.l10n()
+               .t(QStringLiteral("products.exported_n"),
+                  {{QStringLiteral("n"), QString::number(ids.size())}})
+               .toStdString()
+        << ": " << path.toStdString() << '\n';
+    co_return 0;
+}
+
+} // namespace
+
+QCoro::Task<int> runCatalogCommand(QStringList args, std::ostream& out, std::ostream& err) {
+    const bool json = args.removeAll(QStringLiteral("--json")) > 0;
+    const auto parsed = CliArguments::parse(args,
+                                            {QStringLiteral("--search"), QStringLiteral("--since"),
+                                             QStringLiteral("--page"), QStringLiteral("--out")},
+                                            {QStringLiteral("--id")});
+    const QString action =
+        parsed && !parsed->positional.isEmpty() ? parsed->positional.front() : QString();
+    const auto filter = parsed ? filterFrom(*parsed) : std::nullopt;
+    const qsizetype positional = parsed ? parsed->positional.size() : 0;
+    const bool known =
+        (action == QLatin1String("list") && positional == 1) ||
+        (action == QLatin1String("export") && positional == 1) ||
+        ((action == QLatin1String("show") || action == QLatin1String("delete")) && positional == 2);
+    if (!known || !filter) {
+        printUsage(err);
+        co_return 2;
+    }
+    auto opening = CliSession::open();
+    const std::unique_ptr<CliSession> session = co_await opening;
+    try {
+        if (action == QLatin1String("list")) {
+            auto listing = list(*session, *parsed, *filter, json, out, err);
+            co_return co_await listing;
+        }
+        if (action == QLatin1String("show")) {
+            auto showing = show(*session, parsed->positional[1], json, out, err);
+            co_return co_await showing;
+        }
+        if (action == QLatin1String("export")) {
+            auto exporting = exportArchive(*session, *parsed, *filter, out, err);
+            co_return co_await exporting;
+        }
+        auto finding = session->db().getProduct(parsed->positional[1]);
+        if (!co_await finding) {
+            err << "tessivane-cli: "
+                << formatApiError(QStringLiteral("product_not_found"), session->l10n())
+                       .toStdString()
+                << '\n';
+            co_return 1;
+        }
+        auto deleting = session->db().deleteProduct(parsed->positional[1]);
+        co_await deleting;
+        out << session->l10n().t(QStringLiteral("products.deleted")).toStdString() << '\n';
+        co_return 0;
+    } catch (const std::exception& error) {
+        err << "tessivane-cli: " << formatApiError(error, session->l10n()).toStdString() << '\n';
+    }
+    co_return 1;
+}
+
+} // namespace tessivane

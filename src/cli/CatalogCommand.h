@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QStringList>
+
+#include <iosfwd>
+
+namespace tessivane {
+
+// The catalogue as the product list shows it:
+//   products list [--search Q] [--since today|7d|30d] [--page N] [--json]
+//   products show <id-or-sku> [--json]
+//   products export [--search Q] [--since …] [--id ID]... [--out DIR]
+//   products delete <id>
+QCoro::Task<int> runCatalogCommand(QStringList args, std::ostream& out, std::ostream& err);
+
+} // namespace tessivane
