@@ -190,6 +190,52 @@ void Tessivane_ListReload(benchmark::State& state) {
     });
 }
 
+// The product list's reload: the count, the ids of everything filtered (for selection, export
+// and publish), one page and its thumbnails.
+void Raw_ListReloadWithIds(benchmark::State& state) {
+    timeRaw(state, "reload+ids", [] {
+        rawQuery("SELECT COUNT(*) AS c FROM products", {});
+        sqlite3_stmt* all = nullptr;
+        sqlite3_prepare_v2(catalogue().raw,
+                           "SELECT id FROM products ORDER BY updated_at DESC, rowid DESC", -1, &all,
+                           nullptr);
+        std::vector<std::string> every;
+        while (sqlite3_step(all) == SQLITE_ROW) {
+            every.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)));
+        }
+        sqlite3_finalize(all);
+        rawQuery("SELECT * FROM products ORDER BY updated_at DESC, rowid DESC LIMIT 20 OFFSET 0",
+                 {});
+        for (int i = 0; i < kPage; ++i) {
+            rawQuery("SELECT local_path FROM media WHERE product_id = ? AND type IN ('photo', "
+                     "'tryon') ORDER BY sort_order ASC LIMIT 1",
+                     {every[std::size_t(i)]});
+        }
+        benchmark::DoNotOptimize(every);
+    });
+}
+
+void Tessivane_ListReloadWithIds(benchmark::State& state) {
+    timeTessivane(state, "reload+ids", []() -> QCoro::Task<> {
+        AppDatabase& db = *catalogue().db;
+        auto counting = db.countProducts(std::nullopt, std::nullopt);
+        auto listingIds = db.listProductIds(std::nullopt, std::nullopt);
+        auto listing = db.listProducts(std::nullopt, {.limit = kPage, .offset = 0});
+        const qint64 total = co_await counting;
+        const QStringList ids = co_await listingIds;
+        const auto products = co_await listing;
+        QStringList pageIds;
+        for (const auto& p : products) {
+            pageIds << p.id;
+        }
+        auto looking = db.thumbPathsFor(pageIds);
+        const auto thumbs = co_await looking;
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(ids);
+        benchmark::DoNotOptimize(thumbs);
+    });
+}
+
 void Raw_TitleSearch(benchmark::State& state) {
     timeRaw(state, "search", [] {
         rawQuery("SELECT * FROM products WHERE (title LIKE ? OR sku LIKE ?) ORDER BY updated_at "
@@ -228,6 +274,8 @@ BENCHMARK(Raw_FindBySku)
 BENCHMARK(Tessivane_FindBySku)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Raw_ListReload)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Tessivane_ListReload)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Raw_ListReloadWithIds)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Tessivane_ListReloadWithIds)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Raw_TitleSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(Tessivane_TitleSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(Raw_ListAll)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
