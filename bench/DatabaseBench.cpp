@@ -5,6 +5,7 @@
 #include "core/BlockingWait.h"
 #include "core/platform/FileKeyStore.h"
 #include "data/AppDatabase.h"
+#include "data/RecordIds.h"
 
 #include <QTemporaryDir>
 
@@ -148,6 +149,14 @@ void Tessivane_FindBySku(benchmark::State& state) {
     });
 }
 
+// The list's first page and the thumbnails of its rows, as a reload reads them.
+QCoro::Task<QMap<QString, std::optional<QString>>> firstPageWithThumbnails(AppDatabase& db) {
+    auto listing = db.listProducts(std::nullopt, {.limit = kPage, .offset = 0});
+    const auto products = co_await listing;
+    auto looking = db.thumbPathsFor(idsOf(products));
+    co_return co_await looking;
+}
+
 void Raw_ListReload(benchmark::State& state) {
     timeRaw(state, "reload", [] {
         rawQuery("SELECT COUNT(*) AS c FROM products", {});
@@ -177,14 +186,8 @@ void Tessivane_ListReload(benchmark::State& state) {
         AppDatabase& db = *catalogue().db;
         auto counting = db.countProducts(std::nullopt, std::nullopt);
         const qint64 total = co_await counting;
-        auto listing = db.listProducts(std::nullopt, {.limit = kPage, .offset = 0});
-        const auto products = co_await listing;
-        QStringList ids;
-        for (const auto& p : products) {
-            ids << p.id;
-        }
-        auto looking = db.thumbPathsFor(ids);
-        const auto thumbs = co_await looking;
+        auto showing = firstPageWithThumbnails(db);
+        const auto thumbs = co_await showing;
         benchmark::DoNotOptimize(total);
         benchmark::DoNotOptimize(thumbs);
     });
@@ -220,16 +223,10 @@ void Tessivane_ListReloadWithIds(benchmark::State& state) {
         AppDatabase& db = *catalogue().db;
         auto counting = db.countProducts(std::nullopt, std::nullopt);
         auto listingIds = db.listProductIds(std::nullopt, std::nullopt);
-        auto listing = db.listProducts(std::nullopt, {.limit = kPage, .offset = 0});
+        auto showing = firstPageWithThumbnails(db);
         const qint64 total = co_await counting;
         const QStringList ids = co_await listingIds;
-        const auto products = co_await listing;
-        QStringList pageIds;
-        for (const auto& p : products) {
-            pageIds << p.id;
-        }
-        auto looking = db.thumbPathsFor(pageIds);
-        const auto thumbs = co_await looking;
+        const auto thumbs = co_await showing;
         benchmark::DoNotOptimize(total);
         benchmark::DoNotOptimize(ids);
         benchmark::DoNotOptimize(thumbs);

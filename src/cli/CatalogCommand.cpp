@@ -7,6 +7,7 @@
 #include "core/ExportDirectory.h"
 #include "core/FormatApiError.h"
 #include "core/Json.h"
+#include "features/products/ProductListController.h"
 #include "services/CatalogExport.h"
 
 #include <QDateTime>
@@ -20,8 +21,6 @@
 namespace tessivane {
 
 namespace {
-
-constexpr qint64 kPageSize = 20;
 
 struct Filter {
     std::optional<QString> query;
@@ -79,11 +78,12 @@ QCoro::Task<int> list(CliSession& session, const CliArguments& parsed, const Fil
     }
     auto counting = session.db().countProducts(filter.query, filter.updatedAfter);
     const qint64 total = co_await counting;
-    const qint64 pages = std::max<qint64>(1, (total + kPageSize - 1) / kPageSize);
+    const qint64 pages = ProductListController::pageCountFor(total);
     const qint64 shown = std::min(page, pages);
-    auto listing = session.db().listProducts(filter.query, {.limit = kPageSize,
-                                                            .offset = (shown - 1) * kPageSize,
-                                                            .updatedAfterMs = filter.updatedAfter});
+    auto listing = session.db().listProducts(
+        filter.query, {.limit = ProductListController::pageSize,
+                       .offset = (shown - 1) * ProductListController::pageSize,
+                       .updatedAfterMs = filter.updatedAfter});
     const QList<LocalProduct> products = co_await listing;
     if (json) {
         Json rows = Json::array();

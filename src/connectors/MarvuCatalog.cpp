@@ -8,10 +8,6 @@ namespace {
 
 constexpr int kMaxDepth = 12;
 
-QString decodeAmpersands(QString name) {
-    return name.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-}
-
 void appendOnce(QStringList& list, const QString& text) {
     if (!text.isEmpty() && !list.contains(text)) {
         list.append(text);
@@ -19,6 +15,10 @@ void appendOnce(QStringList& list, const QString& text) {
 }
 
 } // namespace
+
+QString decodeAmpersands(QString name) {
+    return name.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
 
 std::optional<qint64> integerMember(const Json& object, const char* member) {
     const auto text = jsonMemberText(object, member);

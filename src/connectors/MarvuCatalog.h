@@ -14,6 +14,9 @@ namespace tessivane {
 // The marketplace's catalogue lists as the workstation reads them.
 namespace marvu_catalog {
 
+// "&amp;" decoded, and nothing else (the SKU match's names).
+QString decodeAmpersands(QString name);
+
 // A member read as text and parsed as an integer; none when absent or unparsable.
 std::optional<qint64> integerMember(const Json& object, const char* member);
 

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/Background.h"
 #include "data/AppDatabase.h"
+#include "data/RecordIds.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -257,11 +258,7 @@ QCoro::Task<QString> exportCatalog(AppDatabase& db, QStringList ids, QString fol
     if (products.isEmpty()) {
         throw AppError(QStringLiteral("export_none"));
     }
-    QStringList found;
-    for (const LocalProduct& product : products) {
-        found.append(product.id);
-    }
-    auto listing = db.listMediaForProducts(found);
+    auto listing = db.listMediaForProducts(idsOf(products));
     const QMap<QString, QList<LocalMedia>> media = co_await listing;
     const QString fileName = catalogArchiveName();
     auto writing = runInBackground([products, media, folder, fileName, progress, cancelled] {

@@ -51,8 +51,7 @@ QCoro::Task<CategoryAndBrand> categoryAndBrand(MarvuConnector& connector, const 
             const QList<Json> brands = co_await fetching;
             for (const Json& brand : brands) {
                 if (marvu_catalog::integerMember(brand, "id") == brandId) {
-                    found.brand =
-                        text(brand, "name").replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+                    found.brand = marvu_catalog::decodeAmpersands(text(brand, "name"));
                     break;
                 }
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/AppDatabase.h"
+#include "data/RecordIds.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -24,15 +25,6 @@ private:
     QTemporaryDir _dir;
     std::unique_ptr<AppDatabase> _db;
 };
-
-// The ids of records in list order.
-template <typename Record> QStringList idsOf(const QList<Record>& records) {
-    QStringList ids;
-    for (const Record& r : records) {
-        ids << r.id;
-    }
-    return ids;
-}
 
 // A product with the given id, SKU and update time; the other fields are plain values.
 LocalProduct makeProduct(const QString& id, const QString& sku, qint64 updatedAt,

@@ -12,6 +12,8 @@ namespace tessivane {
 namespace {
 
 constexpr qint64 kFrameMs = 100;
+// How often the weight placed by hand is read again.
+constexpr qint64 kControlReadMs = 250;
 
 std::optional<double> readPlaced(const QString& path) {
     QFile file(path);
@@ -26,7 +28,8 @@ std::optional<double> readPlaced(const QString& path) {
 class SimulatedPort : public SerialPort {
 public:
     explicit SimulatedPort(QString controlFile)
-        : _load([controlFile] { return readPlaced(controlFile); }) {
+        : _controlFile(std::move(controlFile))
+        , _load([this] { return _placed; }) {
         _clock.start();
     }
 
@@ -49,11 +52,19 @@ public:
 private:
     void _produce() {
         const qint64 now = _clock.elapsed();
+        // Polled many times a second: the control file is read a few times a second at most.
+        if (_sentUntil + kFrameMs <= now && now - _placedReadAt >= kControlReadMs) {
+            _placed = readPlaced(_controlFile);
+            _placedReadAt = now;
+        }
         for (; _sentUntil + kFrameMs <= now; _sentUntil += kFrameMs) {
             _pending += jk01Frame(_load.netAt(_sentUntil + kFrameMs));
         }
     }
 
+    QString _controlFile;
+    std::optional<double> _placed;
+    qint64 _placedReadAt = -kControlReadMs;
     QElapsedTimer _clock;
     SimulatedLoad _load;
     qint64 _sentUntil = 0;

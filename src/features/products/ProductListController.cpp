@@ -3,6 +3,7 @@
 #include "core/ExportDirectory.h"
 #include "core/FormatApiError.h"
 #include "data/AppDatabase.h"
+#include "data/RecordIds.h"
 #include "providers/DatabaseProviders.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
@@ -18,16 +19,22 @@ ProductListController::ProductListController(Registry& registry, QObject* parent
     : QObject(parent)
     , _registry(registry) {}
 
+int ProductListController::pageCountFor(qint64 total) {
+    return int(std::max<qint64>(1, (total + pageSize - 1) / pageSize));
+}
+
 int ProductListController::pages() const {
-    return int(std::max<qint64>(1, (_total + pageSize - 1) / pageSize));
+    return pageCountFor(_total);
 }
 
 ProductListController::SelectionState ProductListController::selectionState() const {
     if (_selection.isEmpty()) {
         return SelectionState::none;
     }
+    // Asked on every redraw: one pass with a set, even with 100 000 products selected.
+    const QSet<QString> chosen(_selection.begin(), _selection.end());
     const bool every = std::all_of(_allFiltered.begin(), _allFiltered.end(),
-                                   [&](const QString& id) { return _selection.contains(id); });
+                                   [&](const QString& id) { return chosen.contains(id); });
     return every && !_allFiltered.isEmpty() ? SelectionState::all : SelectionState::some;
 }
 
@@ -57,18 +64,13 @@ QCoro::Task<> ProductListController::reload(bool clearSelection) {
     if (!self) {
         co_return;
     }
-    const int pages = int(std::max<qint64>(1, (total + pageSize - 1) / pageSize));
-    const int page = std::clamp(_page, 0, pages - 1);
+    const int page = std::clamp(_page, 0, pageCountFor(total) - 1);
     auto listingIds = db->listProductIds(query, bound);
     auto listingPage = db->listProducts(
         query, {.limit = pageSize, .offset = qint64(page) * pageSize, .updatedAfterMs = bound});
     const QStringList ids = co_await listingIds;
     const QList<LocalProduct> rows = co_await listingPage;
-    QStringList rowIds;
-    for (const LocalProduct& row : rows) {
-        rowIds.append(row.id);
-    }
-    auto thumbing = db->thumbPathsFor(rowIds);
+    auto thumbing = db->thumbPathsFor(idsOf(rows));
     const auto thumbnails = co_await thumbing;
     // A newer reload owns the screen.
     if (!self || generation != _reloads) {

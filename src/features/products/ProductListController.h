@@ -29,6 +29,9 @@ public:
 
     explicit ProductListController(Registry& registry, QObject* parent = nullptr);
 
+    // Pages for that many products: at least one.
+    static int pageCountFor(qint64 total);
+
     const std::optional<QString>& query() const { return _query; }
     DateFilter dateFilter() const { return _dateFilter; }
     int page() const { return _page; }

@@ -215,8 +215,6 @@ void WorkstationController::_fillFrom(const LocalProduct& product) {
     _write(FormField::brand, product.brand);
     _write(FormField::size, product.size);
     _write(FormField::color, product.color);
-    _weight = product.weight;
-    _weightUnit = product.weightUnit;
 }
 
 QCoro::Task<> WorkstationController::loadProduct(QString id) {
@@ -245,6 +243,8 @@ QCoro::Task<> WorkstationController::loadProduct(QString id) {
     _storeConnectionId = product->storeConnectionId;
     _write(FormField::sku, product->sku);
     _fillFrom(*product);
+    _weight = product->weight;
+    _weightUnit = product->weightUnit;
     _write(FormField::stock, QString::number(product->stock));
     _media = media;
     _clearSkuConflict();
@@ -333,6 +333,8 @@ QCoro::Task<> WorkstationController::_applyLocalSkuConflict(LocalProduct product
     }
     _write(FormField::sku, product.sku.isEmpty() ? sku : product.sku);
     _fillFrom(product);
+    _weight = product.weight;
+    _weightUnit = product.weightUnit;
     _write(FormField::stock, QStringLiteral("1"));
     _media = media;
     _loadedId = product.id;
@@ -371,15 +373,10 @@ QCoro::Task<> WorkstationController::_applyRemoteSkuConflict(Json map, QString s
     _skuAction = SkuExistAction::copy;
     _remoteId = product.remoteId;
     _write(FormField::sku, product.sku);
-    _write(FormField::location, product.locationCode);
-    _write(FormField::title, product.title);
-    _write(FormField::description, product.description);
+    _fillFrom(product);
+    // The marketplace's prices read with exactly two decimals.
     _write(FormField::price, QString::number(product.price, 'f', 2));
     _write(FormField::msrp, QString::number(product.msrp, 'f', 2));
-    _write(FormField::category, product.category);
-    _write(FormField::brand, product.brand);
-    _write(FormField::size, product.size);
-    _write(FormField::color, product.color);
     _write(FormField::stock, QStringLiteral("1"));
     _weight = product.weight;
     _media.clear();

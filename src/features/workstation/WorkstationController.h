@@ -154,6 +154,7 @@ signals:
 
 private:
     void _write(FormField field, const QString& text);
+    // Writes the texts from location to colour (prices in their shortest form).
     void _fillFrom(const LocalProduct& product);
     void _clearSkuConflict();
     void _scheduleSkuCheck();

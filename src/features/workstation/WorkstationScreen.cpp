@@ -252,7 +252,6 @@ void WorkstationScreen::_handleImportVideo() {
 }
 
 void WorkstationScreen::_pushProps() {
-    _scalePanel->setUnit(_controller->weightUnit());
     if (_photoPanel == nullptr) {
         return;
     }
