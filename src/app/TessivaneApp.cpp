@@ -2,6 +2,8 @@
 
 #include "core/Router.h"
 #include "features/auth/LoginScreen.h"
+#include "features/products/ProductEditScreen.h"
+#include "features/products/ProductListScreen.h"
 #include "features/shell/AppShell.h"
 #include "features/workstation/WorkstationScreen.h"
 #include "providers/Registry.h"
@@ -37,8 +39,7 @@ void TessivaneApp::showCurrentPage() {
         _backdrop->setPage(new LoginScreen(_registry));
         return;
     }
-    // Every other route sits in one shell that lives until sign-out; the pages themselves
-    // arrive with their screens, until then each route shows an empty page.
+    // Every other route sits in one shell that lives until sign-out.
     if (_shell.isNull()) {
         _shell = new AppShell(_registry);
         _backdrop->setPage(_shell);
@@ -54,10 +55,22 @@ void TessivaneApp::showCurrentPage() {
             return;
         }
     }
-    QWidget* page = match->route == Route::workstation
-                        ? static_cast<QWidget*>(new WorkstationScreen(_registry, id))
-                        : new QWidget();
-    _shell->showPage(page, _router->location());
+    _shell->showPage(_pageFor(*match, id), _router->location());
+}
+
+QWidget* TessivaneApp::_pageFor(const RouteMatch& match, const std::optional<QString>& id) {
+    switch (match.route) {
+    case Route::products:
+        return new ProductListScreen(_registry);
+    case Route::productNew:
+        return new ProductEditScreen(_registry, std::nullopt);
+    case Route::productEdit:
+        return new ProductEditScreen(_registry, match.pathParams.value(QStringLiteral("id")));
+    case Route::login:
+    case Route::workstation:
+        break;
+    }
+    return new WorkstationScreen(_registry, id);
 }
 
 } // namespace tessivane

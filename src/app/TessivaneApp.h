@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/RouteMatch.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 namespace tessivane {
 
@@ -20,6 +23,8 @@ public:
 
 private:
     void showCurrentPage();
+    // A new page for a route of the shell; `id` is the workstation's "?id=".
+    QWidget* _pageFor(const RouteMatch& match, const std::optional<QString>& id);
 
     Registry& _registry;
     std::shared_ptr<Router> _router;

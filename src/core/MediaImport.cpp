@@ -48,6 +48,18 @@ QString storePhoto(const QByteArray& bytes, const QString& folder, const MediaPr
     return path;
 }
 
+QString copyPhotoFile(const QString& input, const QString& folder) {
+    if (!QFileInfo(input).isFile()) {
+        throw AppError(QStringLiteral("cannot read ") + input);
+    }
+    const QString copy =
+        QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".jpg");
+    if (!QDir().mkpath(folder) || !QFile::copy(input, copy)) {
+        throw AppError(QStringLiteral("cannot copy into ") + folder);
+    }
+    return copy;
+}
+
 QCoro::Task<QString> importVideo(QString input, QString folder, MediaPreset preset, bool orient,
                                  int quarterTurns, MediaLog log) {
     if (!QFileInfo(input).isFile()) {

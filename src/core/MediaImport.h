@@ -20,6 +20,9 @@ QString storePhoto(const QByteArray& bytes, const QString& folder, const MediaPr
 QString importPhoto(const QString& input, const QString& folder, const MediaPreset& preset,
                     int quarterTurns);
 
+// Copies a picture file unchanged into `folder` (created when missing) as a new "<uuid>.jpg",
+// whatever its format; returns the copy's path. Fails with "cannot read …" or "cannot copy …".
+QString copyPhotoFile(const QString& input, const QString& folder);
 // Copies a video under a new name ("<uuid>" and its extension, ".mp4" when it has none) into
 // `folder` and crops the copy to the preset with ffmpeg (turned first when `orient`); returns
 // the path of the file kept. The input is never changed. Fails with "cannot copy …".

@@ -32,4 +32,14 @@ RecognizedProduct RecognizedProduct::forWorkstation(const Json& answer) {
     return proposed;
 }
 
+RecognizedProduct RecognizedProduct::forEditor(const Json& answer) {
+    RecognizedProduct proposed;
+    proposed.title = jsonMemberText(answer, "title");
+    proposed.description = jsonMemberText(answer, "description");
+    if (!proposed.description) {
+        proposed.description = jsonMemberText(answer, "desc");
+    }
+    return proposed;
+}
+
 } // namespace tessivane

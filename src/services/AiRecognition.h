@@ -8,7 +8,7 @@
 
 namespace tessivane {
 
-// What a recognition answer proposes for the workstation's form; an absent member leaves
+// What a recognition answer proposes for a product form; an absent member leaves
 // that field as it is.
 struct RecognizedProduct {
     std::optional<QString> title = std::nullopt;
@@ -20,6 +20,9 @@ struct RecognizedProduct {
     // "description", else "desc", else "short_description". Category and brand: only a
     // non-empty text.
     static RecognizedProduct forWorkstation(const Json& answer);
+    // The product editor reads less: title from "title", description from "description", else
+    // "desc".
+    static RecognizedProduct forEditor(const Json& answer);
 };
 
 } // namespace tessivane

@@ -59,6 +59,12 @@ QFrame#wsDivider { background: #E0E0E0; max-height: 1px; min-height: 1px; }
 QFrame#wsSnackBar { background: #323232; border-radius: 10px; }
 QFrame#wsSnackBar[tone="error"] { background: #F44336; }
 QFrame#wsSnackBar QLabel { color: white; }
+QToolButton[role="iconButton"] { border: none; border-radius: 18px; padding: 6px; }
+QToolButton[role="iconButton"]:hover { background: #E3F2FD; }
+QFrame#productRow { background: transparent; border-radius: 8px; }
+QFrame#productRow:hover { background: #F5F7FA; }
+QFrame#productRow[selected="true"] { background: #E3F2FD; }
+QLabel#productRowTitle { font-size: 15px; font-weight: 600; }
 )";
 
 } // namespace

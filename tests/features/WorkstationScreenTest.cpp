@@ -166,13 +166,13 @@ protected:
     QString answer(bool ok) {
         QString message;
         EXPECT_TRUE(QTest::qWaitFor([&] {
-            auto* label = window->findChild<QLabel*>("submitDialogMessage");
+            auto* label = window->findChild<QLabel*>("confirmDialogMessage");
             return label != nullptr && label->isVisible();
         }));
-        auto* label = window->findChild<QLabel*>("submitDialogMessage");
+        auto* label = window->findChild<QLabel*>("confirmDialogMessage");
         message = label->text();
         auto* choice =
-            window->findChild<QPushButton*>(ok ? "submitDialogOk" : "submitDialogCancel");
+            window->findChild<QPushButton*>(ok ? "confirmDialogOk" : "confirmDialogCancel");
         choice->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<WsPopup*>() == nullptr; }));
         return message;

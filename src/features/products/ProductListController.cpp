@@ -5,6 +5,7 @@
 #include "data/AppDatabase.h"
 #include "data/RecordIds.h"
 #include "providers/DatabaseProviders.h"
+#include "providers/PublishProviders.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
 
@@ -15,9 +16,56 @@
 
 namespace tessivane {
 
-ProductListController::ProductListController(Registry& registry, QObject* parent)
+namespace {
+
+// Failures listed in a batch's result.
+constexpr int kListedFailures = 8;
+
+} // namespace
+
+double BatchPublishProgress::fraction() const {
+    return total <= 0 ? 0.0 : std::clamp(double(done) / total, 0.0, 1.0);
+}
+
+ProductListController::ProductListController(Registry& registry, ConnectorFactory connectors,
+                                             QObject* parent)
     : QObject(parent)
-    , _registry(registry) {}
+    , _registry(registry)
+    , _connectors(std::move(connectors)) {}
+
+QString ProductListController::_t(const QString& key, const L10nParams& values) const {
+    return _registry.read(l10nProvider).t(key, values);
+}
+
+QString ProductListController::skipLabel(const std::optional<QString>& code, const L10n& l10n) {
+    static const QMap<QString, QString> words{
+        {QStringLiteral("missing_photo"), QStringLiteral("products.publish_skip_missing_photo")},
+        {QStringLiteral("title_too_short"), QStringLiteral("products.publish_skip_title")},
+        {QStringLiteral("missing_category"), QStringLiteral("products.publish_skip_category")}};
+    const QString text = code.value_or(QString());
+    return words.contains(text) ? l10n.t(words.value(text)) : text;
+}
+
+QString ProductListController::batchResultBody(const BatchPublishResult& result, const L10n& l10n) {
+    QString body = l10n.t(QStringLiteral("products.publish_done_body"),
+                          {{QStringLiteral("ok"), QString::number(result.successCount())},
+                           {QStringLiteral("fail"), QString::number(result.failedCount())},
+                           {QStringLiteral("skip"), QString::number(result.skippedCount())}});
+    QStringList lines;
+    for (const BatchPublishItemResult& item : result.items) {
+        if (item.success || lines.size() == kListedFailures) {
+            continue;
+        }
+        const QString reason = item.skipped
+                                   ? skipLabel(item.message, l10n)
+                                   : formatApiError(item.message.value_or(QString()), l10n);
+        lines.append(QStringLiteral("· ") + item.label + QStringLiteral(": ") + reason);
+    }
+    if (!lines.isEmpty()) {
+        body += QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+    }
+    return body;
+}
 
 int ProductListController::pageCountFor(qint64 total) {
     return int(std::max<qint64>(1, (total + pageSize - 1) / pageSize));
@@ -200,6 +248,17 @@ QCoro::Task<> ProductListController::_writeZip(QStringList ids) {
     }
 }
 
+QCoro::Task<> ProductListController::requestDelete(QString id, QString title) {
+    const QPointer<ProductListController> self(this);
+    auto asking = _dialogs.confirmDelete(title.isEmpty() ? id : title);
+    const bool confirmed = co_await asking;
+    if (!self || !confirmed) {
+        co_return;
+    }
+    auto deleting = deleteProduct(id);
+    co_await deleting;
+}
+
 QCoro::Task<> ProductListController::deleteProduct(QString id) {
     const QPointer<ProductListController> self(this);
     Registry& registry = _registry;
@@ -211,13 +270,90 @@ QCoro::Task<> ProductListController::deleteProduct(QString id) {
         co_return;
     }
     _selection.removeAll(id);
-    registry.invalidate(productsProvider(_query));
-    registry.invalidate(productsProvider(std::nullopt));
+    _invalidateProducts();
     auto reloading = reload(false);
     co_await reloading;
     if (self) {
         emit notice(registry.read(l10nProvider).t(QStringLiteral("products.deleted")), false);
     }
+}
+
+void ProductListController::_invalidateProducts() {
+    _registry.invalidate(productsProvider(_query));
+    _registry.invalidate(productsProvider(std::nullopt));
+}
+
+QCoro::Task<> ProductListController::batchPublish() {
+    const QPointer<ProductListController> self(this);
+    Registry& registry = _registry;
+    if (_selection.isEmpty()) {
+        emit notice(_t(QStringLiteral("products.publish_none")), false);
+        co_return;
+    }
+    if (_batchProgress) {
+        co_return;
+    }
+    auto listing = registry.future(storesProvider);
+    const QList<StoreConnection> stores = co_await listing;
+    if (!self) {
+        co_return;
+    }
+    if (stores.isEmpty()) {
+        emit notice(_t(QStringLiteral("products.publish_no_store")), false);
+        co_return;
+    }
+    auto asking = _dialogs.choosePublish(int(_selection.size()), stores);
+    const std::optional<BatchPublishChoice> choice = co_await asking;
+    if (!self || !choice) {
+        co_return;
+    }
+    auto running = _runBatch(selectedInListOrder(), *choice);
+    co_await running;
+}
+
+QCoro::Task<> ProductListController::_runBatch(QStringList ids, BatchPublishChoice choice) {
+    const QPointer<ProductListController> self(this);
+    Registry& registry = _registry;
+    const L10n l10n = registry.read(l10nProvider);
+    _batchProgress = BatchPublishProgress{.done = 0, .total = int(ids.size()), .label = {}};
+    emit batchProgressChanged();
+    std::optional<BatchPublishResult> result;
+    QString failure;
+    try {
+        auto opening = registry.future(databaseProvider);
+        AppDatabase* db = co_await opening;
+        PublishService publisher = loggedPublishService(registry, *db, _connectors);
+        auto publishing = publisher.publishMany(
+            ids, choice.includeVideo, l10n,
+            [self](int index, int total, const QString& label) {
+                if (self && self->_batchProgress) {
+                    self->_batchProgress = BatchPublishProgress{index, total, label};
+                    emit self->batchProgressChanged();
+                }
+            },
+            choice.storeId);
+        result = co_await publishing;
+    } catch (...) {
+        failure = formatApiError(std::current_exception(), l10n);
+    }
+    if (!self) {
+        co_return;
+    }
+    // The progress closes whatever happened.
+    _batchProgress.reset();
+    emit batchProgressChanged();
+    if (!result) {
+        emit notice(failure, true);
+    } else {
+        auto showing = _dialogs.showPublishResult(batchResultBody(*result, l10n));
+        co_await showing;
+    }
+    if (!self) {
+        co_return;
+    }
+    _invalidateProducts();
+    auto reloading = reload(false);
+    co_await reloading;
 }
 
 } // namespace tessivane

@@ -1,6 +1,7 @@
 #include "features/workstation/WorkstationController.h"
 
 #include "connectors/MarvuConnector.h"
+#include "core/DecimalText.h"
 #include "core/FormatApiError.h"
 #include "core/LogCategories.h"
 #include "core/MediaPreset.h"
@@ -10,6 +11,7 @@
 #include "providers/DatabaseProviders.h"
 #include "providers/DeviceProviders.h"
 #include "providers/LogProviders.h"
+#include "providers/PublishProviders.h"
 #include "providers/Registry.h"
 #include "providers/ScaleProviders.h"
 #include "providers/SchedulerProviders.h"
@@ -42,15 +44,6 @@ constexpr double kWeightEpsilon = 0.000000001;
 
 QString newId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-// The shortest decimal form with at least one digit after the point ("12.0", "12.5").
-QString shortestDecimal(double value) {
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
-        text += QStringLiteral(".0");
-    }
-    return text;
 }
 
 QString orDash(const QString& text) {
@@ -669,10 +662,7 @@ QCoro::Task<> WorkstationController::_publishToStore() {
     try {
         auto opening = registry.future(databaseProvider);
         AppDatabase* db = co_await opening;
-        const auto logService = registry.read(appLogProvider);
-        PublishService publisher(*db, buildConnector, [logService](const QString& warning) {
-            logService->write(warning, false);
-        });
+        PublishService publisher = loggedPublishService(registry, *db);
         auto sending =
             publisher.publish(_productId, l10n,
                               {.includeVideo = _includeVideo,

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "data/LocalMedia.h"
+#include "data/LocalProduct.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace tessivane {
+
+class Registry;
+class ScaleService;
+struct WeightReading;
+
+// The texts of the edit form, in the form's order.
+enum class EditField {
+    sku,
+    location,
+    title,
+    description,
+    price,
+    msrp,
+    category,
+    brand,
+    size,
+    color,
+    stock
+};
+
+// One product of the catalogue edited outside the workstation, without widgets: its texts,
+// photos picked from files, the weight from a scale of its own, AI recognition and try-on,
+// saving and publishing to the product's store.
+//
+// A new product continues as the product it was saved as: later saves keep its creation time,
+// remote id and status, so saving and publishing again updates the same listing. An id that is
+// not in the catalogue leaves the page without a product: nothing can be saved, added or
+// published.
+class ProductEditController : public QObject {
+    Q_OBJECT
+public:
+    // `routeId`: the product to edit, or none for a new one.
+    ProductEditController(Registry& registry, std::optional<QString> routeId,
+                          QObject* parent = nullptr);
+    ~ProductEditController() override;
+
+    // Reads the route's product (nothing for a new one).
+    QCoro::Task<> load();
+
+    const QString& text(EditField field) const { return _fields[std::size_t(field)]; }
+    void edit(EditField field, const QString& text);
+
+    // Empty while the route's product is not (or not yet) found.
+    const QString& productId() const { return _productId; }
+    bool isNew() const { return !_routeId && !_saved; }
+    bool notFound() const { return _notFound; }
+    // Whether saving, photos and publishing are possible: a product to work on, nothing running.
+    bool canEdit() const { return !_productId.isEmpty(); }
+    bool canPublish() const { return canEdit() && _storeId.has_value(); }
+    double weight() const { return _weight; }
+    const QString& weightUnit() const { return _weightUnit; }
+    const std::optional<QString>& storeId() const { return _storeId; }
+    ProductStatus status() const { return _status; }
+    const QList<LocalMedia>& media() const { return _media; }
+    bool busy() const { return _busy; }
+    const QString& busyLabel() const { return _busyLabel; }
+
+    void setStoreId(const std::optional<QString>& storeId);
+    void setWeightUnit(const QString& unit);
+
+    // The page's own scale.
+    QStringList ports();
+    // The port the drop-down shows: the chosen one, else the first listed.
+    std::optional<QString> shownPort(const QStringList& ports) const;
+    void choosePort(const QString& port);
+    const std::optional<QString>& chosenPort() const { return _chosenPort; }
+    void connectScale(const QString& port);
+    void disconnectScale();
+    bool scaleOpen() const;
+
+    LocalProduct buildProduct() const;
+    QCoro::Task<> saveLocal();
+    QCoro::Task<> publish();
+    // Copies the picked picture into the photos folder and adds it (stored with the next save).
+    QCoro::Task<> addPhoto(QString path);
+    QCoro::Task<> runAiRecognize();
+    QCoro::Task<> runTryOn();
+
+signals:
+    // The program wrote texts (load, AI); widgets copy them in.
+    void fieldsWritten();
+    void stateChanged();
+    void mediaChanged();
+    void notice(const QString& text, bool isError);
+
+private:
+    QCoro::Task<bool> _persistLocal(bool showSnack);
+    void _setBusy(bool busy, const QString& label = {});
+    void _write(EditField field, const QString& text);
+    void _onReading(const WeightReading& reading);
+    QString _t(const QString& key) const;
+
+    Registry& _registry;
+    std::optional<QString> _routeId;
+    QString _productId;
+    bool _notFound = false;
+    // Saved at least once from this page.
+    bool _saved = false;
+    std::array<QString, 11> _fields;
+    double _weight = 0;
+    QString _weightUnit = QStringLiteral("lb");
+    std::optional<QString> _storeId;
+    ProductStatus _status = ProductStatus::draft;
+    QList<LocalMedia> _media;
+    bool _busy = false;
+    QString _busyLabel;
+    std::optional<QString> _chosenPort;
+    std::shared_ptr<ScaleService> _scale;
+};
+
+} // namespace tessivane

@@ -1,0 +1,413 @@
+#include "features/products/ProductEditScreen.h"
+
+#include "core/DecimalText.h"
+#include "core/StorePlatform.h"
+#include "features/products/widgets/ProductThumb.h"
+#include "features/workstation/widgets/MediaFilePicker.h"
+#include "providers/DatabaseProviders.h"
+#include "providers/Registry.h"
+#include "providers/SettingsProviders.h"
+#include "providers/StartTask.h"
+#include "theme/CardShadow.h"
+#include "theme/Icons.h"
+#include "theme/SnackBar.h"
+#include "theme/Spinner.h"
+#include "theme/WorkstationTheme.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tessivane {
+
+namespace {
+
+constexpr int kStripHeight = 100;
+constexpr int kStripTile = 96;
+
+QPushButton* button(const char* tone, const QString& objectName) {
+    auto* pushButton = new QPushButton();
+    pushButton->setObjectName(objectName);
+    pushButton->setProperty("tone", tone);
+    pushButton->setCursor(Qt::PointingHandCursor);
+    return pushButton;
+}
+
+// The message key of each text field's label.
+const char* labelKeyOf(EditField field) {
+    switch (field) {
+    case EditField::sku:
+        return "ws.sku";
+    case EditField::location:
+        return "ws.location";
+    case EditField::title:
+        return "ws.title";
+    case EditField::description:
+        return "ws.desc";
+    case EditField::price:
+        return "ws.price";
+    case EditField::msrp:
+        return "ws.msrp";
+    case EditField::category:
+        return "ws.category";
+    case EditField::brand:
+        return "ws.brand";
+    case EditField::size:
+        return "ws.size";
+    case EditField::color:
+        return "ws.color";
+    case EditField::stock:
+        break;
+    }
+    return "ws.stock";
+}
+
+} // namespace
+
+ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> id, QWidget* parent)
+    : QWidget(parent)
+    , _registry(registry)
+    , _controller(new ProductEditController(registry, std::move(id), this))
+    , _form(new QWidget())
+    , _title(new QLabel())
+    , _spinner(new Spinner(18, 2.5))
+    , _busyLabel(new QLabel())
+    , _photo(button("filled", QStringLiteral("editPhoto")))
+    , _ai(button("outlined", QStringLiteral("editAi")))
+    , _tryOn(button("outlined", QStringLiteral("editTryOn")))
+    , _strip(new QWidget())
+    , _stripLayout(new QHBoxLayout(_strip))
+    , _store(new QComboBox())
+    , _description(new QPlainTextEdit())
+    , _weightLine(new QLabel())
+    , _scaleRow(new QWidget())
+    , _noPorts(new QLabel())
+    , _port(new QComboBox())
+    , _connect(button("outlined", QStringLiteral("editConnect")))
+    , _disconnect(button("outlined", QStringLiteral("editDisconnect")))
+    , _unit(new QComboBox())
+    , _save(button("outlined", QStringLiteral("editSave")))
+    , _publish(button("filled", QStringLiteral("editPublish"))) {
+    setObjectName(QStringLiteral("productEditScreen"));
+    auto* card = new QFrame();
+    card->setObjectName(QStringLiteral("wsCard"));
+    card->setMaximumWidth(900);
+    applyCardShadow(card, 20, 4, 50);
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(20, 14, 20, 16);
+    cardColumn->setSpacing(12);
+
+    auto* appBar = new QHBoxLayout();
+    _title->setObjectName(QStringLiteral("editTitle"));
+    _title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800;"));
+    appBar->addWidget(_title);
+    appBar->addStretch(1);
+    appBar->addWidget(_spinner);
+    cardColumn->addLayout(appBar);
+    _busyLabel->setObjectName(QStringLiteral("editBusyLabel"));
+    setTextColour(_busyLabel, colors::primary, true);
+    cardColumn->addWidget(_busyLabel);
+
+    auto* column = new QVBoxLayout(_form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* actions = new QHBoxLayout();
+    _photo->setIcon(themedIcon(QStringLiteral("photo_camera"), Qt::white));
+    for (QPushButton* action : {_photo, _ai, _tryOn}) {
+        actions->addWidget(action);
+    }
+    actions->addStretch(1);
+    column->addLayout(actions);
+    connect(_photo, &QPushButton::clicked, this,
+            [this] { startTask(this, _registry, _pickPhoto()); });
+    connect(_ai, &QPushButton::clicked, this,
+            [this] { startTask(this, _registry, _controller->runAiRecognize()); });
+    connect(_tryOn, &QPushButton::clicked, this,
+            [this] { startTask(this, _registry, _controller->runTryOn()); });
+
+    _strip->setObjectName(QStringLiteral("editStrip"));
+    _stripLayout->setContentsMargins(0, 2, 0, 2);
+    _stripLayout->setSpacing(8);
+    _stripLayout->addStretch(1);
+    auto* stripScroll = new QScrollArea();
+    stripScroll->setWidget(_strip);
+    stripScroll->setWidgetResizable(true);
+    stripScroll->setFixedHeight(kStripHeight + 12);
+    stripScroll->setFrameShape(QFrame::NoFrame);
+    stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stripScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    stripScroll->viewport()->setAutoFillBackground(false);
+    _strip->setAttribute(Qt::WA_TranslucentBackground);
+    column->addWidget(stripScroll);
+
+    // Labelled fields.
+    const auto labelled = [this](const char* key, QWidget* input) {
+        auto* box = new QVBoxLayout();
+        box->setSpacing(4);
+        auto* label = new QLabel();
+        label->setProperty("role", "fieldLabel");
+        _labels.append({label, QString::fromLatin1(key)});
+        box->addWidget(label);
+        box->addWidget(input);
+        return box;
+    };
+    _store->setObjectName(QStringLiteral("editStore"));
+    connect(_store, &QComboBox::activated, this, [this](int index) {
+        const QString storeId = _store->itemData(index).toString();
+        _controller->setStoreId(storeId.isEmpty() ? std::nullopt : std::optional(storeId));
+    });
+    column->addLayout(labelled("ws.store", _store));
+    auto* grid = new QGridLayout();
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    int row = 0;
+    const auto place = [&](std::initializer_list<EditField> fields) {
+        int columnIndex = 0;
+        for (EditField which : fields) {
+            QWidget* input = nullptr;
+            if (which == EditField::description) {
+                _description->setObjectName(QStringLiteral("editDescription"));
+                _description->setFixedHeight(_description->fontMetrics().lineSpacing() * 4 + 24);
+                _description->setTabChangesFocus(true);
+                connect(_description, &QPlainTextEdit::textChanged, this, [this] {
+                    _controller->edit(EditField::description, _description->toPlainText());
+                });
+                input = _description;
+            } else {
+                auto* line = new QLineEdit();
+                line->setObjectName(QStringLiteral("editField%1").arg(int(which)));
+                if (which == EditField::price || which == EditField::msrp ||
+                    which == EditField::stock) {
+                    line->setInputMethodHints(which == EditField::stock
+                                                  ? Qt::ImhDigitsOnly
+                                                  : Qt::ImhFormattedNumbersOnly);
+                }
+                connect(line, &QLineEdit::textEdited, this,
+                        [this, which](const QString& text) { _controller->edit(which, text); });
+                _fields[std::size_t(which)] = line;
+                input = line;
+            }
+            grid->addLayout(labelled(labelKeyOf(which), input), row, columnIndex, 1,
+                            fields.size() == 1 ? 2 : 1);
+            ++columnIndex;
+        }
+        ++row;
+    };
+    place({EditField::sku});
+    place({EditField::location});
+    place({EditField::title});
+    place({EditField::description});
+    place({EditField::price, EditField::msrp});
+    place({EditField::category, EditField::brand});
+    place({EditField::size, EditField::color});
+    place({EditField::stock});
+    column->addLayout(grid);
+
+    _weightLine->setObjectName(QStringLiteral("editWeightLine"));
+    _weightLine->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    column->addWidget(_weightLine);
+
+    // The page's scale.
+    auto* scale = new QVBoxLayout(_scaleRow);
+    scale->setContentsMargins(0, 0, 0, 0);
+    _port->setObjectName(QStringLiteral("editPort"));
+    connect(_port, &QComboBox::activated, this,
+            [this](int index) { _controller->choosePort(_port->itemText(index)); });
+    scale->addLayout(labelled("device.port", _port));
+    auto* scaleButtons = new QHBoxLayout();
+    _unit->setObjectName(QStringLiteral("editUnit"));
+    _unit->addItems({QStringLiteral("lb"), QStringLiteral("kg")});
+    connect(_unit, &QComboBox::activated, this,
+            [this](int index) { _controller->setWeightUnit(_unit->itemText(index)); });
+    connect(_connect, &QPushButton::clicked, this, [this] {
+        if (const auto port = _controller->shownPort(_shownPorts)) {
+            _controller->connectScale(*port);
+        }
+    });
+    connect(_disconnect, &QPushButton::clicked, _controller,
+            &ProductEditController::disconnectScale);
+    scaleButtons->addWidget(_connect);
+    scaleButtons->addWidget(_disconnect);
+    scaleButtons->addWidget(_unit);
+    scaleButtons->addStretch(1);
+    scale->addLayout(scaleButtons);
+    column->addWidget(_scaleRow);
+    _noPorts->setObjectName(QStringLiteral("editNoPorts"));
+    _noPorts->setProperty("role", "hint");
+    column->addWidget(_noPorts);
+
+    auto* saving = new QHBoxLayout();
+    saving->addWidget(_save, 1);
+    saving->addWidget(_publish, 1);
+    connect(_save, &QPushButton::clicked, this,
+            [this] { startTask(this, _registry, _controller->saveLocal()); });
+    connect(_publish, &QPushButton::clicked, this,
+            [this] { startTask(this, _registry, _controller->publish()); });
+    column->addLayout(saving);
+    cardColumn->addWidget(_form);
+    cardColumn->addStretch(1);
+
+    auto* page = new QWidget();
+    page->setAttribute(Qt::WA_TranslucentBackground);
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(12, 12, 12, 12);
+    pageColumn->addWidget(card, 0, Qt::AlignHCenter);
+    auto* scroll = new QScrollArea();
+    scroll->setWidget(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    connect(_controller, &ProductEditController::stateChanged, this, &ProductEditScreen::_redraw);
+    connect(_controller, &ProductEditController::fieldsWritten, this,
+            &ProductEditScreen::_copyFields);
+    connect(_controller, &ProductEditController::mediaChanged, this,
+            &ProductEditScreen::_rebuildStrip);
+    connect(_controller, &ProductEditController::notice, this,
+            [this](const QString& text, bool isError) { showSnackBar(this, text, isError); });
+    connect(&_registry, &Registry::changed, this, [this](const QString& key) {
+        if (key == l10nProvider.key) {
+            _relabel();
+        } else if (key == storesProvider.key) {
+            _loadStores();
+        }
+    });
+    _copyFields();
+    _refreshPorts();
+    _relabel();
+    _loadStores();
+    startTask(this, _registry, _controller->load());
+}
+
+QLineEdit* ProductEditScreen::field(EditField which) const {
+    return _fields[std::size_t(which)];
+}
+
+void ProductEditScreen::_relabel() {
+    const L10n l10n = _registry.read(l10nProvider);
+    for (const auto& [label, key] : std::as_const(_labels)) {
+        label->setText(l10n.t(key));
+    }
+    _photo->setText(l10n.t(QStringLiteral("ws.photo")));
+    _ai->setText(l10n.t(QStringLiteral("ws.ai")));
+    _tryOn->setText(l10n.t(QStringLiteral("ws.tryon")));
+    _connect->setText(l10n.t(QStringLiteral("device.connect")));
+    _disconnect->setText(l10n.t(QStringLiteral("device.disconnect")));
+    _noPorts->setText(l10n.t(QStringLiteral("scale.no_ports")));
+    _save->setText(l10n.t(QStringLiteral("ws.save")));
+    _publish->setText(l10n.t(QStringLiteral("products.publish_to_store")));
+    if (_store->count() > 0) {
+        _store->setItemText(0, l10n.t(QStringLiteral("ws.none")));
+    }
+    _redraw();
+}
+
+void ProductEditScreen::_redraw() {
+    const L10n l10n = _registry.read(l10nProvider);
+    const ProductEditController& edit = *_controller;
+    _title->setText(l10n.t(edit.isNew() ? QStringLiteral("products.edit_new")
+                                        : QStringLiteral("products.edit_title")));
+    _spinner->setVisible(edit.busy());
+    _busyLabel->setVisible(edit.busy());
+    _busyLabel->setText(edit.busyLabel());
+    // While busy the form ignores the pointer.
+    _form->setAttribute(Qt::WA_TransparentForMouseEvents, edit.busy());
+    _weightLine->setText(l10n.t(QStringLiteral("products.weight_line"),
+                                {{QStringLiteral("weight"), shortestDecimal(edit.weight())},
+                                 {QStringLiteral("unit"), edit.weightUnit()}}));
+    _unit->setCurrentIndex(edit.weightUnit() == QLatin1String("kg") ? 1 : 0);
+    const int storeIndex = _store->findData(edit.storeId().value_or(QString()));
+    _store->setCurrentIndex(std::max(0, storeIndex));
+    _save->setEnabled(edit.canEdit());
+    _photo->setEnabled(edit.canEdit());
+    _publish->setEnabled(edit.canPublish());
+    const auto shown = edit.shownPort(_shownPorts);
+    if (shown) {
+        _port->setCurrentIndex(int(_shownPorts.indexOf(*shown)));
+    }
+    _connect->setEnabled(shown.has_value() && !edit.scaleOpen());
+    _disconnect->setEnabled(edit.scaleOpen());
+}
+
+void ProductEditScreen::_copyFields() {
+    for (std::size_t i = 0; i < _fields.size(); ++i) {
+        if (_fields[i] != nullptr && _fields[i]->text() != _controller->text(EditField(i))) {
+            _fields[i]->setText(_controller->text(EditField(i)));
+        }
+    }
+    const QString& description = _controller->text(EditField::description);
+    if (_description->toPlainText() != description) {
+        const QSignalBlocker quiet(_description);
+        _description->setPlainText(description);
+    }
+}
+
+void ProductEditScreen::_rebuildStrip() {
+    while (_stripLayout->count() > 1) {
+        QLayoutItem* item = _stripLayout->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    int index = 0;
+    for (const LocalMedia& medium : _controller->media()) {
+        auto* tile = new ProductThumb(kStripTile, 6);
+        tile->setObjectName(QStringLiteral("editStripTile"));
+        tile->show(medium.localPath, colors::muted);
+        _stripLayout->insertWidget(index++, tile);
+    }
+}
+
+void ProductEditScreen::_loadStores() {
+    const QPointer<ProductEditScreen> self(this);
+    auto loading = [](QPointer<ProductEditScreen> self, Registry& registry) -> QCoro::Task<> {
+        auto listing = registry.future(storesProvider);
+        const QList<StoreConnection> stores = co_await listing;
+        if (!self) {
+            co_return;
+        }
+        QComboBox* box = self->_store;
+        box->clear();
+        box->addItem(registry.read(l10nProvider).t(QStringLiteral("ws.none")), QString());
+        for (const StoreConnection& store : stores) {
+            box->addItem(store.label + QStringLiteral(" (") + displayNameOf(store.platform) +
+                             QLatin1Char(')'),
+                         store.id);
+        }
+        self->_redraw();
+    };
+    startTask(this, _registry, loading(self, _registry));
+}
+
+void ProductEditScreen::_refreshPorts() {
+    _shownPorts = _controller->ports();
+    _port->clear();
+    _port->addItems(_shownPorts);
+    _scaleRow->setVisible(!_shownPorts.isEmpty());
+    _noPorts->setVisible(_shownPorts.isEmpty());
+}
+
+QCoro::Task<> ProductEditScreen::_pickPhoto() {
+    const QPointer<ProductEditScreen> self(this);
+    auto picking = pickMediaFile(window(), false, _registry.read(l10nProvider));
+    const QString path = co_await picking;
+    if (!self || path.isEmpty()) {
+        co_return;
+    }
+    auto adding = _controller->addPhoto(path);
+    co_await adding;
+}
+
+} // namespace tessivane

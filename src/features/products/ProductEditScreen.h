@@ -1,0 +1,77 @@
+#pragma once
+
+#include "features/products/ProductEditController.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <array>
+
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tessivane {
+
+class Registry;
+class Spinner;
+
+// The plain product form at "/products/new" and "/products/:id": photos from files, AI and
+// try-on, the store, every text, the weight from the page's own scale, save and publish.
+class ProductEditScreen : public QWidget {
+    Q_OBJECT
+public:
+    ProductEditScreen(Registry& registry, std::optional<QString> id, QWidget* parent = nullptr);
+
+    ProductEditController* controller() const { return _controller; }
+    QLineEdit* field(EditField which) const;
+    QPlainTextEdit* descriptionField() const { return _description; }
+    QComboBox* storeBox() const { return _store; }
+    QComboBox* portBox() const { return _port; }
+    QPushButton* saveButton() const { return _save; }
+    QPushButton* publishButton() const { return _publish; }
+    QPushButton* connectButton() const { return _connect; }
+    QLabel* titleLabel() const { return _title; }
+    QLabel* weightLine() const { return _weightLine; }
+    QWidget* form() const { return _form; }
+
+private:
+    void _relabel();
+    void _redraw();
+    void _copyFields();
+    void _rebuildStrip();
+    void _loadStores();
+    void _refreshPorts();
+    QCoro::Task<> _pickPhoto();
+
+    Registry& _registry;
+    ProductEditController* _controller;
+    QWidget* _form;
+    QLabel* _title;
+    Spinner* _spinner;
+    QLabel* _busyLabel;
+    QPushButton* _photo;
+    QPushButton* _ai;
+    QPushButton* _tryOn;
+    QWidget* _strip;
+    QHBoxLayout* _stripLayout;
+    QComboBox* _store;
+    std::array<QLineEdit*, 11> _fields{};
+    QPlainTextEdit* _description;
+    QList<QPair<QLabel*, QString>> _labels;
+    QLabel* _weightLine;
+    QWidget* _scaleRow;
+    QLabel* _noPorts;
+    QComboBox* _port;
+    QPushButton* _connect;
+    QPushButton* _disconnect;
+    QComboBox* _unit;
+    QPushButton* _save;
+    QPushButton* _publish;
+    QStringList _shownPorts;
+};
+
+} // namespace tessivane

@@ -1,0 +1,408 @@
+#include "features/products/ProductListScreen.h"
+
+#include "core/Router.h"
+#include "features/products/widgets/ProductListDialogs.h"
+#include "features/products/widgets/ProductRow.h"
+#include "features/products/widgets/ProgressPopup.h"
+#include "providers/Registry.h"
+#include "providers/RouterProvider.h"
+#include "providers/SettingsProviders.h"
+#include "providers/StartTask.h"
+#include "theme/CardShadow.h"
+#include "theme/IconButton.h"
+#include "theme/Icons.h"
+#include "theme/SnackBar.h"
+#include "theme/Spinner.h"
+#include "theme/WorkstationTheme.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessivane {
+
+namespace {
+
+constexpr int kDateFilterWidth = 140;
+
+QPushButton* textButton(const QString& objectName) {
+    auto* button = new QPushButton();
+    button->setObjectName(objectName);
+    button->setProperty("tone", "text");
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QFrame* divider() {
+    auto* line = new QFrame();
+    line->setObjectName(QStringLiteral("wsDivider"));
+    return line;
+}
+
+QString dataSize(qint64 bytes) {
+    return QLocale(QLocale::English)
+        .formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+} // namespace
+
+ProductListScreen::ProductListScreen(Registry& registry, QWidget* parent)
+    : QWidget(parent)
+    , _registry(registry)
+    , _controller(new ProductListController(registry, buildConnector, this))
+    , _title(new QLabel())
+    , _selectedCount(textButton(QStringLiteral("productsSelectedCount")))
+    , _publishSelected(makeIconButton(QStringLiteral("cloud_upload"), colors::primary,
+                                      QStringLiteral("productsPublishSelected"), 22))
+    , _exportSelected(makeIconButton(QStringLiteral("checklist"), colors::primary,
+                                     QStringLiteral("productsExportSelected"), 22))
+    , _exportAll(makeIconButton(QStringLiteral("download"), colors::primary,
+                                QStringLiteral("productsExportAll"), 22))
+    , _newProduct(
+          makeIconButton(QStringLiteral("add"), colors::primary, QStringLiteral("productsNew"), 22))
+    , _search(new QLineEdit())
+    , _dateLabel(new QLabel())
+    , _date(new QComboBox())
+    , _selectionRow(new QWidget())
+    , _selectAll(new QCheckBox())
+    , _publishSelectedText(textButton(QStringLiteral("productsPublishSelectedText")))
+    , _exportSelectedText(textButton(QStringLiteral("productsExportSelectedText")))
+    , _body(new QStackedWidget())
+    , _empty(new QLabel())
+    , _rowsHost(new QWidget())
+    , _rowsLayout(new QVBoxLayout(_rowsHost))
+    , _pageBar(new QWidget())
+    , _pageInfo(new QLabel())
+    , _previous(makeIconButton(QStringLiteral("chevron_left"), colors::text,
+                               QStringLiteral("productsPreviousPage")))
+    , _next(makeIconButton(QStringLiteral("chevron_right"), colors::text,
+                           QStringLiteral("productsNextPage"))) {
+    setObjectName(QStringLiteral("productListScreen"));
+    auto* card = new QFrame();
+    card->setObjectName(QStringLiteral("wsCard"));
+    applyCardShadow(card, 20, 4, 50);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 14, 20, 12);
+    column->setSpacing(10);
+
+    // The app bar.
+    auto* appBar = new QHBoxLayout();
+    _title->setObjectName(QStringLiteral("productsTitle"));
+    _title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800;"));
+    appBar->addWidget(_title);
+    appBar->addStretch(1);
+    for (QWidget* action : std::initializer_list<QWidget*>{
+             _selectedCount, _publishSelected, _exportSelected, _exportAll, _newProduct}) {
+        appBar->addWidget(action);
+    }
+    column->addLayout(appBar);
+
+    // Search and date filter.
+    auto* filters = new QHBoxLayout();
+    filters->setSpacing(12);
+    _search->setObjectName(QStringLiteral("productsSearch"));
+    _search->addAction(themedIcon(QStringLiteral("search"), colors::muted),
+                       QLineEdit::LeadingPosition);
+    QAction* clear = _search->addAction(themedIcon(QStringLiteral("close"), colors::muted),
+                                        QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("productsSearchClear"));
+    connect(clear, &QAction::triggered, this, [this] {
+        _search->clear();
+        startTask(this, _registry, _controller->search(QString()));
+    });
+    connect(_search, &QLineEdit::returnPressed, this,
+            [this] { startTask(this, _registry, _controller->search(_search->text())); });
+    filters->addWidget(_search, 1);
+    _dateLabel->setProperty("role", "fieldLabel");
+    filters->addWidget(_dateLabel);
+    _date->setObjectName(QStringLiteral("productsDateFilter"));
+    _date->setFixedWidth(kDateFilterWidth);
+    for (DateFilter filter :
+         {DateFilter::all, DateFilter::today, DateFilter::days7, DateFilter::days30}) {
+        _date->addItem(QString(), int(filter));
+    }
+    connect(_date, &QComboBox::activated, this, [this](int index) {
+        startTask(this, _registry,
+                  _controller->setDateFilter(DateFilter(_date->itemData(index).toInt())));
+    });
+    filters->addWidget(_date);
+    column->addLayout(filters);
+
+    // The selection row.
+    auto* selection = new QHBoxLayout(_selectionRow);
+    selection->setContentsMargins(8, 0, 0, 0);
+    _selectAll->setObjectName(QStringLiteral("productsSelectAll"));
+    _selectAll->setTristate(true);
+    connect(_selectAll, &QCheckBox::clicked, this, [this] {
+        if (_controller->selectionState() == ProductListController::SelectionState::none) {
+            _controller->selectAllFiltered();
+        } else {
+            _controller->clearSelection();
+        }
+    });
+    selection->addWidget(_selectAll);
+    selection->addStretch(1);
+    selection->addWidget(_publishSelectedText);
+    selection->addWidget(_exportSelectedText);
+    column->addWidget(_selectionRow);
+    column->addWidget(divider());
+
+    // The list: spinner, the empty text or the rows.
+    auto* spinnerPage = new QWidget();
+    auto* spinnerLayout = new QVBoxLayout(spinnerPage);
+    auto* spinner = new Spinner(36, 3.5);
+    spinner->setObjectName(QStringLiteral("productsSpinner"));
+    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    _body->addWidget(spinnerPage);
+    _empty->setObjectName(QStringLiteral("productsEmpty"));
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setProperty("role", "hint");
+    _body->addWidget(_empty);
+    _rowsLayout->setContentsMargins(0, 0, 0, 0);
+    _rowsLayout->setSpacing(0);
+    auto* scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("productsRows"));
+    scroll->setWidget(_rowsHost);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    _rowsHost->setAttribute(Qt::WA_TranslucentBackground);
+    _body->addWidget(scroll);
+    column->addWidget(_body, 1);
+
+    // The page bar.
+    auto* pages = new QHBoxLayout(_pageBar);
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->addStretch(1);
+    _pageInfo->setObjectName(QStringLiteral("productsPageInfo"));
+    pages->addWidget(_pageInfo);
+    pages->addWidget(_previous);
+    pages->addWidget(_next);
+    connect(_previous, &QToolButton::clicked, this,
+            [this] { startTask(this, _registry, _controller->goToPage(_controller->page() - 1)); });
+    connect(_next, &QToolButton::clicked, this,
+            [this] { startTask(this, _registry, _controller->goToPage(_controller->page() + 1)); });
+    column->addWidget(_pageBar);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(12, 12, 12, 12);
+    outer->addWidget(card);
+
+    // The actions.
+    connect(_selectedCount, &QPushButton::clicked, _controller,
+            &ProductListController::clearSelection);
+    const auto publish = [this] { startTask(this, _registry, _controller->batchPublish()); };
+    const auto exportSelection = [this] {
+        startTask(this, _registry, _controller->exportSelected());
+    };
+    connect(_publishSelected, &QToolButton::clicked, this, publish);
+    connect(_publishSelectedText, &QPushButton::clicked, this, publish);
+    connect(_exportSelected, &QToolButton::clicked, this, exportSelection);
+    connect(_exportSelectedText, &QPushButton::clicked, this, exportSelection);
+    connect(_exportAll, &QToolButton::clicked, this,
+            [this] { startTask(this, _registry, _controller->exportAllFiltered()); });
+    connect(_newProduct, &QToolButton::clicked, this,
+            [this] { _registry.read(routerProvider)->go(QStringLiteral("/")); });
+
+    connect(_controller, &ProductListController::changed, this, &ProductListScreen::_redraw);
+    connect(_controller, &ProductListController::notice, this,
+            [this](const QString& text, bool isError) { showSnackBar(this, text, isError); });
+    connect(_controller, &ProductListController::batchProgressChanged, this,
+            &ProductListScreen::_followBatch);
+    connect(_controller, &ProductListController::exportProgress, this,
+            [this](const ExportProgress& progress) {
+                if (!_exportPopup) {
+                    return;
+                }
+                const L10n l10n = _registry.read(l10nProvider);
+                _exportPopup->setProgress(
+                    l10n.t(QStringLiteral("products.export_running"),
+                           {{QStringLiteral("files"), QString::number(progress.files)},
+                            {QStringLiteral("total"), QString::number(progress.totalFiles)},
+                            {QStringLiteral("size"), dataSize(progress.bytes)},
+                            {QStringLiteral("total_size"), dataSize(progress.totalBytes)}}),
+                    QString(),
+                    progress.totalBytes > 0 ? double(progress.bytes) / double(progress.totalBytes)
+                                            : 0.0);
+            });
+    connect(&_registry, &Registry::changed, this, [this](const QString& key) {
+        if (key == l10nProvider.key) {
+            _relabel();
+        }
+    });
+    _relabel();
+    // The first reload runs once the page is on screen.
+    QTimer::singleShot(0, this, [this] { startTask(this, _registry, _controller->reload()); });
+}
+
+QList<QWidget*> ProductListScreen::rows() const {
+    QList<QWidget*> found;
+    for (int i = 0; i < _rowsLayout->count(); ++i) {
+        if (auto* row = qobject_cast<ProductRow*>(_rowsLayout->itemAt(i)->widget())) {
+            found.append(row);
+        }
+    }
+    return found;
+}
+
+void ProductListScreen::_relabel() {
+    const L10n l10n = _registry.read(l10nProvider);
+    _controller->setDialogs(productListDialogs(this, l10n));
+    _title->setText(l10n.t(QStringLiteral("products.title")));
+    _search->setPlaceholderText(l10n.t(QStringLiteral("products.search")));
+    _dateLabel->setText(l10n.t(QStringLiteral("products.date_filter")));
+    const char* dateKeys[] = {"products.date_all", "products.date_today", "products.date_7d",
+                              "products.date_30d"};
+    for (int i = 0; i < _date->count(); ++i) {
+        _date->setItemText(i, l10n.t(QString::fromLatin1(dateKeys[i])));
+    }
+    _exportAll->setToolTip(l10n.t(QStringLiteral("products.export")));
+    _newProduct->setToolTip(l10n.t(QStringLiteral("products.new")));
+    _empty->setText(l10n.t(QStringLiteral("products.empty")));
+    // The rows carry texts too.
+    _shownRows.clear();
+    _redraw();
+}
+
+void ProductListScreen::_redraw() {
+    const L10n l10n = _registry.read(l10nProvider);
+    const ProductListController& list = *_controller;
+    const QString count = QString::number(list.selection().size());
+    const bool selecting = !list.selection().isEmpty();
+    _selectedCount->setVisible(selecting);
+    _selectedCount->setText(
+        l10n.t(QStringLiteral("products.selected_n"), {{QStringLiteral("n"), count}}));
+    _publishSelected->setToolTip(selecting ? l10n.t(QStringLiteral("products.publish_selected_n"),
+                                                    {{QStringLiteral("n"), count}})
+                                           : l10n.t(QStringLiteral("products.publish_selected")));
+    _exportSelected->setToolTip(selecting ? l10n.t(QStringLiteral("products.export_selected_n"),
+                                                   {{QStringLiteral("n"), count}})
+                                          : l10n.t(QStringLiteral("products.export_selected")));
+    _exportAll->setEnabled(!list.allFiltered().isEmpty());
+
+    const auto state = list.selectionState();
+    _selectionRow->setVisible(!list.allFiltered().isEmpty());
+    _selectAll->setCheckState(state == ProductListController::SelectionState::all ? Qt::Checked
+                              : state == ProductListController::SelectionState::none
+                                  ? Qt::Unchecked
+                                  : Qt::PartiallyChecked);
+    _selectAll->setText(state == ProductListController::SelectionState::all
+                            ? l10n.t(QStringLiteral("products.clear_selection"))
+                            : l10n.t(QStringLiteral("products.select_all")));
+    _publishSelectedText->setVisible(selecting);
+    _exportSelectedText->setVisible(selecting);
+    _publishSelectedText->setText(
+        l10n.t(QStringLiteral("products.publish_selected_n"), {{QStringLiteral("n"), count}}));
+    _exportSelectedText->setText(
+        l10n.t(QStringLiteral("products.export_selected_n"), {{QStringLiteral("n"), count}}));
+
+    _body->setCurrentIndex(list.loading() ? 0 : list.pageRows().isEmpty() ? 1 : 2);
+    _rebuildRows();
+
+    _pageBar->setVisible(list.total() > 0);
+    _pageInfo->setText(l10n.t(QStringLiteral("products.page_info"),
+                              {{QStringLiteral("page"), QString::number(list.page() + 1)},
+                               {QStringLiteral("pages"), QString::number(list.pages())},
+                               {QStringLiteral("total"), QString::number(list.total())}}));
+    _previous->setEnabled(list.page() > 0);
+    _next->setEnabled(list.page() < list.pages() - 1);
+    _followExport(list.exporting());
+}
+
+void ProductListScreen::_rebuildRows() {
+    const ProductListController& list = *_controller;
+    const QSet<QString> chosen(list.selection().begin(), list.selection().end());
+    if (list.pageRows() == _shownRows && list.thumbnails() == _shownThumbnails) {
+        for (QWidget* widget : rows()) {
+            auto* row = static_cast<ProductRow*>(widget);
+            row->setSelected(chosen.contains(row->property("productId").toString()));
+        }
+        return;
+    }
+    _shownRows = list.pageRows();
+    _shownThumbnails = list.thumbnails();
+    while (QLayoutItem* item = _rowsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const L10n l10n = _registry.read(l10nProvider);
+    for (const LocalProduct& product : _shownRows) {
+        if (_rowsLayout->count() > 0) {
+            _rowsLayout->addWidget(divider());
+        }
+        auto* row = new ProductRow(product, _shownThumbnails.value(product.id),
+                                   chosen.contains(product.id), l10n);
+        row->setProperty("productId", product.id);
+        const QString id = product.id;
+        const QString title = product.title;
+        connect(row, &ProductRow::toggled, _controller,
+                [this, id](bool on) { _controller->toggleSelect(id, on); });
+        connect(row, &ProductRow::openRequested, this, [this, id] { _open(id); });
+        connect(row, &ProductRow::deleteRequested, this, [this, id, title] {
+            startTask(this, _registry, _controller->requestDelete(id, title));
+        });
+        _rowsLayout->addWidget(row);
+    }
+    _rowsLayout->addStretch(1);
+}
+
+void ProductListScreen::_followBatch() {
+    const auto& progress = _controller->batchProgress();
+    if (!progress) {
+        if (_batchPopup) {
+            _batchPopup->finish();
+        }
+        return;
+    }
+    const L10n l10n = _registry.read(l10nProvider);
+    if (!_batchPopup) {
+        _batchPopup =
+            ProgressPopup::open(this, _registry, l10n.t(QStringLiteral("products.publish_title")));
+    }
+    _batchPopup->setProgress(l10n.t(QStringLiteral("products.publish_running"),
+                                    {{QStringLiteral("done"), QString::number(progress->done)},
+                                     {QStringLiteral("total"), QString::number(progress->total)}}),
+                             progress->label, progress->fraction());
+}
+
+void ProductListScreen::_followExport(bool running) {
+    if (running == _wasExporting) {
+        return;
+    }
+    _wasExporting = running;
+    if (!running) {
+        if (_exportPopup) {
+            _exportPopup->finish();
+        }
+        return;
+    }
+    const L10n l10n = _registry.read(l10nProvider);
+    _exportPopup = ProgressPopup::open(this, _registry, l10n.t(QStringLiteral("products.export")),
+                                       l10n.t(QStringLiteral("ws.warn_cancel")));
+    _exportPopup->setProgress(l10n.t(QStringLiteral("products.export_running"),
+                                     {{QStringLiteral("files"), QStringLiteral("0")},
+                                      {QStringLiteral("total"), QStringLiteral("…")},
+                                      {QStringLiteral("size"), dataSize(0)},
+                                      {QStringLiteral("total_size"), QStringLiteral("…")}}),
+                              QString(), 0);
+    connect(_exportPopup, &ProgressPopup::cancelRequested, _controller,
+            &ProductListController::cancelExport);
+}
+
+void ProductListScreen::_open(const QString& id) {
+    _registry.read(routerProvider)->go(QStringLiteral("/?id=") + id);
+}
+
+} // namespace tessivane

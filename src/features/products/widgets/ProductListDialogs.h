@@ -1,0 +1,12 @@
+#pragma once
+
+#include "features/products/ProductListController.h"
+
+class QWidget;
+
+namespace tessivane {
+
+// The popups of the product list over `context`'s window, in the operator's language.
+ProductListDialogs productListDialogs(QWidget* context, L10n l10n);
+
+} // namespace tessivane

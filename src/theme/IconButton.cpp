@@ -1,0 +1,21 @@
+#include "theme/IconButton.h"
+
+#include "theme/Icons.h"
+
+#include <QToolButton>
+
+namespace tessivane {
+
+QToolButton* makeIconButton(const QString& icon, const QColor& colour, const QString& objectName,
+                            int iconSize) {
+    auto* button = new QToolButton();
+    button->setObjectName(objectName);
+    button->setProperty("role", "iconButton");
+    button->setIcon(themedIcon(icon, colour));
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace tessivane
