@@ -1,11 +1,13 @@
 #include "app/TessivaneApp.h"
 #include "core/AppConfig.h"
+#include "core/Router.h"
 #include "core/platform/LibSerialBackend.h"
 #include "core/platform/SimulatedScaleBackend.h"
 #include "core/platform/SyntheticCameras.h"
 #include "data/sqlite/SqliteProbe.h"
 #include "providers/CameraProviders.h"
 #include "providers/Registry.h"
+#include "providers/RouterProvider.h"
 #include "providers/ScaleProviders.h"
 #include "theme/WorkstationTheme.h"
 
@@ -34,6 +36,12 @@ int main(int argc, char* argv[]) {
         QStringLiteral("simulate-devices"),
         QStringLiteral("Both: synthetic cameras and the simulated scale."));
     options.addOption(simulateDevices);
+    const QCommandLineOption openLocation(
+        QStringLiteral("open"),
+        QStringLiteral("Open this page once signed in (\"/products\", \"/products/new\", "
+                       "\"/products/<id>\", \"/?id=<id>\")."),
+        QStringLiteral("location"));
+    options.addOption(openLocation);
     options.process(app);
     try {
         tessivane::AppConfig::load();
@@ -62,6 +70,9 @@ int main(int argc, char* argv[]) {
         });
     }
     tessivane::TessivaneApp window(registry);
+    if (options.isSet(openLocation)) {
+        registry.read(tessivane::routerProvider)->go(options.value(openLocation));
+    }
     window.show();
     return QApplication::exec();
 }

@@ -8,6 +8,7 @@
 #include "support/Await.h"
 #include "support/FixedLabelDate.h"
 #include "support/PdfTools.h"
+#include "support/PopupAnswers.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -43,14 +44,7 @@ protected:
     void click(const char* button) { panel->findChild<QPushButton*>(button)->click(); }
     BarcodePrintController& labels() { return panel->controller(); }
     // The newest notice and whether it is an error.
-    std::pair<QString, bool> lastToast() {
-        const auto bars = panel->findChildren<QFrame*>("wsSnackBar");
-        if (bars.isEmpty()) {
-            return {};
-        }
-        return {bars.back()->findChild<QLabel*>()->text(),
-                bars.back()->property("tone").toString() == "error"};
-    }
+    std::pair<QString, bool> lastToast() { return lastSnackBar(panel.get()); }
     QStringList previews() {
         QStringList values;
         for (const auto* card : panel->findChildren<BarcodePreviewCard*>()) {

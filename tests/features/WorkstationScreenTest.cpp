@@ -21,6 +21,7 @@
 #include "support/FakeMarketplace.h"
 #include "support/FakeSerialBackend.h"
 #include "support/ManualScheduler.h"
+#include "support/PopupAnswers.h"
 #include "support/RegistryOverrides.h"
 #include "support/ScriptedCameras.h"
 #include "support/TestDatabase.h"
@@ -163,20 +164,7 @@ protected:
     }
 
     // Waits for the dialog, reads its message and answers it.
-    QString answer(bool ok) {
-        QString message;
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            auto* label = window->findChild<QLabel*>("confirmDialogMessage");
-            return label != nullptr && label->isVisible();
-        }));
-        auto* label = window->findChild<QLabel*>("confirmDialogMessage");
-        message = label->text();
-        auto* choice =
-            window->findChild<QPushButton*>(ok ? "confirmDialogOk" : "confirmDialogCancel");
-        choice->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<WsPopup*>() == nullptr; }));
-        return message;
-    }
+    QString answer(bool ok) { return answerConfirmDialog(window.get(), ok); }
 
     // Submits, confirms the summary and waits for the whole flow; returns the summary's text.
     QString submit() {

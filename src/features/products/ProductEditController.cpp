@@ -49,7 +49,8 @@ ProductEditController::ProductEditController(Registry& registry, std::optional<Q
 }
 
 ProductEditController::~ProductEditController() {
-    // The page's scale closes its port with the page.
+    // The page's scale closes its port with the page, quietly: the page is going.
+    _scale->disconnect(this);
     _scale->dispose();
 }
 

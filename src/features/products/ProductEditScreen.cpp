@@ -260,7 +260,11 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
     page->setAttribute(Qt::WA_TranslucentBackground);
     auto* pageColumn = new QVBoxLayout(page);
     pageColumn->setContentsMargins(12, 12, 12, 12);
-    pageColumn->addWidget(card, 0, Qt::AlignHCenter);
+    auto* centred = new QHBoxLayout();
+    centred->addStretch(1);
+    centred->addWidget(card, 100);
+    centred->addStretch(1);
+    pageColumn->addLayout(centred);
     auto* scroll = new QScrollArea();
     scroll->setWidget(page);
     scroll->setWidgetResizable(true);
@@ -365,30 +369,26 @@ void ProductEditScreen::_rebuildStrip() {
     for (const LocalMedia& medium : _controller->media()) {
         auto* tile = new ProductThumb(kStripTile, 6);
         tile->setObjectName(QStringLiteral("editStripTile"));
-        tile->show(medium.localPath, colors::muted);
+        tile->show(medium.localPath, colors::muted,
+                   medium.isVideo() ? QStringLiteral("videocam") : QStringLiteral("image"));
         _stripLayout->insertWidget(index++, tile);
     }
 }
 
 void ProductEditScreen::_loadStores() {
-    const QPointer<ProductEditScreen> self(this);
-    auto loading = [](QPointer<ProductEditScreen> self, Registry& registry) -> QCoro::Task<> {
-        auto listing = registry.future(storesProvider);
-        const QList<StoreConnection> stores = co_await listing;
-        if (!self) {
-            co_return;
-        }
-        QComboBox* box = self->_store;
-        box->clear();
-        box->addItem(registry.read(l10nProvider).t(QStringLiteral("ws.none")), QString());
-        for (const StoreConnection& store : stores) {
-            box->addItem(store.label + QStringLiteral(" (") + displayNameOf(store.platform) +
-                             QLatin1Char(')'),
-                         store.id);
-        }
-        self->_redraw();
-    };
-    startTask(this, _registry, loading(self, _registry));
+    // Reading the state starts the list; its change signal brings it here again once known.
+    const auto state = _registry.state(storesProvider);
+    if (!state.hasValue()) {
+        return;
+    }
+    _store->clear();
+    _store->addItem(_registry.read(l10nProvider).t(QStringLiteral("ws.none")), QString());
+    for (const StoreConnection& store : *state.value) {
+        _store->addItem(store.label + QStringLiteral(" (") + displayNameOf(store.platform) +
+                            QLatin1Char(')'),
+                        store.id);
+    }
+    _redraw();
 }
 
 void ProductEditScreen::_refreshPorts() {

@@ -25,8 +25,10 @@ ProductThumb::ProductThumb(int side, int radius, QWidget* parent)
     setFixedSize(side, side);
 }
 
-void ProductThumb::show(const std::optional<QString>& path, const QColor& fallback) {
+void ProductThumb::show(const std::optional<QString>& path, const QColor& fallback,
+                        const QString& symbol) {
     _fallback = fallback;
+    _symbol = symbol;
     _picture = QImage();
     const int generation = ++_generation;
     update();
@@ -63,8 +65,7 @@ void ProductThumb::paintEvent(QPaintEvent* /*event*/) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(ground);
     painter.drawEllipse(box);
-    const QPixmap symbol =
-        iconPixmap(QStringLiteral("inventory_2"), _fallback, kSymbolSize, devicePixelRatioF());
+    const QPixmap symbol = iconPixmap(_symbol, _fallback, kSymbolSize, devicePixelRatioF());
     painter.drawPixmap(QPointF((_side - kSymbolSize) / 2.0, (_side - kSymbolSize) / 2.0), symbol);
 }
 

@@ -1,0 +1,256 @@
+#include "core/HttpClient.h"
+#include "features/products/ProductEditController.h"
+#include "features/products/ProductEditScreen.h"
+#include "providers/CloudProviders.h"
+#include "providers/DatabaseProviders.h"
+#include "providers/ScaleProviders.h"
+#include "providers/SchedulerProviders.h"
+#include "providers/SettingsProviders.h"
+#include "support/Await.h"
+#include "support/FakeCloud.h"
+#include "support/FakeMarketplace.h"
+#include "support/FakeSerialBackend.h"
+#include "support/ManualScheduler.h"
+#include "support/RegistryOverrides.h"
+#include "support/ScriptedCameras.h"
+#include "support/TestDatabase.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tessivane;
+using namespace tessivane::test;
+
+namespace {
+
+const char* kSeller = R"({"username":"seller@shop.example","password":"pa55word!"})";
+
+// The product page over a real catalogue, the fake marketplace and cloud, and a fake serial
+// line; delays run by hand.
+class ProductEdit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        useDatabase(registry, &database.db());
+        registry.overrideWith(schedulerProvider,
+                              [this](Ref&) -> std::shared_ptr<Scheduler> { return scheduler; });
+        registry.overrideWith(serialBackendProvider,
+                              [this](Ref&) -> std::shared_ptr<SerialBackend> { return serial; });
+        registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
+        registry.overrideWith(cloudClientProvider, [this](Ref&) {
+            HttpClient::Options options = cloudClientOptions();
+            options.baseUrl = QUrl(cloud.baseUrl());
+            return std::make_shared<HttpClient>(options);
+        });
+        photo = home.filePath("picked.png");
+        ScriptedCameraBackend::defaultFrame().save(photo, "PNG");
+        model = home.filePath("model.png");
+        ScriptedCameraBackend::defaultFrame().mirrored().save(model, "PNG");
+    }
+    void TearDown() override { qputenv("HOME", savedHome); }
+
+    void addStore() {
+        await(database.db().insertStore({.id = "marvu-1",
+                                         .platform = StorePlatform::marvu,
+                                         .label = "Market",
+                                         .baseUrl = market.baseUrl(),
+                                         .credentialsJson = kSeller,
+                                         .createdAt = 1}));
+        registry.invalidate(storesProvider);
+    }
+
+    std::unique_ptr<ProductEditController> page(std::optional<QString> id = std::nullopt) {
+        auto controller = std::make_unique<ProductEditController>(registry, id);
+        await(controller->load());
+        return controller;
+    }
+
+    LocalProduct stored(const QString& id) { return await(database.db().getProduct(id)).value(); }
+
+    // The peers outlive the registry, whose clients hold connections to them.
+    FakeMarketplace market;
+    FakeCloud cloud;
+    QTemporaryDir home;
+    QByteArray savedHome;
+    QString photo;
+    QString model;
+    TestDatabase database;
+    Registry registry;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<FakeSerialBackend> serial = std::make_shared<FakeSerialBackend>();
+};
+
+} // namespace
+
+TEST_F(ProductEdit, SaveThenPublishThenSaveThenPublishKeepsOneListing) {
+    addStore();
+    auto edit = page();
+    EXPECT_TRUE(edit->isNew());
+    EXPECT_FALSE(edit->canPublish());
+    await(edit->addPhoto(photo));
+    ASSERT_EQ(edit->media().size(), 1);
+    EXPECT_TRUE(edit->media().first().localPath.endsWith(".jpg"));
+    EXPECT_TRUE(edit->media().first().localPath.startsWith(home.path()));
+    edit->edit(EditField::title, "  Canvas tote  ");
+    edit->edit(EditField::category, "Bags");
+    edit->edit(EditField::price, "12.5");
+    edit->setStoreId("marvu-1");
+    QSignalSpy notices(edit.get(), &ProductEditController::notice);
+
+    await(edit->saveLocal());
+    EXPECT_EQ(notices.takeFirst()[0].toString(), "Saved locally");
+    EXPECT_FALSE(edit->isNew());
+    const QString id = edit->productId();
+    const qint64 created = stored(id).createdAt;
+    EXPECT_EQ(stored(id).title, "Canvas tote");
+    EXPECT_EQ(stored(id).status, ProductStatus::ready);
+
+    await(edit->publish());
+    EXPECT_EQ(notices.takeFirst()[0].toString(), "Published successfully");
+    const QString remoteId = stored(id).remoteId;
+    EXPECT_FALSE(remoteId.isEmpty());
+    EXPECT_FALSE(edit->media().first().remoteUrl.isEmpty());
+
+    edit->edit(EditField::price, "14.0");
+    await(edit->saveLocal());
+    EXPECT_EQ(stored(id).remoteId, remoteId);
+    EXPECT_EQ(stored(id).createdAt, created);
+    EXPECT_EQ(stored(id).status, ProductStatus::published);
+    await(edit->publish());
+    EXPECT_EQ(market.products().size(), 1u);
+    EXPECT_EQ(market.requestsTo("POST", "/wp-json/marvu/v1/products").size(), 1u);
+    EXPECT_FALSE(edit->busy());
+}
+
+TEST_F(ProductEdit, SavingSetsTheStatusClearsTheErrorAndParsesNumbersStrictly) {
+    struct Case {
+        ProductStatus before;
+        QString price;
+        QString stock;
+        ProductStatus after;
+        double savedPrice;
+        qint64 savedStock;
+    };
+    const Case cases[] = {{ProductStatus::draft, "12,50", "2", ProductStatus::ready, 0, 2},
+                          {ProductStatus::failed, " 9.5 ", "two", ProductStatus::ready, 9.5, 1},
+                          {ProductStatus::published, "3", "1.5", ProductStatus::published, 3, 1}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = QString("p%1").arg(++n);
+        await(database.db().upsertProduct(makeProduct(id, "S", 1000)
+                                              .copyWith({.status = c.before,
+                                                         .remoteId = "r-7",
+                                                         .lastError = "boom",
+                                                         .createdAt = 500})));
+        auto edit = page(id);
+        EXPECT_EQ(edit->text(EditField::price), "10.0");
+        edit->edit(EditField::price, c.price);
+        edit->edit(EditField::stock, c.stock);
+        await(edit->saveLocal());
+        const LocalProduct saved = stored(id);
+        EXPECT_EQ(saved.status, c.after) << n;
+        EXPECT_EQ(saved.price, c.savedPrice) << n;
+        EXPECT_EQ(saved.stock, c.savedStock) << n;
+        EXPECT_EQ(saved.lastError, "") << n;
+        EXPECT_EQ(saved.remoteId, "r-7") << n;
+        EXPECT_EQ(saved.createdAt, 500) << n;
+    }
+}
+
+TEST_F(ProductEdit, AnUnknownIdLeavesNothingToSaveAddOrPublish) {
+    addStore();
+    auto edit = page("missing");
+    EXPECT_TRUE(edit->notFound());
+    EXPECT_EQ(edit->productId(), "");
+    EXPECT_FALSE(edit->canEdit());
+    edit->setStoreId("marvu-1");
+    EXPECT_FALSE(edit->canPublish());
+    QSignalSpy notices(edit.get(), &ProductEditController::notice);
+    await(edit->saveLocal());
+    await(edit->addPhoto(photo));
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first()[0].toString(), "Product not found");
+    EXPECT_TRUE(await(database.db().listProducts(std::nullopt)).isEmpty());
+    EXPECT_TRUE(edit->media().isEmpty());
+}
+
+TEST_F(ProductEdit, AiFillsTitleAndDescriptionOnlyAndTryOnSendsTheFirstTwoImages) {
+    auto edit = page();
+    QSignalSpy notices(edit.get(), &ProductEditController::notice);
+    await(edit->runAiRecognize());
+    EXPECT_EQ(notices.takeFirst()[0].toString(), "Take a photo first");
+    await(edit->addPhoto(photo));
+    await(edit->runTryOn());
+    EXPECT_EQ(notices.takeFirst()[0].toString(), "Try-on needs at least 2 images: product + model");
+    await(edit->addPhoto(model));
+
+    edit->edit(EditField::title, "Typed title");
+    cloud.setRecognition({{"desc", "From desc"}, {"category", "Shoes"}, {"brand", "Nike"}});
+    await(edit->runAiRecognize());
+    EXPECT_EQ(edit->text(EditField::title), "Typed title");
+    EXPECT_EQ(edit->text(EditField::description), "From desc");
+    EXPECT_EQ(edit->text(EditField::category), "");
+    EXPECT_EQ(edit->text(EditField::brand), "");
+    cloud.setRecognition({{"title", "Red shoe"}, {"description", "Leather"}, {"desc", "no"}});
+    await(edit->runAiRecognize());
+    EXPECT_EQ(edit->text(EditField::title), "Red shoe");
+    EXPECT_EQ(edit->text(EditField::description), "Leather");
+
+    await(edit->runTryOn());
+    EXPECT_EQ(notices.takeLast()[0].toString(), "Try-on task submitted");
+    const auto sent = cloud.requestsTo("POST", "/api/v1/ai/tryon").at(0).json();
+    const auto base64Of = [](const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll().toBase64().toStdString();
+    };
+    EXPECT_EQ(sent["garment_image"], base64Of(edit->media().at(0).localPath));
+    EXPECT_EQ(sent["model_image"], base64Of(edit->media().at(1).localPath));
+
+    cloud.fault("POST /api/v1/ai/recognize", {.status = 500, .body = "{}"});
+    await(edit->runAiRecognize());
+    EXPECT_TRUE(notices.takeLast()[0].toString().startsWith("Recognition failed: "));
+    EXPECT_EQ(edit->text(EditField::title), "Red shoe");
+    EXPECT_FALSE(edit->busy());
+}
+
+TEST_F(ProductEdit, ThePagesScaleSetsTheWeightAndPublishWaitsForAStore) {
+    addStore();
+    serial->listed = {"ttyUSB0", "ttyUSB1"};
+    ProductEditScreen screen(registry, std::nullopt);
+    ProductEditController& edit = *screen.controller();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.storeBox()->count() == 2; }));
+    EXPECT_EQ(screen.storeBox()->itemText(0), "None");
+    EXPECT_EQ(screen.storeBox()->itemText(1), "Market (MARVU)");
+    EXPECT_FALSE(screen.publishButton()->isEnabled());
+    edit.setStoreId("marvu-1");
+    EXPECT_TRUE(screen.publishButton()->isEnabled());
+    edit.setStoreId(std::nullopt);
+    EXPECT_FALSE(screen.publishButton()->isEnabled());
+
+    // The shown first port counts as chosen.
+    EXPECT_EQ(screen.portBox()->currentText(), "ttyUSB0");
+    EXPECT_TRUE(screen.connectButton()->isEnabled());
+    QTest::mouseClick(screen.connectButton(), Qt::LeftButton);
+    EXPECT_TRUE(edit.scaleOpen());
+    serial->line->chunks.push_back("+ 2.500 0.000lb\r\n");
+    scheduler->runAll();
+    EXPECT_EQ(edit.weight(), 2.5);
+    EXPECT_EQ(screen.weightLine()->text(), "Weight: 2.5 lb");
+    edit.setWeightUnit("kg");
+    serial->line->chunks.push_back("+ 1.000 0.000lb\r\n");
+    scheduler->runAll();
+    EXPECT_NEAR(edit.weight(), 0.453592, 1e-9);
+    edit.disconnectScale();
+    EXPECT_FALSE(serial->line->open);
+}

@@ -1,0 +1,332 @@
+#include "features/products/ProductListScreen.h"
+
+#include "core/AppError.h"
+#include "core/FormatApiError.h"
+#include "core/Router.h"
+#include "features/products/widgets/ProductRow.h"
+#include "providers/DatabaseProviders.h"
+#include "providers/RouterProvider.h"
+#include "providers/SettingsProviders.h"
+#include "support/Await.h"
+#include "support/FakeMarketplace.h"
+#include "support/PopupAnswers.h"
+#include "support/RegistryOverrides.h"
+#include "support/ScriptedCameras.h"
+#include "support/TestDatabase.h"
+#include "theme/ElidedLabel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace tessivane;
+using namespace tessivane::test;
+
+namespace {
+
+const char* kSeller = R"({"username":"seller@shop.example","password":"pa55word!"})";
+
+// The list in a window of its own over a real catalogue and the fake marketplace.
+class ProductListScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        useDatabase(registry, &database.db());
+        registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
+        registry.overrideWith(routerProvider, [](Ref&) {
+            return std::make_shared<Router>([](const QString&) { return std::nullopt; },
+                                            QStringLiteral("/products"));
+        });
+        photo = home.filePath("photo.jpg");
+        ScriptedCameraBackend::defaultFrame().save(photo, "JPG");
+    }
+    void TearDown() override {
+        window.reset();
+        qputenv("HOME", savedHome);
+    }
+
+    // Products "p1" … "pN", the higher the newer; publishable ones have a photo and category.
+    void addProducts(int count, bool publishable = false) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (int i = 1; i <= count; ++i) {
+            const QString id = QString("p%1").arg(i);
+            LocalProduct product =
+                makeProduct(id, QString("S%1").arg(i), now - 100000 + i, QString("Item %1").arg(i));
+            if (publishable) {
+                product.category = "Bags";
+                await(database.db().insertMedia({.id = "m-" + id,
+                                                 .productId = id,
+                                                 .type = "photo",
+                                                 .localPath = photo,
+                                                 .remoteUrl = {},
+                                                 .sortOrder = 0}));
+            }
+            await(database.db().upsertProduct(product));
+        }
+    }
+
+    void addStore() {
+        await(database.db().insertStore({.id = "marvu-1",
+                                         .platform = StorePlatform::marvu,
+                                         .label = "Market",
+                                         .baseUrl = market.baseUrl(),
+                                         .credentialsJson = kSeller,
+                                         .createdAt = 1}));
+        registry.invalidate(storesProvider);
+    }
+
+    void open() {
+        window = std::make_unique<QWidget>();
+        window->resize(1200, 800);
+        auto* layout = new QVBoxLayout(window.get());
+        screen = new ProductListScreen(registry);
+        layout->addWidget(screen);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list().loading(); }));
+    }
+
+    ProductListController& list() { return *screen->controller(); }
+    ProductRow* row(int index) { return static_cast<ProductRow*>(screen->rows().at(index)); }
+    QString snack() { return lastSnackBar(window.get()).first; }
+    void waitForReload() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list().loading(); }));
+    }
+
+    FakeMarketplace market;
+    QTemporaryDir home;
+    QByteArray savedHome;
+    QString photo;
+    TestDatabase database;
+    Registry registry;
+    std::unique_ptr<QWidget> window;
+    ProductListScreen* screen = nullptr;
+};
+
+} // namespace
+
+TEST_F(ProductListScreenTest, EmptyTwoAndTwentyOneProducts) {
+    open();
+    EXPECT_TRUE(screen->findChild<QLabel*>("productsEmpty")->isVisible());
+    EXPECT_EQ(screen->findChild<QLabel*>("productsEmpty")->text(),
+              "No products — list from Workstation");
+    EXPECT_FALSE(screen->pageInfo()->isVisible());
+    EXPECT_FALSE(screen->selectAllBox()->isVisible());
+    EXPECT_FALSE(screen->exportAllButton()->isEnabled());
+
+    addProducts(2);
+    await(list().reload());
+    EXPECT_EQ(screen->pageInfo()->text(), "Page 1/1 · 2 total");
+    EXPECT_FALSE(screen->nextPage()->isEnabled());
+    EXPECT_FALSE(screen->previousPage()->isEnabled());
+    ASSERT_EQ(screen->rows().size(), 2);
+    EXPECT_EQ(row(0)->findChild<QLabel*>("productRowWeight")->text(), "0.0 lb");
+    EXPECT_TRUE(screen->exportAllButton()->isEnabled());
+
+    addProducts(21);
+    await(list().reload());
+    EXPECT_EQ(screen->pageInfo()->text(), "Page 1/2 · 21 total");
+    EXPECT_EQ(screen->rows().size(), 20);
+    QTest::mouseClick(screen->nextPage(), Qt::LeftButton);
+    waitForReload();
+    EXPECT_EQ(screen->pageInfo()->text(), "Page 2/2 · 21 total");
+    ASSERT_EQ(screen->rows().size(), 1);
+    EXPECT_EQ(row(0)->property("productId").toString(), "p1");
+}
+
+TEST_F(ProductListScreenTest, RowsShowTitleLineAndOpenTheWorkstation) {
+    await(database.db().upsertProduct(
+        makeProduct("a", "SKU-A", 1714563912345).copyWith({.status = ProductStatus::published})));
+    LocalProduct plain = makeProduct("b", "", 1714563912000, "");
+    plain.price = 0;
+    plain.weight = 1.25;
+    plain.weightUnit = "kg";
+    await(database.db().upsertProduct(plain));
+    open();
+    EXPECT_EQ(ProductRow::subtitleOf(await(database.db().getProduct("a")).value(), L10n("en")),
+              "SKU-A · Published · 10.00 · " +
+                  QDateTime::fromMSecsSinceEpoch(1714563912345).toString("MM-dd HH:mm"));
+    EXPECT_EQ(ProductRow::subtitleOf(plain, L10n("en")),
+              "Ready · " + QDateTime::fromMSecsSinceEpoch(1714563912000).toString("MM-dd HH:mm"));
+    EXPECT_EQ(row(1)->findChild<QLabel*>("productRowWeight")->text(), "1.25 kg");
+    EXPECT_EQ(static_cast<ElidedLabel*>(row(1)->findChild<QLabel*>("productRowTitle"))->fullText(),
+              "(no title)");
+
+    QTest::mouseClick(row(1), Qt::LeftButton, {}, QPoint(400, 10));
+    EXPECT_EQ(registry.read(routerProvider)->location(), "/?id=b");
+    row(0)->findChild<QToolButton*>("productRowOpen")->click();
+    EXPECT_EQ(registry.read(routerProvider)->location(), "/?id=a");
+}
+
+TEST_F(ProductListScreenTest, TheSelectAllBoxSelectsEverythingFilteredAndClears) {
+    addProducts(25);
+    open();
+    QCheckBox* box = screen->selectAllBox();
+    EXPECT_EQ(box->checkState(), Qt::Unchecked);
+    EXPECT_EQ(box->text(), "Select all filtered");
+    box->click();
+    EXPECT_EQ(list().selection().size(), 25);
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    EXPECT_EQ(box->text(), "Clear selection");
+    EXPECT_EQ(screen->findChild<QPushButton*>("productsPublishSelectedText")->text(),
+              "Publish selected (25)");
+    row(0)->checkBox()->click();
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(screen->findChild<QPushButton*>("productsSelectedCount")->text(), "24 selected");
+    box->click();
+    EXPECT_TRUE(list().selection().isEmpty());
+    EXPECT_EQ(box->checkState(), Qt::Unchecked);
+
+    // Enter narrows the search and empties the selection.
+    row(0)->checkBox()->click();
+    screen->searchField()->setText("S2");
+    QTest::keyClick(screen->searchField(), Qt::Key_Return);
+    waitForReload();
+    EXPECT_EQ(list().total(), 7);
+    EXPECT_TRUE(list().selection().isEmpty());
+    EXPECT_FALSE(screen->findChild<QPushButton*>("productsSelectedCount")->isVisible());
+}
+
+TEST_F(ProductListScreenTest, BatchPublishGoesNewestFirstAcrossPagesAndShowsTheResult) {
+    addStore();
+    addProducts(23, true);
+    await(database.db().upsertProduct(makeProduct("bare", "BARE", 1, "x")));
+    open();
+    QSignalSpy progress(&list(), &ProductListController::batchProgressChanged);
+    screen->findChild<QToolButton*>("productsPublishSelected")->click();
+    EXPECT_EQ(snack(), "Select products to publish first");
+
+    row(3)->checkBox()->click(); // p20
+    QTest::mouseClick(screen->nextPage(), Qt::LeftButton);
+    waitForReload();
+    row(0)->checkBox()->click(); // p3
+    row(3)->checkBox()->click(); // bare, the oldest
+    row(1)->checkBox()->click(); // p2
+    screen->findChild<QPushButton*>("productsPublishSelectedText")->click();
+    EXPECT_EQ(answerConfirmDialog(window.get(), true),
+              "Publish 4 selected product(s) to the store below. Switching store creates new "
+              "listings (old remoteId unused).");
+    const QString result = answerConfirmDialog(window.get(), true);
+    EXPECT_EQ(result, "OK 3 · Failed 0 · Skipped 1\n\n· x: No photo");
+    std::vector<std::string> skus;
+    for (const auto& request : market.requestsTo("POST", "/wp-json/marvu/v1/products")) {
+        skus.push_back(request.json()["sku"]);
+    }
+    EXPECT_EQ(skus, (std::vector<std::string>{"S20", "S3", "S2"}));
+    EXPECT_FALSE(list().batchProgress().has_value());
+    EXPECT_GE(progress.size(), 6);
+    EXPECT_EQ(window->findChild<QWidget*>("progressPopup"), nullptr);
+    waitForReload();
+    EXPECT_EQ(await(database.db().getProduct("p20"))->status, ProductStatus::published);
+    EXPECT_EQ(list().selection().size(), 4);
+}
+
+TEST_F(ProductListScreenTest, PublishNeedsAStoreAndCancelStopsTheBatch) {
+    addProducts(2, true);
+    open();
+    row(0)->checkBox()->click();
+    screen->findChild<QToolButton*>("productsPublishSelected")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snack() == "Add a store connection first"; }));
+    addStore();
+    screen->findChild<QToolButton*>("productsPublishSelected")->click();
+    answerConfirmDialog(window.get(), false);
+    QTest::qWait(50);
+    EXPECT_TRUE(market.requestsTo("POST", "/wp-json/marvu/v1/products").empty());
+    EXPECT_EQ(window->findChild<QWidget*>("progressPopup"), nullptr);
+}
+
+TEST_F(ProductListScreenTest, DeleteAsksFirstAndKeepsTheMediaFiles) {
+    addProducts(3, true);
+    open();
+    row(0)->checkBox()->click();
+    row(0)->findChild<QToolButton*>("productRowDelete")->click();
+    EXPECT_EQ(answerConfirmDialog(window.get(), false),
+              "Delete \"Item 3\"? Local media will also be removed.");
+    EXPECT_EQ(list().total(), 3);
+    row(0)->findChild<QToolButton*>("productRowDelete")->click();
+    answerConfirmDialog(window.get(), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snack() == "Deleted"; }));
+    EXPECT_EQ(list().total(), 2);
+    EXPECT_TRUE(list().selection().isEmpty());
+    EXPECT_TRUE(await(database.db().listMedia("p3")).isEmpty());
+    EXPECT_TRUE(QFile::exists(photo));
+}
+
+TEST_F(ProductListScreenTest, ExportShowsProgressAndTheArchivePath) {
+    addProducts(3, true);
+    open();
+    screen->exportAllButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snack().startsWith("Exported 3 row(s): "); }));
+    const QString path = snack().mid(QString("Exported 3 row(s): ").size());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window->findChild<QWidget*>("progressPopup") == nullptr; }));
+}
+
+TEST(ProductListResult, TheResultListsTheFirstEightFailuresInWords) {
+    const L10n l10n("en");
+    BatchPublishResult result;
+    result.items.append({.label = "Good", .success = true});
+    const QStringList codes = {"missing_photo", "title_too_short", "missing_category",
+                               "product_not_found"};
+    for (const QString& code : codes) {
+        result.items.append({.label = code, .success = false, .skipped = true, .message = code});
+    }
+    result.items.append({.label = "Empty", .success = false, .skipped = true});
+    for (int i = 1; i <= 7; ++i) {
+        result.items.append({.label = QString("F%1").arg(i),
+                             .success = false,
+                             .message = QStringLiteral("store_not_found")});
+    }
+    EXPECT_EQ(ProductListController::batchResultBody(result, l10n),
+              "OK 1 · Failed 7 · Skipped 5\n\n"
+              "· missing_photo: No photo\n"
+              "· title_too_short: Title too short\n"
+              "· missing_category: Missing category\n"
+              "· product_not_found: product_not_found\n"
+              "· Empty: \n"
+              "· F1: " +
+                  formatApiError(QStringLiteral("store_not_found"), l10n) +
+                  "\n"
+                  "· F2: " +
+                  formatApiError(QStringLiteral("store_not_found"), l10n) +
+                  "\n"
+                  "· F3: " +
+                  formatApiError(QStringLiteral("store_not_found"), l10n));
+}
+
+TEST_F(ProductListScreenTest, ABatchThatFailsAsAWholeClosesItsProgressAndSaysSoInRed) {
+    addStore();
+    addProducts(2, true);
+    ProductListController failing(registry,
+                                  [](const StoreConnection&) -> std::unique_ptr<StoreConnector> {
+                                      throw AppError(QStringLiteral("store_not_found"));
+                                  });
+    int results = 0;
+    failing.setDialogs({.choosePublish = [](int, QList<StoreConnection> stores)
+                            -> QCoro::Task<std::optional<BatchPublishChoice>> {
+                            co_return BatchPublishChoice{.storeId = stores.first().id};
+                        },
+                        .showPublishResult = [&results](QString) -> QCoro::Task<> {
+                            ++results;
+                            co_return;
+                        },
+                        .confirmDelete = {}});
+    await(failing.reload());
+    failing.selectAllFiltered();
+    QSignalSpy notices(&failing, &ProductListController::notice);
+    await(failing.batchPublish());
+    EXPECT_FALSE(failing.batchProgress().has_value());
+    EXPECT_EQ(results, 0);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first()[0].toString(),
+              formatApiError(QStringLiteral("store_not_found"), L10n("en")));
+    EXPECT_TRUE(notices.first()[1].toBool());
+}
