@@ -4,6 +4,7 @@
 #include "core/Background.h"
 #include "data/AppDatabase.h"
 #include "data/RecordIds.h"
+#include "services/ZipFileSources.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,10 +15,6 @@
 #include <cmath>
 #include <filesystem>
 #include <zip.h>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace tessivane {
 
@@ -195,24 +192,28 @@ QString writeCatalogArchive(const CatalogArchivePlan& plan, const QString& folde
                             const std::shared_ptr<std::atomic_bool>& cancelled) {
     const QString finalPath = QDir(folder).filePath(fileName);
     const QString partPath = QDir(folder).filePath(QLatin1Char('.') + fileName + ".part");
-    int code = 0;
-    zip_t* archive =
-        zip_open(QFile::encodeName(partPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = archiveFileTarget(partPath, &error);
+    zip_t* archive = target != nullptr
+                         ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &error)
+                         : nullptr;
     if (archive == nullptr) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
+        if (target != nullptr) {
+            zip_source_free(target);
+        }
         const QString reason = QString::fromUtf8(zip_error_strerror(&error));
         zip_error_fini(&error);
         fail(nullptr, partPath, reason);
     }
+    zip_error_fini(&error);
     ZipState state{.plan = &plan,
                    .totalBytes = plan.csv.size(),
                    .progress = &progress,
                    .cancelled = &cancelled};
     for (const CatalogArchivePlan::Entry& entry : plan.media) {
         state.totalBytes += entry.size;
-        zip_source_t* source =
-            zip_source_file(archive, QFile::encodeName(entry.sourcePath).constData(), 0, -1);
+        zip_source_t* source = largeStepFileSource(archive, entry.sourcePath);
         const bool store =
             kCompressedAlready.contains(QFileInfo(entry.sourcePath).suffix().toLower());
         if (!addEntry(archive, entry.name, source, store)) {
@@ -234,11 +235,6 @@ QString writeCatalogArchive(const CatalogArchivePlan& plan, const QString& folde
         throw AppError(wasCancelled ? QStringLiteral("export_cancelled")
                                     : QStringLiteral("zip_write_failed:") + reason);
     }
-#ifdef Q_OS_UNIX
-    if (QFile written(partPath); written.open(QIODevice::ReadWrite)) {
-        ::fsync(written.handle());
-    }
-#endif
     std::error_code renameError;
     std::filesystem::rename(QFile::encodeName(partPath).toStdString(),
                             QFile::encodeName(finalPath).toStdString(), renameError);
