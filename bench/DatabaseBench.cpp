@@ -193,11 +193,10 @@ void Tessivane_ListReload(benchmark::State& state) {
     });
 }
 
-// The product list's reload: the count, the ids of everything filtered (for selection, export
-// and publish), one page and its thumbnails.
+// The product list's reload: the ids of everything filtered (their number is the total; they
+// serve selection, export and publish), the page read by its ids, and its thumbnails.
 void Raw_ListReloadWithIds(benchmark::State& state) {
     timeRaw(state, "reload+ids", [] {
-        rawQuery("SELECT COUNT(*) AS c FROM products", {});
         sqlite3_stmt* all = nullptr;
         sqlite3_prepare_v2(catalogue().raw,
                            "SELECT id FROM products ORDER BY updated_at DESC, rowid DESC", -1, &all,
@@ -207,8 +206,11 @@ void Raw_ListReloadWithIds(benchmark::State& state) {
             every.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)));
         }
         sqlite3_finalize(all);
-        rawQuery("SELECT * FROM products ORDER BY updated_at DESC, rowid DESC LIMIT 20 OFFSET 0",
-                 {});
+        std::string page = "SELECT * FROM products WHERE id IN (";
+        for (int i = 0; i < kPage; ++i) {
+            page += (i > 0 ? ",'" : "'") + every[std::size_t(i)] + "'";
+        }
+        rawQuery((page + ")").c_str(), {});
         for (int i = 0; i < kPage; ++i) {
             rawQuery("SELECT local_path FROM media WHERE product_id = ? AND type IN ('photo', "
                      "'tryon') ORDER BY sort_order ASC LIMIT 1",
@@ -221,14 +223,13 @@ void Raw_ListReloadWithIds(benchmark::State& state) {
 void Tessivane_ListReloadWithIds(benchmark::State& state) {
     timeTessivane(state, "reload+ids", []() -> QCoro::Task<> {
         AppDatabase& db = *catalogue().db;
-        auto counting = db.countProducts(std::nullopt, std::nullopt);
         auto listingIds = db.listProductIds(std::nullopt, std::nullopt);
-        auto showing = firstPageWithThumbnails(db);
-        const qint64 total = co_await counting;
         const QStringList ids = co_await listingIds;
-        const auto thumbs = co_await showing;
-        benchmark::DoNotOptimize(total);
-        benchmark::DoNotOptimize(ids);
+        auto reading = db.productsByIds(ids.mid(0, kPage));
+        const QList<LocalProduct> rows = co_await reading;
+        auto thumbing = db.thumbPathsFor(idsOf(rows));
+        const auto thumbs = co_await thumbing;
+        benchmark::DoNotOptimize(ids.size());
         benchmark::DoNotOptimize(thumbs);
     });
 }

@@ -156,7 +156,9 @@ QCoro::Task<std::unique_ptr<AppDatabase>> AppDatabase::create(QString path,
         // A catalogue of a newer program is refused before anything (the journal mode
         // included) is written to it.
         refuseNewerSchema(*raw->_db, schemaVersion);
-        raw->_db->exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA busy_timeout = 5000;"));
+        // A larger page cache keeps the list's indexes in memory at 100 000 products.
+        raw->_db->exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA busy_timeout = 5000; "
+                                      "PRAGMA cache_size = -32768;"));
         migrateToCurrentSchema(*raw->_db, schemaVersion);
     });
     co_await call;
@@ -276,7 +278,7 @@ QCoro::Task<QStringList> AppDatabase::listProductIds(std::optional<QString> quer
         stmt->bindAll(filter.bindings);
         QStringList ids;
         while (stmt->step()) {
-            ids.append(stmt->value("id").toString());
+            ids.append(stmt->textAt(0));
         }
         return ids;
     });

@@ -59,6 +59,8 @@ QFrame#wsDivider { background: #E0E0E0; max-height: 1px; min-height: 1px; }
 QFrame#wsSnackBar { background: #323232; border-radius: 10px; }
 QFrame#wsSnackBar[tone="error"] { background: #F44336; }
 QFrame#wsSnackBar QLabel { color: white; }
+QProgressBar[role="thinBar"] { background: #E0E0E0; border: none; border-radius: 3px; }
+QProgressBar[role="thinBar"]::chunk { background: #2196F3; border-radius: 3px; }
 QToolButton[role="iconButton"] { border: none; border-radius: 18px; padding: 6px; }
 QToolButton[role="iconButton"]:hover { background: #E3F2FD; }
 QFrame#productRow { background: transparent; border-radius: 8px; }

@@ -136,4 +136,9 @@ QVariant SqliteStatement::valueAt(int index) const {
     }
 }
 
+QString SqliteStatement::textAt(int index) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, index));
+    return QString::fromUtf8(text, sqlite3_column_bytes(_stmt, index));
+}
+
 } // namespace tessivane

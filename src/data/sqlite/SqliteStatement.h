@@ -33,6 +33,9 @@ public:
     // REAL a double, TEXT a QString, BLOB a QByteArray. An unknown name gives a null QVariant.
     QVariant value(const char* column) const;
     QVariant valueAt(int index) const;
+    // The column as text without a QVariant between (the fast path for long id lists); empty
+    // for NULL.
+    QString textAt(int index) const;
 
 private:
     int indexOf(const char* column) const;

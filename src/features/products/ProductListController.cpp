@@ -107,16 +107,16 @@ QCoro::Task<> ProductListController::reload(bool clearSelection) {
     const std::optional<qint64> bound = updatedAfterMs(_dateFilter, QDateTime::currentDateTime());
     auto opening = registry.future(databaseProvider);
     AppDatabase* db = co_await opening;
-    auto counting = db->countProducts(query, bound);
-    const qint64 total = co_await counting;
+    // The ids of everything filtered give the total too, and the page is read by its ids (no
+    // OFFSET walk to the last page).
+    auto listingIds = db->listProductIds(query, bound);
+    const QStringList ids = co_await listingIds;
     if (!self) {
         co_return;
     }
+    const qint64 total = ids.size();
     const int page = std::clamp(_page, 0, pageCountFor(total) - 1);
-    auto listingIds = db->listProductIds(query, bound);
-    auto listingPage = db->listProducts(
-        query, {.limit = pageSize, .offset = qint64(page) * pageSize, .updatedAfterMs = bound});
-    const QStringList ids = co_await listingIds;
+    auto listingPage = db->productsByIds(ids.mid(qsizetype(page) * pageSize, pageSize));
     const QList<LocalProduct> rows = co_await listingPage;
     auto thumbing = db->thumbPathsFor(idsOf(rows));
     const auto thumbnails = co_await thumbing;
@@ -211,6 +211,7 @@ QCoro::Task<> ProductListController::_writeZip(QStringList ids) {
     }
     auto cancelled = std::make_shared<std::atomic_bool>(false);
     _cancelExport = cancelled;
+    _exportCount = int(ids.size());
     emit changed();
     try {
         auto opening = registry.future(databaseProvider);

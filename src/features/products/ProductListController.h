@@ -83,6 +83,8 @@ public:
     // The selected ids in the list's order (newest change first).
     QStringList selectedInListOrder() const;
     bool exporting() const { return _cancelExport != nullptr; }
+    // How many products the running export holds.
+    int exportCount() const { return _exportCount; }
     // Set while a batch publish runs.
     const std::optional<BatchPublishProgress>& batchProgress() const { return _batchProgress; }
 
@@ -139,6 +141,7 @@ private:
     QStringList _selection;
     int _reloads = 0;
     std::shared_ptr<std::atomic_bool> _cancelExport;
+    int _exportCount = 0;
     std::optional<BatchPublishProgress> _batchProgress;
 };
 

@@ -391,12 +391,10 @@ void ProductListScreen::_followExport(bool running) {
     const L10n l10n = _registry.read(l10nProvider);
     _exportPopup = ProgressPopup::open(this, _registry, l10n.t(QStringLiteral("products.export")),
                                        l10n.t(QStringLiteral("ws.warn_cancel")));
-    _exportPopup->setProgress(l10n.t(QStringLiteral("products.export_running"),
-                                     {{QStringLiteral("files"), QStringLiteral("0")},
-                                      {QStringLiteral("total"), QStringLiteral("…")},
-                                      {QStringLiteral("size"), dataSize(0)},
-                                      {QStringLiteral("total_size"), QStringLiteral("…")}}),
-                              QString(), 0);
+    _exportPopup->setProgress(
+        l10n.t(QStringLiteral("products.export_preparing"),
+               {{QStringLiteral("n"), QString::number(_controller->exportCount())}}),
+        QString(), 0);
     connect(_exportPopup, &ProgressPopup::cancelRequested, _controller,
             &ProductListController::cancelExport);
 }

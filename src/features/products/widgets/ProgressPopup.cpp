@@ -43,6 +43,7 @@ ProgressPopup::ProgressPopup(const QString& title, const QString& cancel)
     _bar->setValue(0);
     _bar->setTextVisible(false);
     _bar->setFixedHeight(6);
+    _bar->setProperty("role", "thinBar");
     column->addWidget(_bar);
     if (!cancel.isEmpty()) {
         auto* buttons = new QHBoxLayout();

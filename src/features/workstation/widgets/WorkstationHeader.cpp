@@ -71,9 +71,7 @@ WorkstationHeader::WorkstationHeader(Registry& registry, QWidget* parent)
     _bar->setTextVisible(false);
     _bar->setFixedHeight(6);
     _bar->setRange(0, kBarSteps);
-    _bar->setStyleSheet(
-        QStringLiteral("QProgressBar { background: #E0E0E0; border: none; border-radius: 3px; }"
-                       "QProgressBar::chunk { background: #2196F3; border-radius: 3px; }"));
+    _bar->setProperty("role", "thinBar");
 
     _workflow->setAlignment(Qt::AlignCenter);
     _workflow->setWordWrap(true);
