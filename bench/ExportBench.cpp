@@ -130,10 +130,9 @@ void report(benchmark::State& state, double seconds) {
     }
 }
 
-void Raw_CpIntoOneFolder(benchmark::State& state) {
+// Mean seconds of `command` run by the shell, each run into an emptied output folder.
+double timeCommand(benchmark::State& state, const std::string& command) {
     Shelf& s = shelf();
-    const std::string command = "cp -- '" + s.media.toStdString() + "'/* '" + s.out.toStdString() +
-                                "'/ && sync -f '" + s.out.toStdString() + "'";
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -144,26 +143,22 @@ void Raw_CpIntoOneFolder(benchmark::State& state) {
         run(command);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    cpSeconds = seconds / static_cast<double>(state.iterations());
+    return seconds / static_cast<double>(state.iterations());
+}
+
+void Raw_CpIntoOneFolder(benchmark::State& state) {
+    const std::string media = shelf().media.toStdString();
+    const std::string out = shelf().out.toStdString();
+    cpSeconds =
+        timeCommand(state, "cp -- '" + media + "'/* '" + out + "'/ && sync -f '" + out + "'");
     report(state, cpSeconds);
 }
 
 void Peer_ZipStored(benchmark::State& state) {
-    Shelf& s = shelf();
-    const std::string command = "cd '" + s.media.toStdString() + "' && zip -0 -q -r '" +
-                                s.out.toStdString() + "/media.zip' . && sync -f '" +
-                                s.out.toStdString() + "'";
-    double seconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.clearOut();
-        run("sync");
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        run(command);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    report(state, seconds / static_cast<double>(state.iterations()));
+    const std::string media = shelf().media.toStdString();
+    const std::string out = shelf().out.toStdString();
+    report(state, timeCommand(state, "cd '" + media + "' && zip -0 -q -r '" + out +
+                                         "/media.zip' . && sync -f '" + out + "'"));
 }
 
 void Tessivane_ExportCatalog(benchmark::State& state) {

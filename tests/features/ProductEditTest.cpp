@@ -32,8 +32,6 @@ using namespace tessivane::test;
 
 namespace {
 
-const char* kSeller = R"({"username":"seller@shop.example","password":"pa55word!"})";
-
 // The product page over a real catalogue, the fake marketplace and cloud, and a fake serial
 // line; delays run by hand.
 class ProductEdit : public ::testing::Test {
@@ -60,12 +58,7 @@ protected:
     void TearDown() override { qputenv("HOME", savedHome); }
 
     void addStore() {
-        await(database.db().insertStore({.id = "marvu-1",
-                                         .platform = StorePlatform::marvu,
-                                         .label = "Market",
-                                         .baseUrl = market.baseUrl(),
-                                         .credentialsJson = kSeller,
-                                         .createdAt = 1}));
+        await(database.db().insertStore(market.sellerStore("marvu-1")));
         registry.invalidate(storesProvider);
     }
 
@@ -101,9 +94,9 @@ TEST_F(ProductEdit, SaveThenPublishThenSaveThenPublishKeepsOneListing) {
     ASSERT_EQ(edit->media().size(), 1);
     EXPECT_TRUE(edit->media().first().localPath.endsWith(".jpg"));
     EXPECT_TRUE(edit->media().first().localPath.startsWith(home.path()));
-    edit->edit(EditField::title, "  Canvas tote  ");
-    edit->edit(EditField::category, "Bags");
-    edit->edit(EditField::price, "12.5");
+    edit->edit(FormField::title, "  Canvas tote  ");
+    edit->edit(FormField::category, "Bags");
+    edit->edit(FormField::price, "12.5");
     edit->setStoreId("marvu-1");
     QSignalSpy notices(edit.get(), &ProductEditController::notice);
 
@@ -121,7 +114,7 @@ TEST_F(ProductEdit, SaveThenPublishThenSaveThenPublishKeepsOneListing) {
     EXPECT_FALSE(remoteId.isEmpty());
     EXPECT_FALSE(edit->media().first().remoteUrl.isEmpty());
 
-    edit->edit(EditField::price, "14.0");
+    edit->edit(FormField::price, "14.0");
     await(edit->saveLocal());
     EXPECT_EQ(stored(id).remoteId, remoteId);
     EXPECT_EQ(stored(id).createdAt, created);
@@ -153,9 +146,9 @@ TEST_F(ProductEdit, SavingSetsTheStatusClearsTheErrorAndParsesNumbersStrictly) {
                                                          .lastError = "boom",
                                                          .createdAt = 500})));
         auto edit = page(id);
-        EXPECT_EQ(edit->text(EditField::price), "10.0");
-        edit->edit(EditField::price, c.price);
-        edit->edit(EditField::stock, c.stock);
+        EXPECT_EQ(edit->text(FormField::price), "10.0");
+        edit->edit(FormField::price, c.price);
+        edit->edit(FormField::stock, c.stock);
         await(edit->saveLocal());
         const LocalProduct saved = stored(id);
         EXPECT_EQ(saved.status, c.after) << n;
@@ -194,17 +187,17 @@ TEST_F(ProductEdit, AiFillsTitleAndDescriptionOnlyAndTryOnSendsTheFirstTwoImages
     EXPECT_EQ(notices.takeFirst()[0].toString(), "Try-on needs at least 2 images: product + model");
     await(edit->addPhoto(model));
 
-    edit->edit(EditField::title, "Typed title");
+    edit->edit(FormField::title, "Typed title");
     cloud.setRecognition({{"desc", "From desc"}, {"category", "Shoes"}, {"brand", "Nike"}});
     await(edit->runAiRecognize());
-    EXPECT_EQ(edit->text(EditField::title), "Typed title");
-    EXPECT_EQ(edit->text(EditField::description), "From desc");
-    EXPECT_EQ(edit->text(EditField::category), "");
-    EXPECT_EQ(edit->text(EditField::brand), "");
+    EXPECT_EQ(edit->text(FormField::title), "Typed title");
+    EXPECT_EQ(edit->text(FormField::description), "From desc");
+    EXPECT_EQ(edit->text(FormField::category), "");
+    EXPECT_EQ(edit->text(FormField::brand), "");
     cloud.setRecognition({{"title", "Red shoe"}, {"description", "Leather"}, {"desc", "no"}});
     await(edit->runAiRecognize());
-    EXPECT_EQ(edit->text(EditField::title), "Red shoe");
-    EXPECT_EQ(edit->text(EditField::description), "Leather");
+    EXPECT_EQ(edit->text(FormField::title), "Red shoe");
+    EXPECT_EQ(edit->text(FormField::description), "Leather");
 
     await(edit->runTryOn());
     EXPECT_EQ(notices.takeLast()[0].toString(), "Try-on task submitted");
@@ -220,7 +213,7 @@ TEST_F(ProductEdit, AiFillsTitleAndDescriptionOnlyAndTryOnSendsTheFirstTwoImages
     cloud.fault("POST /api/v1/ai/recognize", {.status = 500, .body = "{}"});
     await(edit->runAiRecognize());
     EXPECT_TRUE(notices.takeLast()[0].toString().startsWith("Recognition failed: "));
-    EXPECT_EQ(edit->text(EditField::title), "Red shoe");
+    EXPECT_EQ(edit->text(FormField::title), "Red shoe");
     EXPECT_FALSE(edit->busy());
 }
 

@@ -31,8 +31,6 @@ using namespace tessivane::test;
 
 namespace {
 
-const char* kSeller = R"({"username":"seller@shop.example","password":"pa55word!"})";
-
 // The list in a window of its own over a real catalogue and the fake marketplace.
 class ProductListScreenTest : public ::testing::Test {
 protected:
@@ -74,12 +72,7 @@ protected:
     }
 
     void addStore() {
-        await(database.db().insertStore({.id = "marvu-1",
-                                         .platform = StorePlatform::marvu,
-                                         .label = "Market",
-                                         .baseUrl = market.baseUrl(),
-                                         .credentialsJson = kSeller,
-                                         .createdAt = 1}));
+        await(database.db().insertStore(market.sellerStore("marvu-1")));
         registry.invalidate(storesProvider);
     }
 

@@ -48,8 +48,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* kSeller = R"({"username":"seller@shop.example","password":"pa55word!"})";
-
 // The workstation in a window of its own over a real catalogue, scripted cameras, a fake
 // serial line, a fake marketplace and a fake vendor cloud; delays run by hand.
 class Workstation : public ::testing::Test {
@@ -111,12 +109,7 @@ protected:
     bool logged(const QString& text) { return logLines().contains(text); }
 
     QString addStore(const QString& id = "marvu-1") {
-        await(database.db().insertStore({.id = id,
-                                         .platform = StorePlatform::marvu,
-                                         .label = "Market",
-                                         .baseUrl = market.baseUrl(),
-                                         .credentialsJson = kSeller,
-                                         .createdAt = 1}));
+        await(database.db().insertStore(market.sellerStore(id)));
         registry.invalidate(storesProvider);
         return id;
     }

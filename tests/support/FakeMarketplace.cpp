@@ -211,4 +211,13 @@ void FakeMarketplace::route() {
     });
 }
 
+StoreConnection FakeMarketplace::sellerStore(const QString& id, const QString& label) const {
+    return {.id = id,
+            .platform = StorePlatform::marvu,
+            .label = label,
+            .baseUrl = baseUrl(),
+            .credentialsJson = R"({"username":"seller@shop.example","password":"pa55word!"})",
+            .createdAt = 1};
+}
+
 } // namespace tessivane::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/StoreConnection.h"
 #include "support/FakeStore.h"
 
 #include <map>
@@ -21,6 +22,8 @@ public:
     // The seller "seller@shop.example" with password "pa55word!" and the role "seller".
     explicit FakeMarketplace(const QString& certFolder = {}, int port = 0);
 
+    // A MARVU store connection to this marketplace as that seller.
+    StoreConnection sellerStore(const QString& id, const QString& label = "Market") const;
     // The token the connector holds after signing in (Base64 of the cookie).
     static std::string tokenFor(const std::string& username);
 

@@ -40,9 +40,9 @@ ProductEditController::ProductEditController(Registry& registry, std::optional<Q
     , _productId(_routeId ? QString() : newId())
     , _scale(std::make_shared<ScaleService>(registry.read(serialBackendProvider),
                                             registry.read(schedulerProvider))) {
-    _fields[std::size_t(EditField::price)] = QStringLiteral("0");
-    _fields[std::size_t(EditField::msrp)] = QStringLiteral("0");
-    _fields[std::size_t(EditField::stock)] = QStringLiteral("1");
+    _fields[std::size_t(FormField::price)] = QStringLiteral("0");
+    _fields[std::size_t(FormField::msrp)] = QStringLiteral("0");
+    _fields[std::size_t(FormField::stock)] = QStringLiteral("1");
     _scale->setL10n(registry.read(l10nProvider));
     connect(_scale.get(), &ScaleService::reading, this, &ProductEditController::_onReading);
     connect(_scale.get(), &ScaleService::changed, this, &ProductEditController::stateChanged);
@@ -106,11 +106,11 @@ QCoro::Task<> ProductEditController::load() {
     emit stateChanged();
 }
 
-void ProductEditController::edit(EditField field, const QString& text) {
+void ProductEditController::edit(FormField field, const QString& text) {
     _fields[std::size_t(field)] = text;
 }
 
-void ProductEditController::_write(EditField field, const QString& text) {
+void ProductEditController::_write(FormField field, const QString& text) {
     _fields[std::size_t(field)] = text;
 }
 
@@ -165,28 +165,28 @@ void ProductEditController::_onReading(const WeightReading& reading) {
 }
 
 LocalProduct ProductEditController::buildProduct() const {
-    const auto field = [this](EditField which) { return text(which).trimmed(); };
+    const auto field = [this](FormField which) { return text(which).trimmed(); };
     bool priceOk = false;
     bool msrpOk = false;
     bool stockOk = false;
-    const double price = text(EditField::price).trimmed().toDouble(&priceOk);
-    const double msrp = text(EditField::msrp).trimmed().toDouble(&msrpOk);
-    const qint64 stock = text(EditField::stock).trimmed().toLongLong(&stockOk);
+    const double price = text(FormField::price).trimmed().toDouble(&priceOk);
+    const double msrp = text(FormField::msrp).trimmed().toDouble(&msrpOk);
+    const qint64 stock = text(FormField::stock).trimmed().toLongLong(&stockOk);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     return LocalProduct{.id = _productId,
                         .storeConnectionId = _storeId,
-                        .sku = field(EditField::sku),
-                        .locationCode = field(EditField::location),
-                        .title = field(EditField::title),
-                        .description = field(EditField::description),
+                        .sku = field(FormField::sku),
+                        .locationCode = field(FormField::location),
+                        .title = field(FormField::title),
+                        .description = field(FormField::description),
                         .price = priceOk ? price : 0,
                         .msrp = msrpOk ? msrp : 0,
                         .weight = _weight,
                         .weightUnit = _weightUnit,
-                        .category = field(EditField::category),
-                        .brand = field(EditField::brand),
-                        .size = field(EditField::size),
-                        .color = field(EditField::color),
+                        .category = field(FormField::category),
+                        .brand = field(FormField::brand),
+                        .size = field(FormField::size),
+                        .color = field(FormField::color),
                         .stock = stockOk ? stock : 1,
                         .status = _status,
                         .remoteId = {},
@@ -346,10 +346,10 @@ QCoro::Task<> ProductEditController::runAiRecognize() {
         if (self) {
             const RecognizedProduct proposed = RecognizedProduct::forEditor(answer);
             if (proposed.title) {
-                _write(EditField::title, *proposed.title);
+                _write(FormField::title, *proposed.title);
             }
             if (proposed.description) {
-                _write(EditField::description, *proposed.description);
+                _write(FormField::description, *proposed.description);
             }
             emit fieldsWritten();
         }

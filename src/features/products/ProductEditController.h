@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormField.h"
 #include "data/LocalMedia.h"
 #include "data/LocalProduct.h"
 
@@ -17,21 +18,6 @@ namespace tessivane {
 class Registry;
 class ScaleService;
 struct WeightReading;
-
-// The texts of the edit form, in the form's order.
-enum class EditField {
-    sku,
-    location,
-    title,
-    description,
-    price,
-    msrp,
-    category,
-    brand,
-    size,
-    color,
-    stock
-};
 
 // One product of the catalogue edited outside the workstation, without widgets: its texts,
 // photos picked from files, the weight from a scale of its own, AI recognition and try-on,
@@ -52,8 +38,8 @@ public:
     // Reads the route's product (nothing for a new one).
     QCoro::Task<> load();
 
-    const QString& text(EditField field) const { return _fields[std::size_t(field)]; }
-    void edit(EditField field, const QString& text);
+    const QString& text(FormField field) const { return _fields[std::size_t(field)]; }
+    void edit(FormField field, const QString& text);
 
     // Empty while the route's product is not (or not yet) found.
     const QString& productId() const { return _productId; }
@@ -101,7 +87,7 @@ signals:
 private:
     QCoro::Task<bool> _persistLocal(bool showSnack);
     void _setBusy(bool busy, const QString& label = {});
-    void _write(EditField field, const QString& text);
+    void _write(FormField field, const QString& text);
     void _onReading(const WeightReading& reading);
     QString _t(const QString& key) const;
 

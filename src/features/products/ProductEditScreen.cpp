@@ -43,29 +43,29 @@ QPushButton* button(const char* tone, const QString& objectName) {
 }
 
 // The message key of each text field's label.
-const char* labelKeyOf(EditField field) {
+const char* labelKeyOf(FormField field) {
     switch (field) {
-    case EditField::sku:
+    case FormField::sku:
         return "ws.sku";
-    case EditField::location:
+    case FormField::location:
         return "ws.location";
-    case EditField::title:
+    case FormField::title:
         return "ws.title";
-    case EditField::description:
+    case FormField::description:
         return "ws.desc";
-    case EditField::price:
+    case FormField::price:
         return "ws.price";
-    case EditField::msrp:
+    case FormField::msrp:
         return "ws.msrp";
-    case EditField::category:
+    case FormField::category:
         return "ws.category";
-    case EditField::brand:
+    case FormField::brand:
         return "ws.brand";
-    case EditField::size:
+    case FormField::size:
         return "ws.size";
-    case EditField::color:
+    case FormField::color:
         return "ws.color";
-    case EditField::stock:
+    case FormField::stock:
         break;
     }
     return "ws.stock";
@@ -170,24 +170,24 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
     int row = 0;
-    const auto place = [&](std::initializer_list<EditField> fields) {
+    const auto place = [&](std::initializer_list<FormField> fields) {
         int columnIndex = 0;
-        for (EditField which : fields) {
+        for (FormField which : fields) {
             QWidget* input = nullptr;
-            if (which == EditField::description) {
+            if (which == FormField::description) {
                 _description->setObjectName(QStringLiteral("editDescription"));
                 _description->setFixedHeight(_description->fontMetrics().lineSpacing() * 4 + 24);
                 _description->setTabChangesFocus(true);
                 connect(_description, &QPlainTextEdit::textChanged, this, [this] {
-                    _controller->edit(EditField::description, _description->toPlainText());
+                    _controller->edit(FormField::description, _description->toPlainText());
                 });
                 input = _description;
             } else {
                 auto* line = new QLineEdit();
                 line->setObjectName(QStringLiteral("editField%1").arg(int(which)));
-                if (which == EditField::price || which == EditField::msrp ||
-                    which == EditField::stock) {
-                    line->setInputMethodHints(which == EditField::stock
+                if (which == FormField::price || which == FormField::msrp ||
+                    which == FormField::stock) {
+                    line->setInputMethodHints(which == FormField::stock
                                                   ? Qt::ImhDigitsOnly
                                                   : Qt::ImhFormattedNumbersOnly);
                 }
@@ -202,14 +202,14 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
         }
         ++row;
     };
-    place({EditField::sku});
-    place({EditField::location});
-    place({EditField::title});
-    place({EditField::description});
-    place({EditField::price, EditField::msrp});
-    place({EditField::category, EditField::brand});
-    place({EditField::size, EditField::color});
-    place({EditField::stock});
+    place({FormField::sku});
+    place({FormField::location});
+    place({FormField::title});
+    place({FormField::description});
+    place({FormField::price, FormField::msrp});
+    place({FormField::category, FormField::brand});
+    place({FormField::size, FormField::color});
+    place({FormField::stock});
     column->addLayout(grid);
 
     _weightLine->setObjectName(QStringLiteral("editWeightLine"));
@@ -296,7 +296,7 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
     startTask(this, _registry, _controller->load());
 }
 
-QLineEdit* ProductEditScreen::field(EditField which) const {
+QLineEdit* ProductEditScreen::field(FormField which) const {
     return _fields[std::size_t(which)];
 }
 
@@ -348,11 +348,11 @@ void ProductEditScreen::_redraw() {
 
 void ProductEditScreen::_copyFields() {
     for (std::size_t i = 0; i < _fields.size(); ++i) {
-        if (_fields[i] != nullptr && _fields[i]->text() != _controller->text(EditField(i))) {
-            _fields[i]->setText(_controller->text(EditField(i)));
+        if (_fields[i] != nullptr && _fields[i]->text() != _controller->text(FormField(i))) {
+            _fields[i]->setText(_controller->text(FormField(i)));
         }
     }
-    const QString& description = _controller->text(EditField::description);
+    const QString& description = _controller->text(FormField::description);
     if (_description->toPlainText() != description) {
         const QSignalBlocker quiet(_description);
         _description->setPlainText(description);

@@ -27,7 +27,7 @@ public:
     ProductEditScreen(Registry& registry, std::optional<QString> id, QWidget* parent = nullptr);
 
     ProductEditController* controller() const { return _controller; }
-    QLineEdit* field(EditField which) const;
+    QLineEdit* field(FormField which) const;
     QPlainTextEdit* descriptionField() const { return _description; }
     QComboBox* storeBox() const { return _store; }
     QComboBox* portBox() const { return _port; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormField.h"
 #include "core/Json.h"
 #include "core/L10n.h"
 #include "data/LocalMedia.h"
@@ -22,21 +23,6 @@ class ScaleService;
 
 // What to do with a product whose SKU is already taken.
 enum class SkuExistAction { update, copy };
-
-// The text fields of the product form.
-enum class FormField {
-    sku,
-    location,
-    title,
-    description,
-    price,
-    msrp,
-    category,
-    brand,
-    size,
-    color,
-    stock
-};
 
 // A question or notice of the submit flow; the answer is true only for `ok`.
 struct WorkstationDialog {
