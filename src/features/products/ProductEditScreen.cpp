@@ -225,6 +225,7 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
     scale->addLayout(labelled("device.port", _port));
     auto* scaleButtons = new QHBoxLayout();
     _unit->setObjectName(QStringLiteral("editUnit"));
+    _unit->setMinimumWidth(80);
     _unit->addItems({QStringLiteral("lb"), QStringLiteral("kg")});
     connect(_unit, &QComboBox::activated, this,
             [this](int index) { _controller->setWeightUnit(_unit->itemText(index)); });
