@@ -33,6 +33,10 @@ ProductListController::ProductListController(Registry& registry, ConnectorFactor
     , _registry(registry)
     , _connectors(std::move(connectors)) {}
 
+ProductListController::~ProductListController() {
+    cancelExport();
+}
+
 QString ProductListController::_t(const QString& key, const L10nParams& values) const {
     return _registry.read(l10nProvider).t(key, values);
 }

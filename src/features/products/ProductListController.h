@@ -63,6 +63,8 @@ public:
 
     explicit ProductListController(Registry& registry, ConnectorFactory connectors = buildConnector,
                                    QObject* parent = nullptr);
+    // A running export is cancelled: nobody is left to hear of it.
+    ~ProductListController() override;
 
     void setDialogs(ProductListDialogs dialogs) { _dialogs = std::move(dialogs); }
 

@@ -247,6 +247,14 @@ ProductListScreen::ProductListScreen(Registry& registry, QWidget* parent)
     QTimer::singleShot(0, this, [this] { startTask(this, _registry, _controller->reload()); });
 }
 
+ProductListScreen::~ProductListScreen() {
+    for (ProgressPopup* popup : {_batchPopup.data(), _exportPopup.data()}) {
+        if (popup != nullptr) {
+            popup->finish();
+        }
+    }
+}
+
 QList<QWidget*> ProductListScreen::rows() const {
     QList<QWidget*> found;
     for (int i = 0; i < _rowsLayout->count(); ++i) {

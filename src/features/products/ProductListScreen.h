@@ -25,6 +25,8 @@ class ProductListScreen : public QWidget {
     Q_OBJECT
 public:
     explicit ProductListScreen(Registry& registry, QWidget* parent = nullptr);
+    // Closes the screen's progress popups (they live on the window).
+    ~ProductListScreen() override;
 
     ProductListController* controller() const { return _controller; }
     QLineEdit* searchField() const { return _search; }
