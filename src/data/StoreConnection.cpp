@@ -23,6 +23,10 @@ StoreConnection StoreConnection::fromRow(const SqliteStatement& row) {
     return readRecord(columns(), row);
 }
 
+QString StoreConnection::choiceLabel() const {
+    return label + QStringLiteral(" (") + displayNameOf(platform) + QLatin1Char(')');
+}
+
 QVariantMap StoreConnection::toMap() const {
     return recordToMap(columns(), *this);
 }

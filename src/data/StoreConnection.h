@@ -23,6 +23,8 @@ struct StoreConnection {
     static StoreConnection fromMap(const QVariantMap& map);
     static StoreConnection fromRow(const SqliteStatement& row);
     QVariantMap toMap() const;
+    // How store choices read: "label (Platform)".
+    QString choiceLabel() const;
 
     bool operator==(const StoreConnection&) const = default;
 };

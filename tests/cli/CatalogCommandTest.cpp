@@ -1,5 +1,6 @@
 #include "cli/ProductsCommand.h"
 #include "support/CliRun.h"
+#include "support/TemporaryHome.h"
 
 #include <QFile>
 #include <QImage>
@@ -18,8 +19,6 @@ namespace {
 class CatalogCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(home.path()));
         QImage image(64, 64, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
         photo = home.filePath("p.jpg");
@@ -38,10 +37,8 @@ protected:
             ASSERT_EQ(runCli(runProductsCommand, args).code, 0);
         }
     }
-    void TearDown() override { qputenv("HOME", savedHome); }
 
-    QTemporaryDir home;
-    QByteArray savedHome;
+    TemporaryHome home;
     QString photo;
 };
 

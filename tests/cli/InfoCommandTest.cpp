@@ -3,11 +3,11 @@
 #include "providers/DatabaseProviders.h"
 #include "support/CliRun.h"
 #include "support/RawSqlite.h"
+#include "support/TemporaryHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -25,15 +25,9 @@ class InfoCommand : public ::testing::Test {
 protected:
     // Qt's test locations below a home folder of the test's own stand in for the operator's
     // data folder, so tests running side by side never share it.
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        savedHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(home.path()));
-    }
-    void TearDown() override { qputenv("HOME", savedHome); }
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
 
-    QTemporaryDir home;
-    QByteArray savedHome;
+    TemporaryHome home;
 };
 
 } // namespace

@@ -9,13 +9,13 @@
 #include "support/FakeShopify.h"
 #include "support/FakeWooCommerce.h"
 #include "support/RawSqlite.h"
+#include "support/TemporaryHome.h"
 #include "support/TestClip.h"
 #include "support/TrustedCertificate.h"
 
 #include <QFile>
 #include <QImage>
 #include <QLoggingCategory>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -30,15 +30,8 @@ const char* kPassword = "pa55word!";
 // A data folder of the test's own (as in the info test) and a marketplace the commands trust.
 class PublishingCommands : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(home.path()));
-        AppConfig::marketplaceDefaultSite = "https://marvu.invalid";
-    }
-    void TearDown() override {
-        qputenv("HOME", savedHome);
-        AppConfig::marketplaceDefaultSite = "https://marvu.example";
-    }
+    void SetUp() override { AppConfig::marketplaceDefaultSite = "https://marvu.invalid"; }
+    void TearDown() override { AppConfig::marketplaceDefaultSite = "https://marvu.example"; }
     QString photo(const QString& name) {
         QImage image(1280, 720, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
@@ -76,8 +69,7 @@ protected:
             .toString();
     }
 
-    QTemporaryDir home;
-    QByteArray savedHome;
+    TemporaryHome home;
 };
 
 } // namespace

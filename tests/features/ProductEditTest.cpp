@@ -13,6 +13,7 @@
 #include "support/ManualScheduler.h"
 #include "support/RegistryOverrides.h"
 #include "support/ScriptedCameras.h"
+#include "support/TemporaryHome.h"
 #include "support/TestDatabase.h"
 
 #include <QComboBox>
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,8 +37,6 @@ namespace {
 class ProductEdit : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(home.path()));
         useDatabase(registry, &database.db());
         registry.overrideWith(schedulerProvider,
                               [this](Ref&) -> std::shared_ptr<Scheduler> { return scheduler; });
@@ -55,7 +53,6 @@ protected:
         model = home.filePath("model.png");
         ScriptedCameraBackend::defaultFrame().mirrored().save(model, "PNG");
     }
-    void TearDown() override { qputenv("HOME", savedHome); }
 
     void addStore() {
         await(database.db().insertStore(market.sellerStore("marvu-1")));
@@ -73,8 +70,7 @@ protected:
     // The peers outlive the registry, whose clients hold connections to them.
     FakeMarketplace market;
     FakeCloud cloud;
-    QTemporaryDir home;
-    QByteArray savedHome;
+    TemporaryHome home;
     QString photo;
     QString model;
     TestDatabase database;

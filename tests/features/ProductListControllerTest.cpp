@@ -4,12 +4,12 @@
 #include "providers/SettingsProviders.h"
 #include "support/Await.h"
 #include "support/RegistryOverrides.h"
+#include "support/TemporaryHome.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,12 +22,9 @@ namespace {
 class ProductList : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(home.path()));
         useDatabase(registry, &database.db());
         registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
     }
-    void TearDown() override { qputenv("HOME", savedHome); }
 
     // Products "p1" … "pN", the higher the newer.
     void addProducts(int count, const QString& title = "Item") {
@@ -38,8 +35,7 @@ protected:
         }
     }
 
-    QTemporaryDir home;
-    QByteArray savedHome;
+    TemporaryHome home;
     TestDatabase database;
     Registry registry;
     ProductListController list{registry};

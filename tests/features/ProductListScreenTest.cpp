@@ -12,6 +12,7 @@
 #include "support/PopupAnswers.h"
 #include "support/RegistryOverrides.h"
 #include "support/ScriptedCameras.h"
+#include "support/TemporaryHome.h"
 #include "support/TestDatabase.h"
 #include "theme/ElidedLabel.h"
 
@@ -20,7 +21,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,8 +35,6 @@ namespace {
 class ProductListScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(home.path()));
         useDatabase(registry, &database.db());
         registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
         registry.overrideWith(routerProvider, [](Ref&) {
@@ -46,10 +44,7 @@ protected:
         photo = home.filePath("photo.jpg");
         ScriptedCameraBackend::defaultFrame().save(photo, "JPG");
     }
-    void TearDown() override {
-        window.reset();
-        qputenv("HOME", savedHome);
-    }
+    void TearDown() override { window.reset(); }
 
     // Products "p1" … "pN", the higher the newer; publishable ones have a photo and category.
     void addProducts(int count, bool publishable = false) {
@@ -94,8 +89,7 @@ protected:
     }
 
     FakeMarketplace market;
-    QTemporaryDir home;
-    QByteArray savedHome;
+    TemporaryHome home;
     QString photo;
     TestDatabase database;
     Registry registry;

@@ -9,6 +9,7 @@
 #include "theme/BusyOverlay.h"
 #include "theme/FlowLayout.h"
 #include "theme/SnackBar.h"
+#include "theme/TransparentScroll.h"
 #include "theme/WsPopup.h"
 
 #include <QHBoxLayout>
@@ -111,12 +112,7 @@ BarcodePrintPanel::BarcodePrintPanel(Registry& registry, QWidget* parent)
     column->addWidget(_batchRows);
     column->addStretch();
 
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
+    QScrollArea* scroll = makeTransparentScroll(content);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);

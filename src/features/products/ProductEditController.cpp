@@ -45,7 +45,13 @@ ProductEditController::ProductEditController(Registry& registry, std::optional<Q
     _fields[std::size_t(FormField::stock)] = QStringLiteral("1");
     _scale->setL10n(registry.read(l10nProvider));
     connect(_scale.get(), &ScaleService::reading, this, &ProductEditController::_onReading);
-    connect(_scale.get(), &ScaleService::changed, this, &ProductEditController::stateChanged);
+    // The scale reports every poll; the page only cares when the line opens or closes.
+    connect(_scale.get(), &ScaleService::changed, this, [this] {
+        if (_scale->isOpen() != _scaleWasOpen) {
+            _scaleWasOpen = _scale->isOpen();
+            emit stateChanged();
+        }
+    });
 }
 
 ProductEditController::~ProductEditController() {
@@ -107,10 +113,6 @@ QCoro::Task<> ProductEditController::load() {
 }
 
 void ProductEditController::edit(FormField field, const QString& text) {
-    _fields[std::size_t(field)] = text;
-}
-
-void ProductEditController::_write(FormField field, const QString& text) {
     _fields[std::size_t(field)] = text;
 }
 
@@ -346,10 +348,10 @@ QCoro::Task<> ProductEditController::runAiRecognize() {
         if (self) {
             const RecognizedProduct proposed = RecognizedProduct::forEditor(answer);
             if (proposed.title) {
-                _write(FormField::title, *proposed.title);
+                edit(FormField::title, *proposed.title);
             }
             if (proposed.description) {
-                _write(FormField::description, *proposed.description);
+                edit(FormField::description, *proposed.description);
             }
             emit fieldsWritten();
         }

@@ -87,7 +87,6 @@ signals:
 private:
     QCoro::Task<bool> _persistLocal(bool showSnack);
     void _setBusy(bool busy, const QString& label = {});
-    void _write(FormField field, const QString& text);
     void _onReading(const WeightReading& reading);
     QString _t(const QString& key) const;
 
@@ -107,6 +106,7 @@ private:
     QString _busyLabel;
     std::optional<QString> _chosenPort;
     std::shared_ptr<ScaleService> _scale;
+    bool _scaleWasOpen = false;
 };
 
 } // namespace tessivane

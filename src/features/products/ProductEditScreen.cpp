@@ -1,7 +1,6 @@
 #include "features/products/ProductEditScreen.h"
 
 #include "core/DecimalText.h"
-#include "core/StorePlatform.h"
 #include "features/products/widgets/ProductThumb.h"
 #include "features/workstation/widgets/MediaFilePicker.h"
 #include "providers/DatabaseProviders.h"
@@ -12,6 +11,7 @@
 #include "theme/Icons.h"
 #include "theme/SnackBar.h"
 #include "theme/Spinner.h"
+#include "theme/TransparentScroll.h"
 #include "theme/WorkstationTheme.h"
 
 #include <QComboBox>
@@ -138,14 +138,9 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
     _stripLayout->setContentsMargins(0, 2, 0, 2);
     _stripLayout->setSpacing(8);
     _stripLayout->addStretch(1);
-    auto* stripScroll = new QScrollArea();
-    stripScroll->setWidget(_strip);
-    stripScroll->setWidgetResizable(true);
+    QScrollArea* stripScroll = makeTransparentScroll(_strip);
     stripScroll->setFixedHeight(kStripHeight + 12);
-    stripScroll->setFrameShape(QFrame::NoFrame);
     stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    stripScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    stripScroll->viewport()->setAutoFillBackground(false);
     _strip->setAttribute(Qt::WA_TranslucentBackground);
     column->addWidget(stripScroll);
 
@@ -266,12 +261,7 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
     centred->addWidget(card, 100);
     centred->addStretch(1);
     pageColumn->addLayout(centred);
-    auto* scroll = new QScrollArea();
-    scroll->setWidget(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea* scroll = makeTransparentScroll(page);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
@@ -385,9 +375,7 @@ void ProductEditScreen::_loadStores() {
     _store->clear();
     _store->addItem(_registry.read(l10nProvider).t(QStringLiteral("ws.none")), QString());
     for (const StoreConnection& store : *state.value) {
-        _store->addItem(store.label + QStringLiteral(" (") + displayNameOf(store.platform) +
-                            QLatin1Char(')'),
-                        store.id);
+        _store->addItem(store.choiceLabel(), store.id);
     }
     _redraw();
 }

@@ -80,21 +80,18 @@ int ProductListController::pages() const {
 }
 
 ProductListController::SelectionState ProductListController::selectionState() const {
-    if (_selection.isEmpty()) {
+    if (_chosen.isEmpty()) {
         return SelectionState::none;
     }
-    // Asked on every redraw: one pass with a set, even with 100 000 products selected.
-    const QSet<QString> chosen(_selection.begin(), _selection.end());
-    const bool every = std::all_of(_allFiltered.begin(), _allFiltered.end(),
-                                   [&](const QString& id) { return chosen.contains(id); });
-    return every && !_allFiltered.isEmpty() ? SelectionState::all : SelectionState::some;
+    // The selection only ever holds filtered ids (pruned on every reload), so counting is
+    // enough: asked on every redraw, also with 100 000 products selected.
+    return _chosen.size() == _allFiltered.size() ? SelectionState::all : SelectionState::some;
 }
 
 QStringList ProductListController::selectedInListOrder() const {
-    const QSet<QString> chosen(_selection.begin(), _selection.end());
     QStringList ordered;
     for (const QString& id : _allFiltered) {
-        if (chosen.contains(id)) {
+        if (_chosen.contains(id)) {
             ordered.append(id);
         }
     }
@@ -135,10 +132,12 @@ QCoro::Task<> ProductListController::reload(bool clearSelection) {
     _thumbnails = thumbnails;
     _loading = false;
     if (clearSelection) {
-        _selection.clear();
-    } else {
+        _setSelection({});
+    } else if (!_selection.isEmpty()) {
         const QSet<QString> present(ids.begin(), ids.end());
-        _selection.removeIf([&](const QString& id) { return !present.contains(id); });
+        QStringList kept = _selection;
+        kept.removeIf([&](const QString& id) { return !present.contains(id); });
+        _setSelection(kept);
     }
     emit changed();
 }
@@ -164,21 +163,28 @@ QCoro::Task<> ProductListController::goToPage(int page) {
     co_await reloading;
 }
 
+void ProductListController::_setSelection(const QStringList& ids) {
+    _selection = ids;
+    _chosen = QSet<QString>(ids.begin(), ids.end());
+}
+
 void ProductListController::toggleSelect(const QString& id, bool selected) {
-    _selection.removeAll(id);
-    if (selected) {
+    if (selected && !_chosen.contains(id)) {
         _selection.append(id);
+        _chosen.insert(id);
+    } else if (!selected && _chosen.remove(id)) {
+        _selection.removeAll(id);
     }
     emit changed();
 }
 
 void ProductListController::clearSelection() {
-    _selection.clear();
+    _setSelection({});
     emit changed();
 }
 
 void ProductListController::selectAllFiltered() {
-    _selection = _allFiltered;
+    _setSelection(_allFiltered);
     emit changed();
 }
 
@@ -274,7 +280,9 @@ QCoro::Task<> ProductListController::deleteProduct(QString id) {
     if (!self) {
         co_return;
     }
-    _selection.removeAll(id);
+    if (_chosen.remove(id)) {
+        _selection.removeAll(id);
+    }
     _invalidateProducts();
     auto reloading = reload(false);
     co_await reloading;

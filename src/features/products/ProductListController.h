@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <atomic>
@@ -80,7 +81,9 @@ public:
     const QList<LocalProduct>& pageRows() const { return _pageRows; }
     const QMap<QString, std::optional<QString>>& thumbnails() const { return _thumbnails; }
     bool loading() const { return _loading; }
+    // In the order selected; only ever ids of all filtered.
     const QStringList& selection() const { return _selection; }
+    bool isSelected(const QString& id) const { return _chosen.contains(id); }
     SelectionState selectionState() const;
     // The selected ids in the list's order (newest change first).
     QStringList selectedInListOrder() const;
@@ -124,6 +127,7 @@ signals:
     void notice(const QString& text, bool isError);
 
 private:
+    void _setSelection(const QStringList& ids);
     QCoro::Task<> _writeZip(QStringList ids);
     QCoro::Task<> _runBatch(QStringList ids, BatchPublishChoice choice);
     void _invalidateProducts();
@@ -141,6 +145,8 @@ private:
     QMap<QString, std::optional<QString>> _thumbnails;
     bool _loading = true;
     QStringList _selection;
+    // The same ids as a set, for the questions asked on every redraw.
+    QSet<QString> _chosen;
     int _reloads = 0;
     std::shared_ptr<std::atomic_bool> _cancelExport;
     int _exportCount = 0;

@@ -13,6 +13,7 @@
 #include "theme/Icons.h"
 #include "theme/SnackBar.h"
 #include "theme/Spinner.h"
+#include "theme/TransparentScroll.h"
 #include "theme/WorkstationTheme.h"
 
 #include <QAction>
@@ -171,13 +172,8 @@ ProductListScreen::ProductListScreen(Registry& registry, QWidget* parent)
     _body->addWidget(_empty);
     _rowsLayout->setContentsMargins(0, 0, 0, 0);
     _rowsLayout->setSpacing(0);
-    auto* scroll = new QScrollArea();
+    QScrollArea* scroll = makeTransparentScroll(_rowsHost);
     scroll->setObjectName(QStringLiteral("productsRows"));
-    scroll->setWidget(_rowsHost);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     _rowsHost->setAttribute(Qt::WA_TranslucentBackground);
     _body->addWidget(scroll);
     column->addWidget(_body, 1);
@@ -331,11 +327,10 @@ void ProductListScreen::_redraw() {
 
 void ProductListScreen::_rebuildRows() {
     const ProductListController& list = *_controller;
-    const QSet<QString> chosen(list.selection().begin(), list.selection().end());
     if (list.pageRows() == _shownRows && list.thumbnails() == _shownThumbnails) {
         for (QWidget* widget : rows()) {
             auto* row = static_cast<ProductRow*>(widget);
-            row->setSelected(chosen.contains(row->property("productId").toString()));
+            row->setSelected(list.isSelected(row->property("productId").toString()));
         }
         return;
     }
@@ -351,7 +346,7 @@ void ProductListScreen::_rebuildRows() {
             _rowsLayout->addWidget(divider());
         }
         auto* row = new ProductRow(product, _shownThumbnails.value(product.id),
-                                   chosen.contains(product.id), l10n);
+                                   list.isSelected(product.id), l10n);
         row->setProperty("productId", product.id);
         const QString id = product.id;
         const QString title = product.title;

@@ -8,6 +8,7 @@
 #include "theme/SnackBar.h"
 #include "theme/Spinner.h"
 #include "theme/ToggleSwitch.h"
+#include "theme/TransparentScroll.h"
 #include "theme/WsPopup.h"
 
 #include <QComboBox>
@@ -143,12 +144,7 @@ SettingsPanel::SettingsPanel(Registry& registry, QWidget* parent)
     column->addWidget(_saveButton);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(_content);
-    scroll->viewport()->setAutoFillBackground(false);
-    _content->setAutoFillBackground(false);
+    QScrollArea* scroll = makeTransparentScroll(_content);
     auto* loading = new QWidget();
     auto* centred = new QVBoxLayout(loading);
     centred->addWidget(_spinner, 0, Qt::AlignCenter);

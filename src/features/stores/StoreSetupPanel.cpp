@@ -6,6 +6,7 @@
 #include "providers/StartTask.h"
 #include "theme/Icons.h"
 #include "theme/SnackBar.h"
+#include "theme/TransparentScroll.h"
 #include "theme/WorkstationTheme.h"
 #include "theme/WsActionButton.h"
 #include "theme/WsPopup.h"
@@ -110,12 +111,7 @@ StoreSetupPanel::StoreSetupPanel(Registry& registry, QWidget* parent)
     column->addSpacing(4);
     column->addWidget(_save);
     column->addStretch();
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
+    QScrollArea* scroll = makeTransparentScroll(content);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);

@@ -18,6 +18,7 @@
 #include "providers/SchedulerProviders.h"
 #include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
+#include "theme/TransparentScroll.h"
 #include "theme/WsPopup.h"
 
 #include <QApplication>
@@ -56,7 +57,6 @@ WorkstationScreen::WorkstationScreen(Registry& registry, std::optional<QString> 
     , _registry(registry)
     , _controller(new WorkstationController(registry, std::move(id), this))
     , _header(new WorkstationHeader(registry))
-    , _scroll(new QScrollArea())
     , _topRow(new QWidget())
     , _bottomRow(new QWidget())
     , _scalePanel(new ScalePanel(registry, QStringLiteral("lb")))
@@ -80,11 +80,7 @@ WorkstationScreen::WorkstationScreen(Registry& registry, std::optional<QString> 
     column->addWidget(_topRow);
     column->addStretch(1);
     column->addWidget(_bottomRow);
-    _scroll->setWidget(page);
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    _scroll->viewport()->setAutoFillBackground(false);
+    _scroll = makeTransparentScroll(page);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

@@ -1,6 +1,5 @@
 #include "features/products/widgets/ProductListDialogs.h"
 
-#include "core/StorePlatform.h"
 #include "theme/ConfirmDialog.h"
 #include "theme/WorkstationTheme.h"
 
@@ -34,9 +33,7 @@ askBatchPublish(QPointer<QWidget> context, L10n l10n, int count, QList<StoreConn
     auto* store = new QComboBox();
     store->setObjectName(QStringLiteral("batchPublishStore"));
     for (const StoreConnection& connection : stores) {
-        store->addItem(connection.label + QStringLiteral(" (") +
-                           displayNameOf(connection.platform) + QLatin1Char(')'),
-                       connection.id);
+        store->addItem(connection.choiceLabel(), connection.id);
     }
     QObject::connect(store, &QComboBox::currentIndexChanged, fields,
                      [store, choice](int) { choice->storeId = store->currentData().toString(); });

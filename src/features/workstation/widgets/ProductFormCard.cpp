@@ -42,18 +42,6 @@ void setTextKeepingCursor(QLineEdit* edit, const QString& text) {
     }
 }
 
-QString platformLabel(StorePlatform platform) {
-    switch (platform) {
-    case StorePlatform::woocommerce:
-        return QStringLiteral("WooCommerce");
-    case StorePlatform::shopify:
-        return QStringLiteral("Shopify");
-    case StorePlatform::marvu:
-        break;
-    }
-    return QStringLiteral("MARVU");
-}
-
 } // namespace
 
 ProductFormCard::ProductFormCard(Registry& registry, WorkstationController* workstation,
@@ -431,9 +419,7 @@ void ProductFormCard::refresh() {
             _store->clear();
             _store->addItem(QStringLiteral("-"), QString());
             for (const StoreConnection& store : std::as_const(_stores)) {
-                _store->addItem(store.label + QStringLiteral(" (") + platformLabel(store.platform) +
-                                    QLatin1Char(')'),
-                                store.id);
+                _store->addItem(store.choiceLabel(), store.id);
             }
         }
         _store->setCurrentIndex(
