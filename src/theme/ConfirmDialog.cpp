@@ -1,5 +1,6 @@
 #include "theme/ConfirmDialog.h"
 
+#include "theme/Buttons.h"
 #include "theme/WsPopup.h"
 
 #include <QHBoxLayout>
@@ -13,10 +14,8 @@ namespace tessivane {
 
 namespace {
 
-QPushButton* button(const QString& text, const char* tone) {
-    auto* pushButton = new QPushButton(text);
-    pushButton->setProperty("tone", tone);
-    pushButton->setCursor(Qt::PointingHandCursor);
+QPushButton* button(const QString& text, const char* tone, const QString& objectName) {
+    QPushButton* pushButton = makeToneButton(tone, objectName, text);
     pushButton->setMinimumWidth(96);
     // Enter presses the button that holds the focus.
     pushButton->setAutoDefault(true);
@@ -51,13 +50,12 @@ QCoro::Task<bool> showConfirmDialog(QWidget* context, ConfirmDialog dialog) {
         }
     };
     if (!dialog.cancel.isEmpty()) {
-        QPushButton* cancel = button(dialog.cancel, "outlined");
-        cancel->setObjectName(QStringLiteral("confirmDialogCancel"));
+        QPushButton* cancel =
+            button(dialog.cancel, "outlined", QStringLiteral("confirmDialogCancel"));
         QObject::connect(cancel, &QPushButton::clicked, content, [closeWith] { closeWith(false); });
         buttons->addWidget(cancel);
     }
-    QPushButton* ok = button(dialog.ok, "filled");
-    ok->setObjectName(QStringLiteral("confirmDialogOk"));
+    QPushButton* ok = button(dialog.ok, "filled", QStringLiteral("confirmDialogOk"));
     QObject::connect(ok, &QPushButton::clicked, content, [closeWith] { closeWith(true); });
     buttons->addWidget(ok);
     column->addLayout(buttons);

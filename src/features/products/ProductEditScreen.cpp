@@ -7,6 +7,7 @@
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
+#include "theme/Buttons.h"
 #include "theme/CardShadow.h"
 #include "theme/Icons.h"
 #include "theme/SnackBar.h"
@@ -33,14 +34,6 @@ namespace {
 
 constexpr int kStripHeight = 100;
 constexpr int kStripTile = 96;
-
-QPushButton* button(const char* tone, const QString& objectName) {
-    auto* pushButton = new QPushButton();
-    pushButton->setObjectName(objectName);
-    pushButton->setProperty("tone", tone);
-    pushButton->setCursor(Qt::PointingHandCursor);
-    return pushButton;
-}
 
 // The message key of each text field's label.
 const char* labelKeyOf(FormField field) {
@@ -81,9 +74,9 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
     , _title(new QLabel())
     , _spinner(new Spinner(18, 2.5))
     , _busyLabel(new QLabel())
-    , _photo(button("filled", QStringLiteral("editPhoto")))
-    , _ai(button("outlined", QStringLiteral("editAi")))
-    , _tryOn(button("outlined", QStringLiteral("editTryOn")))
+    , _photo(makeToneButton("filled", QStringLiteral("editPhoto")))
+    , _ai(makeToneButton("outlined", QStringLiteral("editAi")))
+    , _tryOn(makeToneButton("outlined", QStringLiteral("editTryOn")))
     , _strip(new QWidget())
     , _stripLayout(new QHBoxLayout(_strip))
     , _store(new QComboBox())
@@ -92,11 +85,11 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
     , _scaleRow(new QWidget())
     , _noPorts(new QLabel())
     , _port(new QComboBox())
-    , _connect(button("outlined", QStringLiteral("editConnect")))
-    , _disconnect(button("outlined", QStringLiteral("editDisconnect")))
+    , _connect(makeToneButton("outlined", QStringLiteral("editConnect")))
+    , _disconnect(makeToneButton("outlined", QStringLiteral("editDisconnect")))
     , _unit(new QComboBox())
-    , _save(button("outlined", QStringLiteral("editSave")))
-    , _publish(button("filled", QStringLiteral("editPublish"))) {
+    , _save(makeToneButton("outlined", QStringLiteral("editSave")))
+    , _publish(makeToneButton("filled", QStringLiteral("editPublish"))) {
     setObjectName(QStringLiteral("productEditScreen"));
     auto* card = new QFrame();
     card->setObjectName(QStringLiteral("wsCard"));

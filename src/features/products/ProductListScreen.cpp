@@ -8,8 +8,8 @@
 #include "providers/RouterProvider.h"
 #include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
+#include "theme/Buttons.h"
 #include "theme/CardShadow.h"
-#include "theme/IconButton.h"
 #include "theme/Icons.h"
 #include "theme/SnackBar.h"
 #include "theme/Spinner.h"
@@ -37,14 +37,6 @@ namespace {
 
 constexpr int kDateFilterWidth = 140;
 
-QPushButton* textButton(const QString& objectName) {
-    auto* button = new QPushButton();
-    button->setObjectName(objectName);
-    button->setProperty("tone", "text");
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 QFrame* divider() {
     auto* line = new QFrame();
     line->setObjectName(QStringLiteral("wsDivider"));
@@ -63,7 +55,7 @@ ProductListScreen::ProductListScreen(Registry& registry, QWidget* parent)
     , _registry(registry)
     , _controller(new ProductListController(registry, buildConnector, this))
     , _title(new QLabel())
-    , _selectedCount(textButton(QStringLiteral("productsSelectedCount")))
+    , _selectedCount(makeToneButton("text", QStringLiteral("productsSelectedCount")))
     , _publishSelected(makeIconButton(QStringLiteral("cloud_upload"), colors::primary,
                                       QStringLiteral("productsPublishSelected"), 22))
     , _exportSelected(makeIconButton(QStringLiteral("checklist"), colors::primary,
@@ -77,8 +69,8 @@ ProductListScreen::ProductListScreen(Registry& registry, QWidget* parent)
     , _date(new QComboBox())
     , _selectionRow(new QWidget())
     , _selectAll(new QCheckBox())
-    , _publishSelectedText(textButton(QStringLiteral("productsPublishSelectedText")))
-    , _exportSelectedText(textButton(QStringLiteral("productsExportSelectedText")))
+    , _publishSelectedText(makeToneButton("text", QStringLiteral("productsPublishSelectedText")))
+    , _exportSelectedText(makeToneButton("text", QStringLiteral("productsExportSelectedText")))
     , _body(new QStackedWidget())
     , _empty(new QLabel())
     , _rowsHost(new QWidget())

@@ -2,8 +2,8 @@
 
 #include "core/DecimalText.h"
 #include "features/products/widgets/ProductThumb.h"
+#include "theme/Buttons.h"
 #include "theme/ElidedLabel.h"
-#include "theme/IconButton.h"
 #include "theme/WorkstationTheme.h"
 
 #include <QCheckBox>

@@ -1,6 +1,7 @@
 #include "features/products/widgets/ProgressPopup.h"
 
 #include "providers/StartTask.h"
+#include "theme/Buttons.h"
 #include "theme/ElidedLabel.h"
 #include "theme/WsPopup.h"
 
@@ -48,10 +49,7 @@ ProgressPopup::ProgressPopup(const QString& title, const QString& cancel)
     if (!cancel.isEmpty()) {
         auto* buttons = new QHBoxLayout();
         buttons->addStretch(1);
-        _cancel = new QPushButton(cancel);
-        _cancel->setObjectName(QStringLiteral("progressPopupCancel"));
-        _cancel->setProperty("tone", "outlined");
-        _cancel->setCursor(Qt::PointingHandCursor);
+        _cancel = makeToneButton("outlined", QStringLiteral("progressPopupCancel"), cancel);
         connect(_cancel, &QPushButton::clicked, this, [this] {
             _cancel->setEnabled(false);
             emit cancelRequested();

@@ -1,7 +1,8 @@
-#include "theme/IconButton.h"
+#include "theme/Buttons.h"
 
 #include "theme/Icons.h"
 
+#include <QPushButton>
 #include <QToolButton>
 
 namespace tessivane {
@@ -14,6 +15,14 @@ QToolButton* makeIconButton(const QString& icon, const QColor& colour, const QSt
     button->setIcon(themedIcon(icon, colour));
     button->setIconSize(QSize(iconSize, iconSize));
     button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QPushButton* makeToneButton(const char* tone, const QString& objectName, const QString& text) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setProperty("tone", tone);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
