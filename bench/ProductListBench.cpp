@@ -3,10 +3,10 @@
 // selection state, and the start of a batch publish (stores read, the selection put in list
 // order) up to the moment the operator is asked for the store.
 #include "BenchTiming.h"
+#include "controllers/products/ProductListController.h"
 #include "core/BlockingWait.h"
 #include "core/platform/FileKeyStore.h"
 #include "data/AppDatabase.h"
-#include "features/products/ProductListController.h"
 #include "providers/DatabaseProviders.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"

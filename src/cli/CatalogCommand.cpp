@@ -3,11 +3,11 @@
 #include "cli/CliArguments.h"
 #include "cli/CliSession.h"
 #include "cli/Usage.h"
+#include "controllers/products/ProductListController.h"
 #include "core/DateFilter.h"
 #include "core/ExportDirectory.h"
 #include "core/FormatApiError.h"
 #include "core/Json.h"
-#include "features/products/ProductListController.h"
 #include "services/CatalogExport.h"
 
 #include <QDateTime>

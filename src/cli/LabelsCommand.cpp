@@ -2,7 +2,7 @@
 
 #include "cli/CliArguments.h"
 #include "cli/Usage.h"
-#include "features/barcode/BarcodePrintController.h"
+#include "controllers/barcode/BarcodePrintController.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
 #include "services/SettingsService.h"

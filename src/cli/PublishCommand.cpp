@@ -4,7 +4,7 @@
 #include "cli/CliSession.h"
 #include "cli/Usage.h"
 #include "core/FormatApiError.h"
-#include "services/PublishService.h"
+#include "services/CatalogService.h"
 
 #include <ostream>
 
@@ -35,10 +35,10 @@ QCoro::Task<int> runPublishCommand(QStringList args, std::ostream& out, std::ost
             const std::optional<LocalProduct> product = co_await looking;
             ids << (product ? product->id : name);
         }
-        PublishService publisher(session->db(), buildConnector, [&err](const QString& warning) {
+        CatalogService catalog(session->db(), buildConnector, [&err](const QString& warning) {
             err << warning.toStdString() << '\n';
         });
-        auto publishing = publisher.publishMany(
+        auto publishing = catalog.publishMany(
             ids, includeVideo, l10n,
             [&out](int index, int total, const QString& label) {
                 if (index < total) {

@@ -4,11 +4,11 @@
 #include "cli/Usage.h"
 #include "core/FormatApiError.h"
 #include "core/Scheduler.h"
+#include "core/WeightUnit.h"
 #include "core/platform/LibSerialBackend.h"
 #include "core/platform/SimulatedScaleBackend.h"
 #include "services/ScaleService.h"
 #include "services/SettingsService.h"
-#include "services/WeightUnits.h"
 
 #include <QCoroTimer>
 #include <QDir>

@@ -4,9 +4,9 @@
 #include "cli/CliSession.h"
 #include "cli/Usage.h"
 #include "connectors/BuildConnector.h"
+#include "controllers/stores/StoreSetupController.h"
 #include "core/FormatApiError.h"
 #include "core/Json.h"
-#include "features/stores/StoreSetupController.h"
 #include "providers/DatabaseProviders.h"
 
 #include <ostream>

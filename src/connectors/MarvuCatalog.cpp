@@ -1,6 +1,6 @@
 #include "connectors/MarvuCatalog.h"
 
-#include "connectors/MarvuConnector.h"
+#include "connectors/MarvuCatalogClient.h"
 
 namespace tessivane::marvu_catalog {
 
@@ -68,7 +68,7 @@ QStringList categoryPaths(const QList<Json>& categories) {
     const QHash<qint64, Json> index = indexCategories(categories);
     QStringList paths;
     for (const Json& category : categories) {
-        appendOnce(paths, pathFrom(category, index, MarvuConnector::decodeEntities));
+        appendOnce(paths, pathFrom(category, index, MarvuCatalogClient::decodeEntities));
     }
     return paths;
 }
@@ -76,7 +76,7 @@ QStringList categoryPaths(const QList<Json>& categories) {
 QStringList brandNames(const QList<Json>& brands) {
     QStringList names;
     for (const Json& brand : brands) {
-        appendOnce(names, MarvuConnector::decodeEntities(
+        appendOnce(names, MarvuCatalogClient::decodeEntities(
                               jsonMemberText(brand, "name").value_or(QString())));
     }
     return names;

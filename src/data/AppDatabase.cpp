@@ -53,6 +53,20 @@ void insertMediaRow(SqliteDatabase& db, const LocalMedia& m) {
     bindRecord(*db.prepare(kInsertMedia), LocalMedia::columns(), m).run();
 }
 
+void deleteMediaOf(SqliteDatabase& db, const QString& productId) {
+    db.prepare(QStringLiteral("DELETE FROM media WHERE product_id = ?"))
+        ->bindAll({productId})
+        .run();
+}
+
+void insertPublishLog(SqliteDatabase& db, const QString& productId, bool success,
+                      const QString& message, qint64 now) {
+    db.prepare(QStringLiteral("INSERT INTO publish_log (product_id, success, message, "
+                              "created_at) VALUES (?, ?, ?, ?)"))
+        ->bindAll({productId, success ? 1 : 0, message, now})
+        .run();
+}
+
 // A stored connection with its credentials as the database keeps them: protected, or, when
 // reading, in the clear.
 StoreConnection withCredentials(StoreConnection store, QString credentials) {
@@ -331,13 +345,49 @@ QCoro::Task<void> AppDatabase::upsertProduct(LocalProduct p) {
     co_await call;
 }
 
+QCoro::Task<void> AppDatabase::saveProduct(LocalProduct product, QList<LocalMedia> media,
+                                           MediaRows rows) {
+    auto call = _thread->run([this, product, media, rows] {
+        _db->transaction([&] {
+            bindRecord(*_db->prepare(kUpsertProduct), LocalProduct::columns(), product).run();
+            if (rows == MediaRows::replaceAll) {
+                deleteMediaOf(*_db, product.id);
+            }
+            for (const LocalMedia& m : media) {
+                insertMediaRow(*_db, m);
+            }
+        });
+    });
+    co_await call;
+}
+
+QCoro::Task<void> AppDatabase::recordPublish(PublishRecord record) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    auto call = _thread->run([this, record, now] {
+        const LocalProduct& p = record.product;
+        _db->transaction([&] {
+            _db->prepare(QStringLiteral("UPDATE products SET store_connection_id = ?, status = ?, "
+                                        "remote_id = ?, last_error = ?, updated_at = ? "
+                                        "WHERE id = ?"))
+                ->bindAll({p.storeConnectionId ? QVariant(*p.storeConnectionId) : QVariant(),
+                           nameOf(p.status), p.remoteId, p.lastError, p.updatedAt, p.id})
+                .run();
+            for (const LocalMedia& m : record.sentMedia) {
+                _db->prepare(QStringLiteral("UPDATE media SET remote_url = ? WHERE id = ?"))
+                    ->bindAll({m.remoteUrl, m.id})
+                    .run();
+            }
+            insertPublishLog(*_db, p.id, record.success, record.message, now);
+        });
+    });
+    co_await call;
+}
+
 QCoro::Task<void> AppDatabase::deleteProduct(QString id) {
     auto call = _thread->run([this, id] {
         _db->transaction([&] {
             _db->prepare(QStringLiteral("DELETE FROM products WHERE id = ?"))->bindAll({id}).run();
-            _db->prepare(QStringLiteral("DELETE FROM media WHERE product_id = ?"))
-                ->bindAll({id})
-                .run();
+            deleteMediaOf(*_db, id);
         });
     });
     co_await call;
@@ -365,9 +415,7 @@ QCoro::Task<void> AppDatabase::insertMedia(LocalMedia media) {
 QCoro::Task<void> AppDatabase::replaceMediaForProduct(QString productId, QList<LocalMedia> media) {
     auto call = _thread->run([this, productId, media] {
         _db->transaction([&] {
-            _db->prepare(QStringLiteral("DELETE FROM media WHERE product_id = ?"))
-                ->bindAll({productId})
-                .run();
+            deleteMediaOf(*_db, productId);
             for (const LocalMedia& m : media) {
                 insertMediaRow(*_db, m);
             }
@@ -430,10 +478,7 @@ AppDatabase::thumbPathsFor(QStringList productIds) {
 QCoro::Task<void> AppDatabase::logPublish(QString productId, bool success, QString message) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     auto call = _thread->run([this, productId, success, message, now] {
-        _db->prepare(QStringLiteral("INSERT INTO publish_log (product_id, success, message, "
-                                    "created_at) VALUES (?, ?, ?, ?)"))
-            ->bindAll({productId, success ? 1 : 0, message, now})
-            .run();
+        insertPublishLog(*_db, productId, success, message, now);
     });
     co_await call;
 }

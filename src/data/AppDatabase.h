@@ -29,6 +29,24 @@ struct ProductListOptions {
     std::optional<qint64> updatedAfterMs = std::nullopt;
 };
 
+// How a product's save writes its media rows.
+enum class MediaRows {
+    // The product's rows become exactly the given media.
+    replaceAll,
+    // The given media are written over rows of the same id; other rows stay.
+    upsertGiven,
+};
+
+// What a store's answer changes in the catalogue: the product's store, status, remote id,
+// last error and change time (the other columns stay as stored), the remote addresses of the
+// media that were sent, and one row of the publish history.
+struct PublishRecord {
+    LocalProduct product;
+    QList<LocalMedia> sentMedia;
+    bool success = false;
+    QString message;
+};
+
 // The one gateway to the SQLite catalogue. Every operation queues its statements on the
 // database's own thread when it is called, so they run one at a time in the order issued, and
 // completes on the caller's event loop.
@@ -73,6 +91,10 @@ public:
     QCoro::Task<qint64> countProducts(std::optional<QString> query,
                                       std::optional<qint64> updatedAfterMs);
     QCoro::Task<void> upsertProduct(LocalProduct product);
+    // The product and its media in one transaction.
+    QCoro::Task<void> saveProduct(LocalProduct product, QList<LocalMedia> media, MediaRows rows);
+    // A publish's outcome in one transaction.
+    QCoro::Task<void> recordPublish(PublishRecord record);
     QCoro::Task<void> deleteProduct(QString id);
 
     QCoro::Task<QList<LocalMedia>> listMedia(QString productId);

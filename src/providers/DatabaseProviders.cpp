@@ -30,15 +30,4 @@ const AsyncProvider<QList<StoreConnection>> storesProvider{
     },
 };
 
-AsyncProvider<QList<LocalProduct>> productsProvider(const std::optional<QString>& query) {
-    const QString key = query ? QStringLiteral("productsProvider(\"%1\")").arg(*query)
-                              : QStringLiteral("productsProvider(null)");
-    return {key, [query](Ref& ref) -> QCoro::Task<QList<LocalProduct>> {
-                auto opening = ref.watchFuture(databaseProvider);
-                AppDatabase* db = co_await opening;
-                auto listing = db->listProducts(query);
-                co_return co_await listing;
-            }};
-}
-
 } // namespace tessivane

@@ -14,8 +14,6 @@ namespace tessivane {
 extern const AsyncProvider<AppDatabase*> databaseProvider;
 // The configured stores, newest first.
 extern const AsyncProvider<QList<StoreConnection>> storesProvider;
-// The catalogue filtered by an optional search text, newest first; one entry per text.
-AsyncProvider<QList<LocalProduct>> productsProvider(const std::optional<QString>& query);
 
 // Where the catalogue file lives: "tessivane.db" in the application-support folder.
 QString defaultDatabasePath();

@@ -1,16 +1,40 @@
 #include "providers/PublishProviders.h"
 
+#include "core/LogCategories.h"
+#include "providers/DatabaseProviders.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
+#include "services/AppLogService.h"
+
+#include <QPointer>
 
 namespace tessivane {
 
-PublishService loggedPublishService(Registry& registry, AppDatabase& db,
-                                    ConnectorFactory connectors) {
-    const auto logService = registry.read(appLogProvider);
-    return PublishService(db, std::move(connectors), [logService](const QString& warning) {
-        logService->write(warning, false);
-    });
+const AsyncProvider<std::shared_ptr<CatalogService>> catalogServiceProvider{
+    QStringLiteral("catalogServiceProvider"),
+    [](Ref& ref) -> QCoro::Task<std::shared_ptr<CatalogService>> {
+        const auto logService = ref.watch(appLogProvider);
+        auto opening = ref.watchFuture(databaseProvider);
+        AppDatabase* db = co_await opening;
+        co_return std::make_shared<CatalogService>(
+            *db, buildConnector,
+            [logService](const QString& warning) { logService->write(warning, false); });
+    },
+};
+
+QCoro::Task<> followCatalog(QObject* context, Registry& registry,
+                            std::function<void(const QStringList&)> onChange) {
+    const QPointer<QObject> alive(context);
+    try {
+        auto opening = registry.future(catalogServiceProvider);
+        const auto catalog = co_await opening;
+        if (alive) {
+            QObject::connect(catalog.get(), &CatalogService::catalogChanged, context,
+                             std::move(onChange));
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcDatabase) << "A screen does not follow the catalogue:" << error.what();
+    }
 }
 
 } // namespace tessivane

@@ -1,15 +1,24 @@
 #pragma once
 
-#include "connectors/BuildConnector.h"
-#include "services/PublishService.h"
+#include "providers/Provider.h"
+#include "services/CatalogService.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
 
 namespace tessivane {
 
-class AppDatabase;
 class Registry;
 
-// A publish service of the window: the warnings of a store's answer go to the application log.
-PublishService loggedPublishService(Registry& registry, AppDatabase& db,
-                                    ConnectorFactory connectors = buildConnector);
+// The catalogue service of the window, on the opened catalogue: the warnings of a store's
+// answer go to the application log.
+extern const AsyncProvider<std::shared_ptr<CatalogService>> catalogServiceProvider;
+
+// Hands `onChange` the ids of every change the catalogue service announces while `context`
+// lives. A catalogue that cannot be opened is only a line of the developer log.
+QCoro::Task<> followCatalog(QObject* context, Registry& registry,
+                            std::function<void(const QStringList& productIds)> onChange);
 
 } // namespace tessivane

@@ -42,4 +42,14 @@ RecognizedProduct RecognizedProduct::forEditor(const Json& answer) {
     return proposed;
 }
 
+void RecognizedProduct::fill(ProductDraft& draft) const {
+    for (const auto& [value, field] :
+         {std::pair{&title, FormField::title}, std::pair{&description, FormField::description},
+          std::pair{&category, FormField::category}, std::pair{&brand, FormField::brand}}) {
+        if (*value) {
+            draft.setText(field, **value);
+        }
+    }
+}
+
 } // namespace tessivane

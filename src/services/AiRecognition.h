@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Json.h"
+#include "services/ProductDraft.h"
 
 #include <QString>
 
@@ -23,6 +24,9 @@ struct RecognizedProduct {
     // The product editor reads less: title from "title", description from "description", else
     // "desc".
     static RecognizedProduct forEditor(const Json& answer);
+
+    // Writes what is proposed into the draft's title, description, category and brand.
+    void fill(ProductDraft& draft) const;
 };
 
 } // namespace tessivane

@@ -34,6 +34,22 @@ QCoro::Task<Json> AiService::tryOn(QString garmentBase64, QString modelBase64) {
     co_return co_await posting;
 }
 
+QCoro::Task<Json> AiService::recognizeFile(QString path, QString lang) {
+    auto reading = fileToBase64(path);
+    const QString image = co_await reading;
+    auto recognizing = recognize(image, lang);
+    co_return co_await recognizing;
+}
+
+QCoro::Task<Json> AiService::tryOnFiles(QString garmentPath, QString modelPath) {
+    auto readingGarment = fileToBase64(garmentPath);
+    const QString garment = co_await readingGarment;
+    auto readingModel = fileToBase64(modelPath);
+    const QString model = co_await readingModel;
+    auto submitting = tryOn(garment, model);
+    co_return co_await submitting;
+}
+
 QCoro::Task<Json> AiService::_post(QString path, Json body) {
     // The client outlives this service while the request runs.
     const std::shared_ptr<HttpClient> cloud = _cloud;

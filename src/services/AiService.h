@@ -25,6 +25,9 @@ public:
     // Both fail with "invalid_response" when the answer holds no "result" object.
     QCoro::Task<Json> recognize(QString imageBase64, QString lang = QStringLiteral("zh"));
     QCoro::Task<Json> tryOn(QString garmentBase64, QString modelBase64);
+    // The same for pictures in files.
+    QCoro::Task<Json> recognizeFile(QString path, QString lang = QStringLiteral("zh"));
+    QCoro::Task<Json> tryOnFiles(QString garmentPath, QString modelPath);
 
 private:
     QCoro::Task<Json> _post(QString path, Json body);

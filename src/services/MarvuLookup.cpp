@@ -1,6 +1,7 @@
 #include "services/MarvuLookup.h"
 
-#include "connectors/MarvuConnector.h"
+#include "connectors/MarvuCatalog.h"
+#include "connectors/MarvuCatalogClient.h"
 #include "data/AppDatabase.h"
 
 namespace tessivane {
@@ -12,6 +13,11 @@ qint64 suffixNumber(const QString& candidate, const QString& sku) {
     bool ok = false;
     const qint64 number = candidate.mid(sku.size() + 1).toLongLong(&ok);
     return ok ? number : 0;
+}
+
+QStringList unique(QStringList list) {
+    list.removeDuplicates();
+    return list;
 }
 
 } // namespace
@@ -41,8 +47,8 @@ QCoro::Task<std::optional<Json>> findMarvuProductBySku(std::optional<StoreConnec
         co_return std::nullopt;
     }
     try {
-        const auto connector = MarvuConnector::fromStore(*store);
-        auto fetching = connector->fetchProductBySku(sku);
+        MarvuCatalogClient catalog(MarvuSession::fromStore(*store));
+        auto fetching = catalog.fetchProductBySku(sku);
         co_return co_await fetching;
     } catch (...) {
         co_return std::nullopt;
@@ -57,8 +63,8 @@ QCoro::Task<QString> nextCopySku(AppDatabase& db, std::optional<QString> storeId
         auto choosing = marvuStoreForApi(db, storeId);
         const auto store = co_await choosing;
         if (store) {
-            const auto connector = MarvuConnector::fromStore(*store);
-            auto asking = connector->nextAvailableSkuRemote(sku);
+            MarvuCatalogClient catalog(MarvuSession::fromStore(*store));
+            auto asking = catalog.nextAvailableSkuRemote(sku);
             const QString remote = co_await asking;
             candidate = suffixNumber(remote, sku) < suffixNumber(local, sku) ? local : remote;
             for (;;) {
@@ -74,6 +80,35 @@ QCoro::Task<QString> nextCopySku(AppDatabase& db, std::optional<QString> storeId
         // The marketplace never blocks saving: what was reached stands.
     }
     co_return candidate;
+}
+
+QCoro::Task<std::optional<MarvuOptions>> fetchMarvuOptions(StoreConnection store) {
+    if (store.platform != StorePlatform::marvu) {
+        co_return std::nullopt;
+    }
+    MarvuCatalogClient catalog(MarvuSession::fromStore(store));
+    MarvuOptions options;
+    auto fetchingCategories = catalog.fetchCategories();
+    options.categories = marvu_catalog::categoryPaths(co_await fetchingCategories);
+    auto fetchingBrands = catalog.fetchBrands();
+    options.brands = marvu_catalog::brandNames(co_await fetchingBrands);
+    auto fetchingSizes = catalog.fetchSizeNames();
+    options.sizes = unique(co_await fetchingSizes);
+    auto fetchingColors = catalog.fetchColorNames();
+    options.colors = unique(co_await fetchingColors);
+    co_return options;
+}
+
+QCoro::Task<std::optional<bool>> createMarvuBrand(AppDatabase& db, QString storeId, QString name) {
+    auto reading = db.getStore(storeId);
+    const std::optional<StoreConnection> store = co_await reading;
+    if (!store || store->platform != StorePlatform::marvu) {
+        co_return std::nullopt;
+    }
+    MarvuCatalogClient catalog(MarvuSession::fromStore(*store));
+    auto creating = catalog.createBrand(name);
+    const std::optional<Json> created = co_await creating;
+    co_return created.has_value();
 }
 
 } // namespace tessivane

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -27,5 +28,22 @@ QCoro::Task<std::optional<Json>> findMarvuProductBySku(std::optional<StoreConnec
 // wins a tie), then moved past every number taken locally. A failing marketplace leaves the
 // local numbering.
 QCoro::Task<QString> nextCopySku(AppDatabase& db, std::optional<QString> storeId, QString sku);
+
+// The marketplace's option lists for the product form.
+struct MarvuOptions {
+    // Every category's path, names decoded.
+    QStringList categories;
+    QStringList brands;
+    QStringList sizes;
+    QStringList colors;
+};
+
+// The option lists of `store` when it is a MARVU store, none for any other; HTTP failures
+// reach the caller.
+QCoro::Task<std::optional<MarvuOptions>> fetchMarvuOptions(StoreConnection store);
+
+// Creates the brand on the store with that id: whether the marketplace took it, or none when
+// the store is not a MARVU store (or is gone).
+QCoro::Task<std::optional<bool>> createMarvuBrand(AppDatabase& db, QString storeId, QString name);
 
 } // namespace tessivane

@@ -2,6 +2,7 @@
 
 #include "core/LogCategories.h"
 #include "data/AppDatabase.h"
+#include "services/ProductDraft.h"
 
 #include <QDateTime>
 
@@ -9,8 +10,6 @@
 #include <functional>
 
 namespace tessivane {
-
-namespace {} // namespace
 
 int BatchPublishResult::successCount() const {
     return static_cast<int>(std::count_if(items.begin(), items.end(),
@@ -35,62 +34,69 @@ PublishService::PublishService(AppDatabase& db, ConnectorFactory connectors,
 
 std::optional<QString> PublishService::validateForPublish(const LocalProduct& product,
                                                           const QList<LocalMedia>& media) {
-    if (std::none_of(media.begin(), media.end(), std::mem_fn(&LocalMedia::isImage))) {
-        return QStringLiteral("missing_photo");
-    }
-    if (product.title.trimmed().size() < 3) {
-        return QStringLiteral("title_too_short");
-    }
-    if (product.category.trimmed().isEmpty()) {
-        return QStringLiteral("missing_category");
-    }
-    return std::nullopt;
+    return ProductDraft::of(product, media).publishProblem();
 }
 
 QCoro::Task<PublishResult> PublishService::publish(QString productId, L10n l10n,
                                                    PublishOptions options) {
+    auto reading = _db.getProduct(productId);
+    const std::optional<LocalProduct> product = co_await reading;
+    if (!product) {
+        co_return PublishResult{.success = false, .error = QStringLiteral("product_not_found")};
+    }
+    auto readingMedia = _db.listMedia(productId);
+    const QList<LocalMedia> media = co_await readingMedia;
+    auto publishing = publishStored(*product, media, std::move(l10n), std::move(options));
+    const PublishedProduct published = co_await publishing;
+    co_return published.result;
+}
+
+QCoro::Task<PublishedProduct> PublishService::publishStored(LocalProduct product,
+                                                            QList<LocalMedia> media, L10n l10n,
+                                                            PublishOptions options) {
     const auto report = [&](double fraction, const char* key) {
         if (options.onProgress) {
             options.onProgress(std::clamp(fraction, 0.0, 1.0), l10n.t(QString::fromLatin1(key)));
         }
     };
+    const auto refused = [&](const QString& code) {
+        return PublishedProduct{
+            .result = {.success = false, .error = code}, .product = product, .media = media};
+    };
     report(0.10, "publish.progress.prepare");
-    auto reading = _db.getProduct(productId);
-    std::optional<LocalProduct> product = co_await reading;
-    if (!product) {
-        co_return PublishResult{.success = false, .error = QStringLiteral("product_not_found")};
+    if (const auto problem = validateForPublish(product, media)) {
+        co_return refused(*problem);
     }
-    const QString target = options.storeId.value_or(product->storeConnectionId.value_or(QString()));
+    const QString target = options.storeId.value_or(product.storeConnectionId.value_or(QString()));
     if (target.isEmpty()) {
-        co_return PublishResult{.success = false, .error = QStringLiteral("no_store_selected")};
+        co_return refused(QStringLiteral("no_store_selected"));
     }
-    if (product->storeConnectionId != target) {
+    if (product.storeConnectionId != target) {
         // A product moved to another store is created anew there.
-        product = product->copyWith({.storeConnectionId = target, .remoteId = QString()});
-        auto moving = _db.upsertProduct(*product);
+        product = product.copyWith({.storeConnectionId = target, .remoteId = QString()});
+        auto moving = _db.upsertProduct(product);
         co_await moving;
     }
     auto readingStore = _db.getStore(target);
     const std::optional<StoreConnection> store = co_await readingStore;
     if (!store) {
-        co_return PublishResult{.success = false, .error = QStringLiteral("store_not_found")};
+        co_return refused(QStringLiteral("store_not_found"));
     }
-    auto readingMedia = _db.listMedia(productId);
-    const QList<LocalMedia> stored = co_await readingMedia;
     QList<LocalMedia> chosen;
-    QList<LocalMedia> leftOut;
-    for (const LocalMedia& item : stored) {
-        (options.includeVideo || !item.isVideo() ? chosen : leftOut).append(item);
+    for (const LocalMedia& item : std::as_const(media)) {
+        if (options.includeVideo || !item.isVideo()) {
+            chosen.append(item);
+        }
     }
     report(0.25, std::any_of(chosen.begin(), chosen.end(), std::mem_fn(&LocalMedia::isVideo))
                      ? "publish.progress.upload_media"
                      : "publish.progress.upload_images");
 
     const std::unique_ptr<StoreConnector> connector = _connectors(*store);
-    qCDebug(lcPublish) << (product->remoteId.isEmpty() ? "creating" : "updating") << productId
+    qCDebug(lcPublish) << (product.remoteId.isEmpty() ? "creating" : "updating") << product.id
                        << "on store" << target << "with" << chosen.size() << "media";
-    auto sending = product->remoteId.isEmpty() ? connector->createProduct(*product, chosen)
-                                               : connector->updateProduct(*product, chosen);
+    auto sending = product.remoteId.isEmpty() ? connector->createProduct(product, chosen)
+                                              : connector->updateProduct(product, chosen);
     const PublishResult result = co_await sending;
     if (_onWarning) {
         for (const QString& warning : result.warnings) {
@@ -98,26 +104,32 @@ QCoro::Task<PublishResult> PublishService::publish(QString productId, L10n l10n,
         }
     }
 
-    if (result.media && !result.media->isEmpty()) {
-        // Media that were not sent keep their rows.
-        auto replacing = _db.replaceMediaForProduct(productId, *result.media + leftOut);
-        co_await replacing;
+    // Media that were not sent keep their rows as they are.
+    const QList<LocalMedia> sent = result.media.value_or(QList<LocalMedia>());
+    for (LocalMedia& item : media) {
+        const auto answered = std::find_if(sent.begin(), sent.end(),
+                                           [&](const LocalMedia& s) { return s.id == item.id; });
+        if (answered != sent.end()) {
+            item.remoteUrl = answered->remoteUrl;
+        }
+    }
+    if (!sent.isEmpty()) {
         report(0.85, "publish.progress.media_synced");
     }
     report(0.90, "publish.progress.write_store");
-    const LocalProduct written = product->copyWith(
+    const LocalProduct written = product.copyWith(
         {.storeConnectionId = target,
          .status = result.success ? ProductStatus::published : ProductStatus::failed,
-         .remoteId = result.remoteId.value_or(product->remoteId),
+         .remoteId = result.remoteId.value_or(product.remoteId),
          .lastError = result.error.value_or(QString()),
          .updatedAt = QDateTime::currentMSecsSinceEpoch()});
-    auto saving = _db.upsertProduct(written);
-    co_await saving;
-    auto logging =
-        _db.logPublish(productId, result.success, result.error.value_or(QStringLiteral("ok")));
-    co_await logging;
+    auto recording = _db.recordPublish({.product = written,
+                                        .sentMedia = sent,
+                                        .success = result.success,
+                                        .message = result.error.value_or(QStringLiteral("ok"))});
+    co_await recording;
     report(1.0, result.success ? "publish.progress.done" : "publish.progress.failed");
-    co_return result;
+    co_return PublishedProduct{.result = result, .product = written, .media = media};
 }
 
 QCoro::Task<BatchPublishResult>
@@ -151,10 +163,13 @@ PublishService::publishMany(QStringList productIds, bool includeVideo, L10n l10n
                 {.label = label, .success = false, .skipped = true, .message = problem});
             continue;
         }
-        auto publishing = publish(id, l10n, {.storeId = storeId, .includeVideo = includeVideo});
-        const PublishResult result = co_await publishing;
-        batch.items.append(
-            {.label = label, .success = result.success, .skipped = false, .message = result.error});
+        auto publishing = publishStored(*product, media, l10n,
+                                        {.storeId = storeId, .includeVideo = includeVideo});
+        const PublishedProduct published = co_await publishing;
+        batch.items.append({.label = label,
+                            .success = published.result.success,
+                            .skipped = false,
+                            .message = published.result.error});
     }
     progress(total, QString());
     co_return batch;

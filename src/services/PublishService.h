@@ -46,6 +46,14 @@ struct PublishOptions {
     std::function<void(double fraction, const QString& text)> onProgress = {};
 };
 
+// A product after a publish: the store's answer and what the catalogue holds now (status,
+// remote id, last error, the media with their remote addresses).
+struct PublishedProduct {
+    PublishResult result;
+    LocalProduct product;
+    QList<LocalMedia> media;
+};
+
 // Takes products of the catalogue to a store and records the outcome: status, remote id,
 // media URLs, last error and a publish-log row. One product at a time.
 class PublishService {
@@ -54,7 +62,13 @@ public:
     explicit PublishService(AppDatabase& db, ConnectorFactory connectors = buildConnector,
                             std::function<void(const QString& warning)> onWarning = {});
 
+    // Reads the product and its media, then publishStored.
     QCoro::Task<PublishResult> publish(QString productId, L10n l10n, PublishOptions options = {});
+    // Publishes a product as the catalogue holds it (nothing is read back) and records the
+    // outcome in one write. A product that cannot be published (validateForPublish) is refused
+    // with that code and nothing is written.
+    QCoro::Task<PublishedProduct> publishStored(LocalProduct product, QList<LocalMedia> media,
+                                                L10n l10n, PublishOptions options = {});
     // Publishes the products one after another; `onProgress(index, total, label)` runs before
     // each and once at the end with (total, total, ""). A failure never stops the batch.
     QCoro::Task<BatchPublishResult>
@@ -62,7 +76,8 @@ public:
                 std::function<void(int index, int total, const QString& label)> onProgress,
                 std::optional<QString> storeId);
 
-    // "missing_photo", "title_too_short", "missing_category" or none, first match wins.
+    // ProductDraft::publishProblem of the stored product: "missing_photo", "title_too_short",
+    // "missing_category" or none, first match wins.
     static std::optional<QString> validateForPublish(const LocalProduct& product,
                                                      const QList<LocalMedia>& media);
 

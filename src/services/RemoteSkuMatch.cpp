@@ -1,7 +1,8 @@
 #include "services/RemoteSkuMatch.h"
 
 #include "connectors/MarvuCatalog.h"
-#include "connectors/MarvuConnector.h"
+#include "connectors/MarvuCatalogClient.h"
+#include "core/WeightUnit.h"
 #include "services/RemoteMediaCache.h"
 
 #include <QDateTime>
@@ -10,8 +11,6 @@
 namespace tessivane {
 
 namespace {
-
-constexpr double kKgPerOunce = 0.028349523125;
 
 QString text(const Json& map, const char* member) {
     return jsonMemberText(map, member).value_or(QString());
@@ -28,10 +27,10 @@ struct CategoryAndBrand {
     QString brand;
 };
 
-QCoro::Task<CategoryAndBrand> categoryAndBrand(MarvuConnector& connector, const Json& map) {
+QCoro::Task<CategoryAndBrand> categoryAndBrand(MarvuCatalogClient& catalog, const Json& map) {
     CategoryAndBrand found;
     try {
-        auto fetching = connector.fetchCategories();
+        auto fetching = catalog.fetchCategories();
         const QList<Json> categories = co_await fetching;
         const Json& ids = map.contains("categories") ? map["categories"] : Json();
         if (ids.is_array() && !ids.empty()) {
@@ -47,7 +46,7 @@ QCoro::Task<CategoryAndBrand> categoryAndBrand(MarvuConnector& connector, const 
     try {
         const auto brandId = marvu_catalog::integerMember(map, "brand");
         if (brandId && *brandId >= 1) {
-            auto fetching = connector.fetchBrands();
+            auto fetching = catalog.fetchBrands();
             const QList<Json> brands = co_await fetching;
             for (const Json& brand : brands) {
                 if (marvu_catalog::integerMember(brand, "id") == brandId) {
@@ -89,14 +88,14 @@ matchRemoteSku(Json map, std::optional<StoreConnection> store, RemoteSkuContext 
     }
     CategoryAndBrand names;
     if (store) {
-        std::unique_ptr<MarvuConnector> connector;
+        std::optional<MarvuCatalogClient> catalog;
         try {
-            connector = MarvuConnector::fromStore(*store);
+            catalog.emplace(MarvuSession::fromStore(*store));
         } catch (...) {
-            connector.reset();
+            catalog.reset();
         }
-        if (connector) {
-            auto looking = categoryAndBrand(*connector, map);
+        if (catalog) {
+            auto looking = categoryAndBrand(*catalog, map);
             names = co_await looking;
         }
     }
@@ -135,7 +134,7 @@ matchRemoteSku(Json map, std::optional<StoreConnection> store, RemoteSkuContext 
         .description = text(map, "short_description"),
         .price = decimalOr(priceText, 1),
         .msrp = decimalOr(msrpText, 1),
-        .weight = context.weightUnit == QLatin1String("kg") ? ounces * kKgPerOunce : ounces / 16,
+        .weight = convertWeight(ounces, WeightUnit::oz, productWeightUnit(context.weightUnit)),
         .weightUnit = context.weightUnit,
         .category = names.category,
         .brand = names.brand,

@@ -3,9 +3,9 @@
 #include "core/AppError.h"
 #include "core/LogCategories.h"
 #include "core/Scheduler.h"
+#include "core/WeightUnit.h"
 #include "core/platform/SerialBackend.h"
 #include "services/SettingsService.h"
-#include "services/WeightUnits.h"
 
 #include <array>
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QStyle>
 #include <QWidget>
 
 static void registerThemeResources() {
@@ -67,6 +68,43 @@ QFrame#productRow { background: transparent; border-radius: 8px; }
 QFrame#productRow:hover { background: #F5F7FA; }
 QFrame#productRow[selected="true"] { background: #E3F2FD; }
 QLabel#productRowTitle { font-size: 15px; font-weight: 600; }
+QLabel[role="pageTitle"] { font-size: 22px; font-weight: 800; }
+QLabel[role="strong"] { font-weight: 600; }
+QLabel[role="bold"] { font-weight: 700; }
+QLabel[role="separator"] { color: #BDBDBD; }
+QLabel[role="infoLabel"] { color: #6C757D; }
+QLabel[role="infoValue"] { color: #2C3E50; font-weight: 600; }
+QLabel#editWeightLine { font-size: 16px; font-weight: 600; }
+QFrame#wsHeaderCard { background: rgba(255, 255, 255, 235); border-radius: 12px; }
+QLabel#wsWorkflow {
+  background: #FFF8E1; border: 1px solid #FFC107; border-radius: 6px; padding: 6px 10px;
+  color: #795548;
+}
+QFrame#skuConflictBox { background: #FFF8E1; border: 1px solid #FFC107; border-radius: 8px; }
+QFrame#wsSubmitAlert { border-radius: 8px; }
+QFrame#wsSubmitAlert[tone="success"] { background: #E8F5E9; border: 1px solid #4CAF50; }
+QFrame#wsSubmitAlert[tone="success"] QLabel { color: #1B5E20; }
+QFrame#wsSubmitAlert[tone="error"] { background: #FFEBEE; border: 1px solid #F44336; }
+QFrame#wsSubmitAlert[tone="error"] QLabel { color: #B71C1C; }
+QFrame#wsGalleryTile { background: white; border: 1px solid #E0E0E0; border-radius: 10px; }
+QWidget#wsRecBadge { background: rgba(244, 67, 54, 235); border-radius: 12px; }
+QWidget#wsRecBadge QLabel {
+  color: white; font-weight: 700; font-size: 12px; background: transparent;
+}
+QWidget#wsRecBadge QLabel#wsRecDot { background: white; border-radius: 4px; }
+QPushButton#videoToggle { background: #2196F3; border: none; border-radius: 22px; }
+QPushButton#videoToggle:hover { background: #1E88E5; }
+QCheckBox[role="mediaCheck"] { font-size: 12px; color: #2C3E50; }
+QLabel#mediaCheckStar { color: #F44336; font-weight: 700; }
+QListWidget#logList { background: #1E1B2E; border-radius: 10px; padding: 6px; border: none; }
+QScrollArea#railScroll, QScrollArea#railScroll > QWidget > QWidget { background: transparent; }
+QScrollArea#railScroll QScrollBar:vertical { width: 4px; background: transparent; }
+QScrollArea#railScroll QScrollBar::handle:vertical { background: #E0E0E0; border-radius: 2px; }
+QScrollArea#railScroll QScrollBar::add-line, QScrollArea#railScroll QScrollBar::sub-line {
+  height: 0;
+}
+QFrame#savedPathBanner { background: #E8F5E9; border: 1px solid #A5D6A7; border-radius: 10px; }
+QFrame#savedPathBanner QPushButton { color: #2E7D32; font-weight: 600; }
 )";
 
 } // namespace
@@ -112,6 +150,15 @@ void installWorkstationTheme(QApplication& app) {
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);
     app.setStyleSheet(theme.styleSheet);
+}
+
+void restyle(QWidget* widget) {
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        child->style()->unpolish(child);
+        child->style()->polish(child);
+    }
 }
 
 void setTextColour(QWidget* widget, const QColor& colour, bool bold) {

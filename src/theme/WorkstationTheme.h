@@ -39,6 +39,10 @@ void installWorkstationTheme(QApplication& app);
 // Makes the bundled fonts and icons readable (":/fonts", ":/icons"); once is enough.
 void ensureThemeResources();
 
+// Applies the style sheet again to a widget and its children after a property the sheet
+// selects on (a "tone", "selected") changed.
+void restyle(QWidget* widget);
+
 // Gives a widget's text a colour (and weight) of its own. Views that follow a live source call
 // it on every change, so an unchanged style is not set again (each set restyles the widget).
 void setTextColour(QWidget* widget, const QColor& colour, bool bold = false);

@@ -64,17 +64,18 @@ protected:
 
 TEST_F(Marvu, SignInChecksTheSellersRoles) {
     auto c = connector();
-    EXPECT_EQ(await(c.login("seller@shop.example", "pa55word!")),
+    EXPECT_EQ(await(c.session().login("seller@shop.example", "pa55word!")),
               QString::fromStdString(FakeMarketplace::tokenFor("seller@shop.example")));
     const auto request = market.requestsTo("POST", "/wp-json/api/flutter_user/").back();
     EXPECT_EQ(request.query.find("insecure")->second, "cool");
     EXPECT_EQ(request.body, R"({"username":"seller@shop.example","password":"pa55word!"})");
 
     market.setCapabilities(std::vector<std::string>{"customer", "read"});
-    EXPECT_EQ(failureOf(c.login("seller@shop.example", "pa55word!")), "not_vendor");
+    EXPECT_EQ(failureOf(c.session().login("seller@shop.example", "pa55word!")), "not_vendor");
     market.setCapabilities(std::vector<std::string>{"wcfm_vendor"});
-    EXPECT_NO_THROW(await(c.login("seller@shop.example", "pa55word!")));
-    EXPECT_EQ(failureOf(c.login("seller@shop.example", "wrong")), "Invalid username or password");
+    EXPECT_NO_THROW(await(c.session().login("seller@shop.example", "pa55word!")));
+    EXPECT_EQ(failureOf(c.session().login("seller@shop.example", "wrong")),
+              "Invalid username or password");
 
     const std::pair<Fault, QString> answers[] = {
         {{200, R"({"cookie":"c1"})"}, "succeeded"}, // no status, no user: accepted
@@ -86,7 +87,8 @@ TEST_F(Marvu, SignInChecksTheSellersRoles) {
     };
     for (const auto& [fault, expected] : answers) {
         market.fault("POST /wp-json/api/flutter_user/generate_auth_cookie/", fault);
-        EXPECT_EQ(failureOf(c.login("seller@shop.example", "pa55word!")), expected) << fault.body;
+        EXPECT_EQ(failureOf(c.session().login("seller@shop.example", "pa55word!")), expected)
+            << fault.body;
     }
 }
 
@@ -107,7 +109,7 @@ TEST_F(Marvu, TheProductBodyMemberByMember) {
                                  media("m2", "tryon", "", "https://cdn/1.jpg"),
                                  media("m3", "photo", dir.filePath("gone.jpg")),
                                  media("m4", "video", "", "https://cdn/v.mp4")};
-    const Json body = await(c._buildProductBody(p, sent));
+    const Json body = await(c.buildProductBody(p, sent));
     EXPECT_EQ(
         body.dump(),
         R"({"name":"Denim jacket","weight":"32.00","regular_price":"20.00",)"
@@ -141,7 +143,7 @@ TEST_F(Marvu, TheProductBodyMemberByMember) {
         q.price = k.price;
         q.msrp = k.msrp;
         q.stock = k.stock;
-        const Json b = await(c._buildProductBody(q, {}));
+        const Json b = await(c.buildProductBody(q, {}));
         EXPECT_EQ(b["weight"], k.ounces) << k.unit;
         EXPECT_EQ(b["regular_price"], k.regular) << k.price << "/" << k.msrp;
         EXPECT_EQ(b["sale_price"], k.sale) << k.price << "/" << k.msrp;
@@ -153,7 +155,7 @@ TEST_F(Marvu, TheProductBodyMemberByMember) {
     // Case is ignored only in the second pass; an unknown brand is created.
     p.category = "JACKETS";
     p.brand = "Acme";
-    const Json second = await(c._buildProductBody(p, {}));
+    const Json second = await(c.buildProductBody(p, {}));
     EXPECT_EQ(second["categories"], Json::array({3}));
     EXPECT_EQ(second["brand"], market.brands().back()["id"]);
     EXPECT_EQ(market.brands().back()["name"], "Acme");
@@ -219,17 +221,17 @@ TEST_F(Marvu, MalformedAnswersGiveTheDocumentedResults) {
         const PublishResult r = await(c.createProduct(product(), {}));
         EXPECT_EQ(r.success ? QString("succeeded") : *r.error, k.createError)
             << k.fault.body.substr(0, 40);
-        EXPECT_FALSE(await(c.fetchProductBySku("SKU-1")).has_value());
+        EXPECT_FALSE(await(c.catalog().fetchProductBySku("SKU-1")).has_value());
     }
 
     // Look-ups: answers below 500 are read, everything else is "none".
     market.addProduct("SKU-9", {{"name", "Known"}});
     auto c = connector();
-    EXPECT_EQ((*await(c.fetchProductBySku("SKU-9")))["name"], "Known");
+    EXPECT_EQ((*await(c.catalog().fetchProductBySku("SKU-9")))["name"], "Known");
     for (const Fault& f : {Fault{500, R"({"message":"down"})"}, Fault{200, "<html/>", "text/html"},
                            Fault{200, "[]"}, Fault{404, R"({"name":"x"})"}}) {
         market.fault("GET /wp-json/marvu/v1/products/by-sku", f);
-        EXPECT_FALSE(await(c.fetchProductBySku("SKU-9")).has_value()) << f.body;
+        EXPECT_FALSE(await(c.catalog().fetchProductBySku("SKU-9")).has_value()) << f.body;
     }
 
     // A connection reset, and a network that is down altogether.
@@ -237,16 +239,16 @@ TEST_F(Marvu, MalformedAnswersGiveTheDocumentedResults) {
                          "p", std::nullopt);
     EXPECT_FALSE(await(reset.createProduct(product(), {})).success);
     EXPECT_FALSE(await(reset.testConnection()));
-    EXPECT_EQ(failureOf(reset.login("u", "p")).left(6), "other:");
-    EXPECT_EQ(await(reset.nextAvailableSkuRemote(" SKU-1 ")), "SKU-1-1");
+    EXPECT_EQ(failureOf(reset.session().login("u", "p")).left(6), "other:");
+    EXPECT_EQ(await(reset.catalog().nextAvailableSkuRemote(" SKU-1 ")), "SKU-1-1");
 }
 
 TEST_F(Marvu, ASkuSeriesAndTheConnectionTest) {
     market.addProduct("SKU-1-1", {{"name", "taken"}});
     market.addProduct("SKU-1-2", {{"name", "taken"}});
     auto c = connector();
-    EXPECT_EQ(await(c.nextAvailableSkuRemote("SKU-1")), "SKU-1-3");
-    EXPECT_EQ(await(c.nextAvailableSkuRemote("  ")), "  ");
+    EXPECT_EQ(await(c.catalog().nextAvailableSkuRemote("SKU-1")), "SKU-1-3");
+    EXPECT_EQ(await(c.catalog().nextAvailableSkuRemote("  ")), "  ");
     EXPECT_TRUE(await(c.testConnection()));
     EXPECT_FALSE(await(connector(QString("stale-token")).testConnection()));
     MarvuConnector stranger(market.baseUrl(), "seller@shop.example", "wrong", std::nullopt);
@@ -257,7 +259,7 @@ TEST_F(Marvu, CatalogueNamesAreDecoded) {
     market.colors = R"([{"name":"Black &amp; White"},{"name":""},{"id":3},"x"])"_json;
     market.sizes = R"({"not":"a list"})"_json;
     auto c = connector();
-    EXPECT_EQ(await(c.fetchColorNames()), QStringList{"Black & White"});
-    EXPECT_TRUE(await(c.fetchSizeNames()).isEmpty());
-    EXPECT_EQ(MarvuConnector::decodeEntities("a &amp;lt; b &gt; c"), "a < b > c");
+    EXPECT_EQ(await(c.catalog().fetchColorNames()), QStringList{"Black & White"});
+    EXPECT_TRUE(await(c.catalog().fetchSizeNames()).isEmpty());
+    EXPECT_EQ(MarvuCatalogClient::decodeEntities("a &amp;lt; b &gt; c"), "a < b > c");
 }

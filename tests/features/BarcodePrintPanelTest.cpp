@@ -1,8 +1,8 @@
 #include "features/barcode/BarcodePrintPanel.h"
 
+#include "controllers/barcode/BarcodePrintController.h"
 #include "core/ExportDirectory.h"
 #include "features/barcode/BarcodePreviewCard.h"
-#include "features/barcode/BarcodePrintController.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
 #include "support/Await.h"

@@ -1,5 +1,5 @@
+#include "controllers/devices/CameraSettingsController.h"
 #include "core/PreferenceStore.h"
-#include "features/devices/CameraSettingsController.h"
 #include "features/devices/CameraSettingsPanel.h"
 #include "providers/CameraProviders.h"
 #include "providers/Registry.h"

@@ -1,5 +1,5 @@
-#include "features/workstation/widgets/CameraPanelController.h"
-#include "features/workstation/widgets/VideoPanelController.h"
+#include "controllers/capture/CameraPanelController.h"
+#include "controllers/capture/VideoPanelController.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedCameras.h"

@@ -1,8 +1,8 @@
 #include "features/auth/LoginScreen.h"
 
+#include "controllers/auth/LoginController.h"
 #include "core/AppConfig.h"
 #include "core/LocalPrefs.h"
-#include "features/auth/LoginController.h"
 #include "features/shell/AppShell.h"
 #include "providers/AuthProviders.h"
 #include "providers/DatabaseProviders.h"

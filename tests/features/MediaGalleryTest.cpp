@@ -1,9 +1,9 @@
 #include "features/workstation/widgets/MediaGallery.h"
 
 #include "core/VideoPoster.h"
+#include "features/shared/MediaThumbnail.h"
 #include "features/workstation/widgets/CameraPreviewBox.h"
 #include "features/workstation/widgets/InlineVideoPlayer.h"
-#include "features/workstation/widgets/MediaThumbnail.h"
 #include "support/Await.h"
 #include "support/RecordingLauncher.h"
 #include "support/TestClip.h"

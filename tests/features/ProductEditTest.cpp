@@ -1,5 +1,5 @@
+#include "controllers/products/ProductEditController.h"
 #include "core/HttpClient.h"
-#include "features/products/ProductEditController.h"
 #include "features/products/ProductEditScreen.h"
 #include "providers/CloudProviders.h"
 #include "providers/DatabaseProviders.h"

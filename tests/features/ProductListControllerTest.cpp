@@ -1,4 +1,4 @@
-#include "features/products/ProductListController.h"
+#include "controllers/products/ProductListController.h"
 
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"

@@ -5,6 +5,7 @@
 #include "core/Router.h"
 #include "features/products/widgets/ProductRow.h"
 #include "providers/DatabaseProviders.h"
+#include "providers/PublishProviders.h"
 #include "providers/RouterProvider.h"
 #include "providers/SettingsProviders.h"
 #include "support/Await.h"
@@ -292,10 +293,14 @@ TEST(ProductListResult, TheResultListsTheFirstEightFailuresInWords) {
 TEST_F(ProductListScreenTest, ABatchThatFailsAsAWholeClosesItsProgressAndSaysSoInRed) {
     addStore();
     addProducts(2, true);
-    ProductListController failing(registry,
-                                  [](const StoreConnection&) -> std::unique_ptr<StoreConnector> {
-                                      throw AppError(QStringLiteral("store_not_found"));
-                                  });
+    registry.overrideWith(
+        catalogServiceProvider, [this](Ref&) -> QCoro::Task<std::shared_ptr<CatalogService>> {
+            co_return std::make_shared<CatalogService>(
+                database.db(), [](const StoreConnection&) -> std::unique_ptr<StoreConnector> {
+                    throw AppError(QStringLiteral("store_not_found"));
+                });
+        });
+    ProductListController failing(registry);
     int results = 0;
     failing.setDialogs({.choosePublish = [](int, QList<StoreConnection> stores)
                             -> QCoro::Task<std::optional<BatchPublishChoice>> {

@@ -1,7 +1,7 @@
 #include "features/devices/ScaleDevicePanel.h"
 
+#include "controllers/devices/ScaleDeviceController.h"
 #include "core/PreferenceStore.h"
-#include "features/devices/ScaleDeviceController.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
 #include "providers/ScaleProviders.h"

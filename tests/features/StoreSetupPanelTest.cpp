@@ -1,7 +1,7 @@
 #include "features/stores/StoreSetupPanel.h"
 
+#include "controllers/stores/StoreSetupController.h"
 #include "core/AppConfig.h"
-#include "features/stores/StoreSetupController.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
 #include "support/Await.h"

@@ -1,11 +1,11 @@
 #include "features/update/UpdateDialog.h"
 
+#include "controllers/update/AboutController.h"
+#include "controllers/update/UpdateDialogController.h"
 #include "core/AppConfig.h"
 #include "core/LocalPrefs.h"
 #include "core/platform/PlatformName.h"
-#include "features/update/AboutController.h"
 #include "features/update/AboutPanel.h"
-#include "features/update/UpdateDialogController.h"
 #include "providers/LauncherProviders.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"

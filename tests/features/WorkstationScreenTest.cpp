@@ -1,8 +1,8 @@
 #include "features/workstation/WorkstationScreen.h"
 
+#include "controllers/workstation/WorkstationController.h"
 #include "core/HttpClient.h"
 #include "core/LocalPrefs.h"
-#include "features/workstation/WorkstationController.h"
 #include "features/workstation/widgets/AttrDropdown.h"
 #include "features/workstation/widgets/CameraPanel.h"
 #include "features/workstation/widgets/ProductFormCard.h"
@@ -17,6 +17,7 @@
 #include "services/AppLogService.h"
 #include "services/ScaleService.h"
 #include "support/Await.h"
+#include "support/CatalogWrites.h"
 #include "support/FakeCloud.h"
 #include "support/FakeMarketplace.h"
 #include "support/FakeSerialBackend.h"
@@ -265,8 +266,16 @@ TEST_F(Workstation, PublishingToTheMarketplaceShowsProgressAndRecordsTheListing)
     fillProduct("MK-1", "Marketplace lamp");
     choose("storeChoice", "Market (MARVU)");
     EXPECT_EQ(ws().storeConnectionId(), "marvu-1");
+    CatalogWrites writes(database.path());
     submit();
 
+    // Saved once, the outcome recorded once: the row and its media list are written once
+    // each, then only the listing's outcome and the uploaded photo's address.
+    EXPECT_EQ(writes.count("products", "INSERT"), 1);
+    EXPECT_EQ(writes.count("products", "UPDATE"), 1);
+    EXPECT_EQ(writes.count("media", "INSERT"), 1);
+    EXPECT_EQ(writes.count("media", "UPDATE"), 1);
+    EXPECT_EQ(writes.count("media", "DELETE"), 0);
     EXPECT_EQ(bar, (QList<std::optional<int>>{50, 100, 250, 850, 900, 1000}));
     EXPECT_EQ(texts.first(), "Publishing…");
     EXPECT_TRUE(pointerBlocked);

@@ -1,6 +1,6 @@
 #include "features/auth/LoginScreen.h"
 
-#include "features/auth/LoginController.h"
+#include "controllers/auth/LoginController.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"

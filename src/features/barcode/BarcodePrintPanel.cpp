@@ -1,7 +1,7 @@
 #include "features/barcode/BarcodePrintPanel.h"
 
+#include "controllers/barcode/BarcodePrintController.h"
 #include "features/barcode/BarcodePreviewCard.h"
-#include "features/barcode/BarcodePrintController.h"
 #include "features/barcode/SavedPathBanner.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
@@ -36,7 +36,7 @@ QPushButton* toneButton(const char* tone, const char* name) {
 
 QLabel* boldLabel() {
     auto* label = new QLabel();
-    label->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    label->setProperty("role", "bold");
     return label;
 }
 

@@ -21,7 +21,6 @@ QPushButton* textButton(const QString& text, const char* icon, const char* name)
     button->setObjectName(QLatin1String(name));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: #2E7D32; font-weight: 600; }"));
     return button;
 }
 
@@ -30,13 +29,11 @@ QPushButton* textButton(const QString& text, const char* icon, const char* name)
 SavedPathBanner::SavedPathBanner(const Texts& texts, QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("savedPathBanner"));
-    setStyleSheet(QStringLiteral("QFrame#savedPathBanner { background: #E8F5E9; border: 1px "
-                                 "solid #A5D6A7; border-radius: 10px; }"));
     auto* check = new QLabel();
     check->setPixmap(iconPixmap(QStringLiteral("check_circle"), colors::success, 22,
                                 qApp->devicePixelRatio(), true));
     auto* title = new QLabel(texts.title);
-    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    title->setProperty("role", "bold");
     auto* path = new QLabel(texts.path);
     path->setObjectName(QStringLiteral("savedPath"));
     path->setTextFormat(Qt::PlainText);

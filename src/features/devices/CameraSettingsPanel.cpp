@@ -1,8 +1,8 @@
 #include "features/devices/CameraSettingsPanel.h"
 
+#include "controllers/devices/CameraSettingsController.h"
 #include "core/CameraLabels.h"
 #include "core/MediaPreset.h"
-#include "features/devices/CameraSettingsController.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
@@ -30,13 +30,13 @@ const QColor kDark(0x2C, 0x3E, 0x50);
 QLabel* infoLabel() {
     auto* label = new QLabel();
     label->setFixedWidth(88);
-    label->setStyleSheet(QStringLiteral("color: #6C757D;"));
+    label->setProperty("role", "infoLabel");
     return label;
 }
 
 QLabel* infoValue() {
     auto* label = new QLabel();
-    label->setStyleSheet(QStringLiteral("color: #2C3E50; font-weight: 600;"));
+    label->setProperty("role", "infoValue");
     label->setWordWrap(true);
     return label;
 }

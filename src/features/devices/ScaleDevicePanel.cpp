@@ -1,6 +1,6 @@
 #include "features/devices/ScaleDevicePanel.h"
 
-#include "features/devices/ScaleDeviceController.h"
+#include "controllers/devices/ScaleDeviceController.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"

@@ -2,7 +2,7 @@
 
 #include "core/DecimalText.h"
 #include "features/products/widgets/ProductThumb.h"
-#include "features/workstation/widgets/MediaFilePicker.h"
+#include "features/shared/MediaFilePicker.h"
 #include "providers/DatabaseProviders.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
@@ -101,7 +101,7 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
 
     auto* appBar = new QHBoxLayout();
     _title->setObjectName(QStringLiteral("editTitle"));
-    _title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800;"));
+    _title->setProperty("role", "pageTitle");
     appBar->addWidget(_title);
     appBar->addStretch(1);
     appBar->addWidget(_spinner);
@@ -201,7 +201,6 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
     column->addLayout(grid);
 
     _weightLine->setObjectName(QStringLiteral("editWeightLine"));
-    _weightLine->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
     column->addWidget(_weightLine);
 
     // The page's scale.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/products/ProductEditController.h"
+#include "controllers/products/ProductEditController.h"
 
 #include <QList>
 #include <QWidget>

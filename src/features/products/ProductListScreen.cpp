@@ -53,7 +53,7 @@ QString dataSize(qint64 bytes) {
 ProductListScreen::ProductListScreen(Registry& registry, QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
-    , _controller(new ProductListController(registry, buildConnector, this))
+    , _controller(new ProductListController(registry, this))
     , _title(new QLabel())
     , _selectedCount(makeToneButton("text", QStringLiteral("productsSelectedCount")))
     , _publishSelected(makeIconButton(QStringLiteral("cloud_upload"), colors::primary,
@@ -88,20 +88,36 @@ ProductListScreen::ProductListScreen(Registry& registry, QWidget* parent)
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(20, 14, 20, 12);
     column->setSpacing(10);
+    column->addLayout(_buildAppBar());
+    column->addLayout(_buildFilters());
+    column->addWidget(_buildSelectionRow());
+    column->addWidget(divider());
+    column->addWidget(_buildBody(), 1);
+    column->addWidget(_buildPageBar());
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(12, 12, 12, 12);
+    outer->addWidget(card);
+    _connectActions();
+    _followController();
+    _relabel();
+    // The first reload runs once the page is on screen.
+    QTimer::singleShot(0, this, [this] { startTask(this, _registry, _controller->reload()); });
+}
 
-    // The app bar.
+QHBoxLayout* ProductListScreen::_buildAppBar() {
     auto* appBar = new QHBoxLayout();
     _title->setObjectName(QStringLiteral("productsTitle"));
-    _title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800;"));
+    _title->setProperty("role", "pageTitle");
     appBar->addWidget(_title);
     appBar->addStretch(1);
     for (QWidget* action : std::initializer_list<QWidget*>{
              _selectedCount, _publishSelected, _exportSelected, _exportAll, _newProduct}) {
         appBar->addWidget(action);
     }
-    column->addLayout(appBar);
+    return appBar;
+}
 
-    // Search and date filter.
+QHBoxLayout* ProductListScreen::_buildFilters() {
     auto* filters = new QHBoxLayout();
     filters->setSpacing(12);
     _search->setObjectName(QStringLiteral("productsSearch"));
@@ -130,9 +146,10 @@ ProductListScreen::ProductListScreen(Registry& registry, QWidget* parent)
                   _controller->setDateFilter(DateFilter(_date->itemData(index).toInt())));
     });
     filters->addWidget(_date);
-    column->addLayout(filters);
+    return filters;
+}
 
-    // The selection row.
+QWidget* ProductListScreen::_buildSelectionRow() {
     auto* selection = new QHBoxLayout(_selectionRow);
     selection->setContentsMargins(8, 0, 0, 0);
     _selectAll->setObjectName(QStringLiteral("productsSelectAll"));
@@ -148,10 +165,11 @@ ProductListScreen::ProductListScreen(Registry& registry, QWidget* parent)
     selection->addStretch(1);
     selection->addWidget(_publishSelectedText);
     selection->addWidget(_exportSelectedText);
-    column->addWidget(_selectionRow);
-    column->addWidget(divider());
+    return _selectionRow;
+}
 
-    // The list: spinner, the empty text or the rows.
+QWidget* ProductListScreen::_buildBody() {
+    // The spinner, the empty text or the rows.
     auto* spinnerPage = new QWidget();
     auto* spinnerLayout = new QVBoxLayout(spinnerPage);
     auto* spinner = new Spinner(36, 3.5);
@@ -168,9 +186,10 @@ ProductListScreen::ProductListScreen(Registry& registry, QWidget* parent)
     scroll->setObjectName(QStringLiteral("productsRows"));
     _rowsHost->setAttribute(Qt::WA_TranslucentBackground);
     _body->addWidget(scroll);
-    column->addWidget(_body, 1);
+    return _body;
+}
 
-    // The page bar.
+QWidget* ProductListScreen::_buildPageBar() {
     auto* pages = new QHBoxLayout(_pageBar);
     pages->setContentsMargins(0, 0, 0, 0);
     pages->addStretch(1);
@@ -182,13 +201,10 @@ ProductListScreen::ProductListScreen(Registry& registry, QWidget* parent)
             [this] { startTask(this, _registry, _controller->goToPage(_controller->page() - 1)); });
     connect(_next, &QToolButton::clicked, this,
             [this] { startTask(this, _registry, _controller->goToPage(_controller->page() + 1)); });
-    column->addWidget(_pageBar);
+    return _pageBar;
+}
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(12, 12, 12, 12);
-    outer->addWidget(card);
-
-    // The actions.
+void ProductListScreen::_connectActions() {
     connect(_selectedCount, &QPushButton::clicked, _controller,
             &ProductListController::clearSelection);
     const auto publish = [this] { startTask(this, _registry, _controller->batchPublish()); };
@@ -203,36 +219,36 @@ ProductListScreen::ProductListScreen(Registry& registry, QWidget* parent)
             [this] { startTask(this, _registry, _controller->exportAllFiltered()); });
     connect(_newProduct, &QToolButton::clicked, this,
             [this] { _registry.read(routerProvider)->go(QStringLiteral("/")); });
+}
 
+void ProductListScreen::_followController() {
     connect(_controller, &ProductListController::changed, this, &ProductListScreen::_redraw);
     connect(_controller, &ProductListController::notice, this,
             [this](const QString& text, bool isError) { showSnackBar(this, text, isError); });
     connect(_controller, &ProductListController::batchProgressChanged, this,
             &ProductListScreen::_followBatch);
     connect(_controller, &ProductListController::exportProgress, this,
-            [this](const ExportProgress& progress) {
-                if (!_exportPopup) {
-                    return;
-                }
-                const L10n l10n = _registry.read(l10nProvider);
-                _exportPopup->setProgress(
-                    l10n.t(QStringLiteral("products.export_running"),
-                           {{QStringLiteral("files"), QString::number(progress.files)},
-                            {QStringLiteral("total"), QString::number(progress.totalFiles)},
-                            {QStringLiteral("size"), dataSize(progress.bytes)},
-                            {QStringLiteral("total_size"), dataSize(progress.totalBytes)}}),
-                    QString(),
-                    progress.totalBytes > 0 ? double(progress.bytes) / double(progress.totalBytes)
-                                            : 0.0);
-            });
+            &ProductListScreen::_showExportProgress);
     connect(&_registry, &Registry::changed, this, [this](const QString& key) {
         if (key == l10nProvider.key) {
             _relabel();
         }
     });
-    _relabel();
-    // The first reload runs once the page is on screen.
-    QTimer::singleShot(0, this, [this] { startTask(this, _registry, _controller->reload()); });
+}
+
+void ProductListScreen::_showExportProgress(const ExportProgress& progress) {
+    if (!_exportPopup) {
+        return;
+    }
+    const L10n l10n = _registry.read(l10nProvider);
+    _exportPopup->setProgress(
+        l10n.t(QStringLiteral("products.export_running"),
+               {{QStringLiteral("files"), QString::number(progress.files)},
+                {QStringLiteral("total"), QString::number(progress.totalFiles)},
+                {QStringLiteral("size"), dataSize(progress.bytes)},
+                {QStringLiteral("total_size"), dataSize(progress.totalBytes)}}),
+        QString(),
+        progress.totalBytes > 0 ? double(progress.bytes) / double(progress.totalBytes) : 0.0);
 }
 
 ProductListScreen::~ProductListScreen() {

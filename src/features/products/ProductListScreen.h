@@ -1,12 +1,13 @@
 #pragma once
 
-#include "features/products/ProductListController.h"
+#include "controllers/products/ProductListController.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +41,14 @@ public:
     QList<QWidget*> rows() const;
 
 private:
+    QHBoxLayout* _buildAppBar();
+    QHBoxLayout* _buildFilters();
+    QWidget* _buildSelectionRow();
+    QWidget* _buildBody();
+    QWidget* _buildPageBar();
+    void _connectActions();
+    void _followController();
+    void _showExportProgress(const ExportProgress& progress);
     void _relabel();
     void _redraw();
     void _rebuildRows();

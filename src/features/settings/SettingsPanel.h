@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/settings/SettingsController.h"
+#include "controllers/settings/SettingsController.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -83,11 +83,7 @@ AppShell::AppShell(Registry& registry, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                       "QScrollBar:vertical { width: 4px; background: transparent; }"
-                       "QScrollBar::handle:vertical { background: #E0E0E0; border-radius: 2px; }"
-                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+    scroll->setObjectName(QStringLiteral("railScroll"));
     auto* railLayout = new QVBoxLayout(rail);
     railLayout->setContentsMargins(0, 0, 0, 0);
     railLayout->addWidget(scroll);

@@ -1,6 +1,6 @@
 #include "features/stores/StoreSetupPanel.h"
 
-#include "features/stores/StoreSetupController.h"
+#include "controllers/stores/StoreSetupController.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
@@ -54,7 +54,7 @@ QLineEdit* field(const char* name) {
 StoreSetupPanel::StoreSetupPanel(Registry& registry, QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
-    , _controller(new StoreSetupController(registry, buildConnector, this))
+    , _controller(new StoreSetupController(registry, this))
     , _list(new QWidget())
     , _divider(new QFrame())
     , _platforms(new QButtonGroup(this))
@@ -185,7 +185,7 @@ void StoreSetupPanel::_showStores() {
         auto* title = new QLabel(store.label);
         title->setObjectName(QStringLiteral("storeLabel"));
         title->setTextFormat(Qt::PlainText);
-        title->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        title->setProperty("role", "strong");
         auto* subtitle =
             new QLabel(displayNameOf(store.platform) + QStringLiteral(" · ") + store.baseUrl);
         subtitle->setTextFormat(Qt::PlainText);

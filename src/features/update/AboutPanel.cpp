@@ -1,7 +1,7 @@
 #include "features/update/AboutPanel.h"
 
+#include "controllers/update/AboutController.h"
 #include "core/AppConfig.h"
-#include "features/update/AboutController.h"
 #include "features/update/UpdateDialog.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"

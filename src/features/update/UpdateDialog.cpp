@@ -1,6 +1,6 @@
 #include "features/update/UpdateDialog.h"
 
-#include "features/update/UpdateDialogController.h"
+#include "controllers/update/UpdateDialogController.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"

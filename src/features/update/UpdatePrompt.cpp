@@ -1,7 +1,7 @@
 #include "features/update/UpdatePrompt.h"
 
+#include "controllers/update/UpdateDialogController.h"
 #include "features/update/UpdateDialog.h"
-#include "features/update/UpdateDialogController.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "features/workstation/WorkstationScreen.h"
 
-#include "features/workstation/WorkstationController.h"
+#include "controllers/workstation/WorkstationController.h"
+#include "features/shared/MediaFilePicker.h"
 #include "features/workstation/widgets/CameraPanel.h"
 #include "features/workstation/widgets/LogPanel.h"
-#include "features/workstation/widgets/MediaFilePicker.h"
 #include "features/workstation/widgets/MediaGallery.h"
 #include "features/workstation/widgets/MediaPreview.h"
 #include "features/workstation/widgets/ProductFormCard.h"

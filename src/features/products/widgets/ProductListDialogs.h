@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/products/ProductListController.h"
+#include "controllers/products/ProductListController.h"
 
 class QWidget;
 

@@ -2,7 +2,7 @@
 
 #include "core/Background.h"
 #include "core/CoverPicture.h"
-#include "features/workstation/widgets/MediaThumbnail.h"
+#include "features/shared/MediaThumbnail.h"
 #include "theme/Icons.h"
 
 #include <QFileInfo>

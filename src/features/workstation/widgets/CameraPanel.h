@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/workstation/widgets/CameraPanelController.h"
+#include "controllers/capture/CameraPanelController.h"
 #include "features/workstation/widgets/CapturePanel.h"
 
 namespace tessivane {

@@ -1,7 +1,7 @@
 #include "features/workstation/widgets/CapturePanel.h"
 
+#include "controllers/capture/CapturePanelController.h"
 #include "features/workstation/widgets/CameraPreviewBox.h"
-#include "features/workstation/widgets/CapturePanelController.h"
 #include "theme/Icons.h"
 #include "theme/WsPanel.h"
 

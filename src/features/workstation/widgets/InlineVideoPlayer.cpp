@@ -106,13 +106,11 @@ InlineVideoPlayer::InlineVideoPlayer(QString path, QWidget* parent)
     _surface->setParent(this);
     _errorLabel->setAlignment(Qt::AlignCenter);
     _errorLabel->setWordWrap(true);
-    _errorLabel->setStyleSheet(QStringLiteral("color: #F44336;"));
+    _errorLabel->setProperty("role", "error");
     _toggle->setFixedSize(44, 44);
     _toggle->setIconSize(QSize(24, 24));
     _toggle->setCursor(Qt::PointingHandCursor);
-    _toggle->setStyleSheet(QStringLiteral("QPushButton { background: #2196F3; border: none;"
-                                          " border-radius: 22px; }"
-                                          "QPushButton:hover { background: #1E88E5; }"));
+    _toggle->setObjectName(QStringLiteral("videoToggle"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);

@@ -41,8 +41,6 @@ LogPanel::LogPanel(Registry& registry, QWidget* parent)
     , _clear(new QPushButton())
     , _exportButton(new QPushButton()) {
     _list->setObjectName(QStringLiteral("logList"));
-    _list->setStyleSheet(QStringLiteral(
-        "QListWidget { background: #1E1B2E; border-radius: 10px; padding: 6px; border: none; }"));
     QFont mono(QStringLiteral("Consolas"));
     mono.setStyleHint(QFont::Monospace);
     mono.setFamilies({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),

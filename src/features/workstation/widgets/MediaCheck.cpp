@@ -13,8 +13,7 @@ MediaCheck::MediaCheck(bool changeable, bool required, QWidget* parent)
     , _star(new QLabel(QStringLiteral("*"))) {
     _box->setEnabled(changeable);
     _box->setProperty("role", "mediaCheck");
-    _box->setStyleSheet(QStringLiteral("QCheckBox { font-size: 12px; color: #2C3E50; }"));
-    _star->setStyleSheet(QStringLiteral("color: #F44336; font-weight: 700;"));
+    _star->setObjectName(QStringLiteral("mediaCheckStar"));
     _star->setVisible(required);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

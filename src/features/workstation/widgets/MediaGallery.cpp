@@ -2,8 +2,8 @@
 
 #include "core/ExportDirectory.h"
 #include "core/FormatApiError.h"
+#include "features/shared/MediaThumbnail.h"
 #include "features/workstation/widgets/MediaPreview.h"
-#include "features/workstation/widgets/MediaThumbnail.h"
 #include "theme/CardShadow.h"
 #include "theme/FlowLayout.h"
 #include "theme/Icons.h"
@@ -141,8 +141,6 @@ void MediaGallery::_rebuild() {
     for (const LocalMedia& medium : std::as_const(_items)) {
         auto* tile = new QFrame();
         tile->setObjectName(QStringLiteral("wsGalleryTile"));
-        tile->setStyleSheet(QStringLiteral("QFrame#wsGalleryTile { background: white;"
-                                           " border: 1px solid #E0E0E0; border-radius: 10px; }"));
         applyCardShadow(tile, 10, 2, 24);
         auto* column = new QVBoxLayout(tile);
         column->setContentsMargins(6, 6, 6, 6);

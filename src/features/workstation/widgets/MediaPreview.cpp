@@ -1,8 +1,8 @@
 #include "features/workstation/widgets/MediaPreview.h"
 
 #include "core/platform/PlatformName.h"
+#include "features/shared/MediaThumbnail.h"
 #include "features/workstation/widgets/InlineVideoPlayer.h"
-#include "features/workstation/widgets/MediaThumbnail.h"
 #include "theme/Icons.h"
 #include "theme/WsPopup.h"
 

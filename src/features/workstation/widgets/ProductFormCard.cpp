@@ -1,7 +1,7 @@
 #include "features/workstation/widgets/ProductFormCard.h"
 
-#include "features/workstation/ProductOptionsController.h"
-#include "features/workstation/WorkstationController.h"
+#include "controllers/workstation/ProductOptionsController.h"
+#include "controllers/workstation/WorkstationController.h"
 #include "features/workstation/widgets/AttrDropdown.h"
 #include "features/workstation/widgets/FormGroup.h"
 #include "features/workstation/widgets/MediaCheck.h"
@@ -175,9 +175,6 @@ QWidget* ProductFormCard::_buildFields() {
 
     _conflictBox = new QFrame();
     _conflictBox->setObjectName(QStringLiteral("skuConflictBox"));
-    _conflictBox->setStyleSheet(
-        QStringLiteral("QFrame#skuConflictBox { background: #FFF8E1; border: 1px solid #FFC107; "
-                       "border-radius: 8px; }"));
     auto* conflict = new QVBoxLayout(_conflictBox);
     conflict->setContentsMargins(10, 8, 10, 8);
     _conflictPrompt = new QLabel();

@@ -1,5 +1,6 @@
 #include "features/workstation/widgets/ScalePanel.h"
 
+#include "core/WeightUnit.h"
 #include "features/devices/ScaleDevicePanel.h"
 #include "features/workstation/widgets/ScaleTiles.h"
 #include "providers/LogProviders.h"
@@ -7,7 +8,6 @@
 #include "providers/ScaleProviders.h"
 #include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
-#include "services/WeightUnits.h"
 #include "theme/ElidedLabel.h"
 #include "theme/StatusDot.h"
 #include "theme/WorkstationTheme.h"

@@ -1,6 +1,6 @@
 #include "features/workstation/widgets/ScaleTiles.h"
 
-#include "services/WeightUnits.h"
+#include "core/WeightUnit.h"
 #include "theme/WorkstationTheme.h"
 
 #include <QHBoxLayout>

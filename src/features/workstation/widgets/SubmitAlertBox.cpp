@@ -36,10 +36,7 @@ void SubmitAlertBox::setMessage(const QString& message, bool isError) {
     _icon->setPixmap(iconPixmap(isError ? QStringLiteral("error") : QStringLiteral("check_circle"),
                                 tone, 20, devicePixelRatioF()));
     setProperty("tone", isError ? "error" : "success");
-    setStyleSheet(QStringLiteral("QFrame#wsSubmitAlert { background: %1; border: 1px solid %2; "
-                                 "border-radius: 8px; } QLabel { color: %3; }")
-                      .arg(isError ? QStringLiteral("#FFEBEE") : QStringLiteral("#E8F5E9"),
-                           tone.name(), isError ? "#B71C1C" : "#1B5E20"));
+    restyle(this);
 }
 
 QString SubmitAlertBox::message() const {

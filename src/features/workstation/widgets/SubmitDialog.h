@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/workstation/WorkstationController.h"
+#include "controllers/workstation/WorkstationController.h"
 
 #include <QCoroTask>
 

@@ -19,10 +19,6 @@ VideoPanel::VideoPanel(VideoPanelController* controller, L10n l10n, QWidget* par
     // A red pill (#F44336 at 92 %) with a white dot and the seconds in bold white.
     _badge->setObjectName(QStringLiteral("wsRecBadge"));
     _badge->setAttribute(Qt::WA_StyledBackground);
-    _badge->setStyleSheet(QStringLiteral(
-        "QWidget#wsRecBadge { background: rgba(244, 67, 54, 235); border-radius: 12px; }"
-        "QLabel { color: white; font-weight: 700; font-size: 12px; background: transparent; }"
-        "QLabel#wsRecDot { background: white; border-radius: 4px; }"));
     auto* dot = new QLabel();
     dot->setObjectName(QStringLiteral("wsRecDot"));
     dot->setFixedSize(8, 8);

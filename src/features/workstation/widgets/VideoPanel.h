@@ -1,7 +1,7 @@
 #pragma once
 
+#include "controllers/capture/VideoPanelController.h"
 #include "features/workstation/widgets/CapturePanel.h"
-#include "features/workstation/widgets/VideoPanelController.h"
 
 class QLabel;
 

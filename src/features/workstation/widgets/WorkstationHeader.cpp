@@ -47,7 +47,7 @@ WorkstationHeader::WorkstationHeader(Registry& registry, QWidget* parent)
     setTextColour(_busy, colors::selected, true);
     _version->setProperty("role", "hint");
     auto* bar = new QLabel(QStringLiteral("|"));
-    bar->setStyleSheet(QStringLiteral("color: #BDBDBD;"));
+    bar->setProperty("role", "separator");
     _signOut->setProperty("tone", "text");
     _signOut->setCursor(Qt::PointingHandCursor);
 
@@ -75,15 +75,11 @@ WorkstationHeader::WorkstationHeader(Registry& registry, QWidget* parent)
 
     _workflow->setAlignment(Qt::AlignCenter);
     _workflow->setWordWrap(true);
-    _workflow->setStyleSheet(
-        QStringLiteral("QLabel { background: #FFF8E1; border: 1px solid #FFC107; "
-                       "border-radius: 6px; padding: 6px 10px; color: #795548; }"));
+    _workflow->setObjectName(QStringLiteral("wsWorkflow"));
 
     // A light card keeps the status readable on the page's gradient.
     auto* card = new QFrame();
     card->setObjectName(QStringLiteral("wsHeaderCard"));
-    card->setStyleSheet(QStringLiteral(
-        "QFrame#wsHeaderCard { background: rgba(255, 255, 255, 235); border-radius: 12px; }"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(6);

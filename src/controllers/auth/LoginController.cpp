@@ -1,0 +1,72 @@
+#include "controllers/auth/LoginController.h"
+
+#include "core/FormatApiError.h"
+#include "providers/AuthProviders.h"
+#include "providers/DeviceProviders.h"
+#include "providers/Registry.h"
+#include "providers/SettingsProviders.h"
+#include "providers/StartTask.h"
+
+#include <QPointer>
+
+namespace tessivane {
+
+LoginController::LoginController(Registry& registry, QObject* parent)
+    : QObject(parent)
+    , _registry(registry) {}
+
+void LoginController::toggleMode() {
+    _registerMode = !_registerMode;
+    emit changed();
+}
+
+void LoginController::_fail(const QString& message) {
+    _error = message;
+    emit changed();
+}
+
+QCoro::Task<> LoginController::submit(QString email, QString password, QString name) {
+    if (_busy) {
+        co_return;
+    }
+    const L10n l10n = _registry.read(l10nProvider);
+    const QString trimmedEmail = email.trimmed();
+    if (trimmedEmail.isEmpty() || password.isEmpty()) {
+        _fail(l10n.t(QStringLiteral("auth.email_password_required")));
+        co_return;
+    }
+    if (_registerMode && password.size() < AuthService::minPasswordLength) {
+        _fail(l10n.t(QStringLiteral("auth.password_min")));
+        co_return;
+    }
+    _busy = true;
+    _error.clear();
+    emit changed();
+
+    QPointer<LoginController> self(this);
+    Registry& registry = _registry;
+    const auto auth = registry.read(authServiceProvider);
+    try {
+        if (_registerMode) {
+            auto registering = auth->registerUser(trimmedEmail, password, name.trimmed());
+            co_await registering;
+        } else {
+            auto signingIn = auth->login(trimmedEmail, password);
+            co_await signingIn;
+        }
+        registry.invalidate(authUserProvider);
+        // The announcement outlives the sign-in page; it belongs to the registry.
+        startTask(&registry, registry,
+                  registry.read(deviceServiceProvider)->registerAnonymousBestEffort());
+    } catch (...) {
+        if (self) {
+            _error = formatApiError(std::current_exception(), l10n);
+        }
+    }
+    if (self) {
+        _busy = false;
+        emit changed();
+    }
+}
+
+} // namespace tessivane

@@ -1,0 +1,322 @@
+#include "controllers/products/ProductEditController.h"
+
+#include "core/Background.h"
+#include "core/FormatApiError.h"
+#include "core/MediaImport.h"
+#include "core/WeightUnit.h"
+#include "data/AppDatabase.h"
+#include "providers/AiProviders.h"
+#include "providers/DatabaseProviders.h"
+#include "providers/PublishProviders.h"
+#include "providers/Registry.h"
+#include "providers/ScaleProviders.h"
+#include "providers/SchedulerProviders.h"
+#include "providers/SettingsProviders.h"
+#include "providers/StartTask.h"
+#include "services/AiRecognition.h"
+#include "services/AiService.h"
+#include "services/CatalogService.h"
+#include "services/ScaleService.h"
+
+#include <QPointer>
+
+namespace tessivane {
+
+ProductEditController::ProductEditController(Registry& registry, std::optional<QString> routeId,
+                                             QObject* parent)
+    : QObject(parent)
+    , _registry(registry)
+    , _routeId(std::move(routeId))
+    , _draft(ProductDraft::blank(QStringLiteral("0")))
+    , _scale(std::make_shared<ScaleService>(registry.read(serialBackendProvider),
+                                            registry.read(schedulerProvider))) {
+    if (_routeId) {
+        _draft.id.clear();
+    }
+    _scale->setL10n(registry.read(l10nProvider));
+    connect(_scale.get(), &ScaleService::reading, this, &ProductEditController::_onReading);
+    // The scale reports every poll; the page only cares when the line opens or closes.
+    connect(_scale.get(), &ScaleService::changed, this, [this] {
+        if (_scale->isOpen() != _scaleWasOpen) {
+            _scaleWasOpen = _scale->isOpen();
+            emit stateChanged();
+        }
+    });
+}
+
+ProductEditController::~ProductEditController() {
+    // The page's scale closes its port with the page, quietly: the page is going.
+    _scale->disconnect(this);
+    _scale->dispose();
+}
+
+QString ProductEditController::_t(const QString& key) const {
+    return _registry.read(l10nProvider).t(key);
+}
+
+QCoro::Task<> ProductEditController::load() {
+    startTask(this, _registry, followCatalog(this, _registry, [this](const QStringList& ids) {
+                  startTask(this, _registry, _catalogChanged(ids));
+              }));
+    if (!_routeId) {
+        co_return;
+    }
+    const QPointer<ProductEditController> self(this);
+    Registry& registry = _registry;
+    const QString id = *_routeId;
+    auto opening = registry.future(databaseProvider);
+    AppDatabase* db = co_await opening;
+    auto reading = db->getProduct(id);
+    const std::optional<LocalProduct> product = co_await reading;
+    if (!self) {
+        co_return;
+    }
+    if (!product) {
+        _notFound = true;
+        emit stateChanged();
+        emit notice(
+            formatApiError(QStringLiteral("product_not_found"), registry.read(l10nProvider)), true);
+        co_return;
+    }
+    auto listing = db->listMedia(id);
+    const QList<LocalMedia> media = co_await listing;
+    if (!self) {
+        co_return;
+    }
+    _draft = ProductDraft::of(*product, media);
+    emit fieldsWritten();
+    emit mediaChanged();
+    emit stateChanged();
+}
+
+QCoro::Task<> ProductEditController::_catalogChanged(QStringList productIds) {
+    const QPointer<ProductEditController> self(this);
+    const QString id = _draft.id;
+    if (_busy || id.isEmpty() || !productIds.contains(id)) {
+        co_return;
+    }
+    auto opening = _registry.future(databaseProvider);
+    AppDatabase* db = co_await opening;
+    auto reading = db->getProduct(id);
+    const std::optional<LocalProduct> stored = co_await reading;
+    if (self && stored && _draft.id == id && _draft.status != stored->status) {
+        _draft.status = stored->status;
+        emit stateChanged();
+    }
+}
+
+void ProductEditController::setStoreId(const std::optional<QString>& storeId) {
+    _draft.storeConnectionId = storeId;
+    emit stateChanged();
+}
+
+void ProductEditController::setWeightUnit(const QString& unit) {
+    _draft.weightUnit = weightUnitName(productWeightUnit(unit));
+    emit stateChanged();
+}
+
+QStringList ProductEditController::ports() {
+    return _scale->listPorts();
+}
+
+std::optional<QString> ProductEditController::shownPort(const QStringList& ports) const {
+    if (_chosenPort && ports.contains(*_chosenPort)) {
+        return _chosenPort;
+    }
+    return ports.isEmpty() ? std::nullopt : std::optional(ports.first());
+}
+
+void ProductEditController::choosePort(const QString& port) {
+    _chosenPort = port;
+    emit stateChanged();
+}
+
+void ProductEditController::connectScale(const QString& port) {
+    _chosenPort = port;
+    try {
+        _scale->open(port);
+    } catch (...) {
+        emit notice(formatApiError(std::current_exception(), _registry.read(l10nProvider)), true);
+    }
+    emit stateChanged();
+}
+
+void ProductEditController::disconnectScale() {
+    _scale->close(ScaleCloseReason::operatorDisconnect);
+    emit stateChanged();
+}
+
+bool ProductEditController::scaleOpen() const {
+    return _scale->isOpen();
+}
+
+void ProductEditController::_onReading(const WeightReading& reading) {
+    _draft.weight = convertWeight(reading.net, _draft.weightUnit);
+    emit stateChanged();
+}
+
+bool ProductEditController::_writable() {
+    if (_draft.id.isEmpty()) {
+        emit notice(
+            formatApiError(QStringLiteral("product_not_found"), _registry.read(l10nProvider)),
+            true);
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<> ProductEditController::saveLocal() {
+    const QPointer<ProductEditController> self(this);
+    Registry& registry = _registry;
+    if (_busy || !_writable()) {
+        co_return;
+    }
+    const ProductDraft draft = _draft;
+    auto opening = registry.future(catalogServiceProvider);
+    const auto catalog = co_await opening;
+    auto saving = catalog->save(draft, SavePolicy::keepStoredListing);
+    const StoredProduct stored = co_await saving;
+    if (!self) {
+        co_return;
+    }
+    _saved = true;
+    _draft.status = stored.product.status;
+    emit stateChanged();
+    emit notice(_t(QStringLiteral("ws.saved_local_snack")), false);
+}
+
+QCoro::Task<> ProductEditController::publish() {
+    const QPointer<ProductEditController> self(this);
+    Registry& registry = _registry;
+    if (_busy || !canPublish()) {
+        co_return;
+    }
+    const L10n l10n = registry.read(l10nProvider);
+    const ProductDraft draft = _draft;
+    _setBusy(true, _t(QStringLiteral("ws.busy.publish")));
+    std::exception_ptr failure;
+    try {
+        auto opening = registry.future(catalogServiceProvider);
+        const auto catalog = co_await opening;
+        auto sending = catalog->saveAndPublish(draft, SavePolicy::keepStoredListing, l10n);
+        const PublishedProduct published = co_await sending;
+        if (self) {
+            // The store's answer is what the catalogue holds now: status and media addresses.
+            _saved = true;
+            _draft.status = published.product.status;
+            _draft.media = published.media;
+            emit mediaChanged();
+            const PublishResult& result = published.result;
+            emit notice(result.success
+                            ? l10n.t(QStringLiteral("ws.publish_ok"))
+                            : l10n.t(QStringLiteral("ws.alert_fail")) + QStringLiteral(": ") +
+                                  formatApiError(result.error.value_or(QString()), l10n),
+                        !result.success);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        _setBusy(false);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<> ProductEditController::addPhoto(QString path) {
+    const QPointer<ProductEditController> self(this);
+    if (_draft.id.isEmpty() || _busy) {
+        co_return;
+    }
+    const L10n l10n = _registry.read(l10nProvider);
+    try {
+        const QString folder = mediaFolder(QStringLiteral("photos"));
+        auto copying = runInBackground([path, folder] { return copyPhotoFile(path, folder); });
+        const QString copy = co_await copying;
+        if (self) {
+            _draft.appendMedium(QStringLiteral("photo"), copy);
+            emit mediaChanged();
+        }
+    } catch (...) {
+        if (self) {
+            emit notice(formatApiError(std::current_exception(), l10n), true);
+        }
+    }
+}
+
+QCoro::Task<> ProductEditController::runAiRecognize() {
+    const QPointer<ProductEditController> self(this);
+    Registry& registry = _registry;
+    if (_busy) {
+        co_return;
+    }
+    const L10n l10n = registry.read(l10nProvider);
+    if (_draft.media.isEmpty()) {
+        emit notice(l10n.t(QStringLiteral("ws.err_photo_required")), true);
+        co_return;
+    }
+    _setBusy(true, l10n.t(QStringLiteral("ws.busy.ai")));
+    const QString path = _draft.media.first().localPath;
+    try {
+        const auto ai = registry.read(aiServiceProvider);
+        auto recognizing = ai->recognizeFile(path);
+        const Json answer = co_await recognizing;
+        if (self) {
+            RecognizedProduct::forEditor(answer).fill(_draft);
+            emit fieldsWritten();
+        }
+    } catch (...) {
+        if (self) {
+            emit notice(
+                l10n.t(QStringLiteral("ws.err_ai_fail"),
+                       {{QStringLiteral("error"), formatApiError(std::current_exception(), l10n)}}),
+                true);
+        }
+    }
+    if (self) {
+        _setBusy(false);
+    }
+}
+
+QCoro::Task<> ProductEditController::runTryOn() {
+    const QPointer<ProductEditController> self(this);
+    Registry& registry = _registry;
+    if (_busy) {
+        co_return;
+    }
+    const L10n l10n = registry.read(l10nProvider);
+    if (_draft.media.size() < 2) {
+        emit notice(l10n.t(QStringLiteral("ws.err_tryon_need_photos")), true);
+        co_return;
+    }
+    _setBusy(true, l10n.t(QStringLiteral("ws.busy.tryon")));
+    const QString product = _draft.media.at(0).localPath;
+    const QString model = _draft.media.at(1).localPath;
+    try {
+        const auto ai = registry.read(aiServiceProvider);
+        auto submitting = ai->tryOnFiles(product, model);
+        co_await submitting;
+        if (self) {
+            emit notice(l10n.t(QStringLiteral("ws.err_tryon_submitted")), false);
+        }
+    } catch (...) {
+        if (self) {
+            emit notice(
+                l10n.t(QStringLiteral("ws.err_tryon_fail"),
+                       {{QStringLiteral("error"), formatApiError(std::current_exception(), l10n)}}),
+                true);
+        }
+    }
+    if (self) {
+        _setBusy(false);
+    }
+}
+
+void ProductEditController::_setBusy(bool busy, const QString& label) {
+    _busy = busy;
+    _busyLabel = label;
+    emit stateChanged();
+}
+
+} // namespace tessivane

@@ -1,0 +1,385 @@
+#include "controllers/products/ProductListController.h"
+
+#include "core/ExportDirectory.h"
+#include "core/FormatApiError.h"
+#include "data/AppDatabase.h"
+#include "data/RecordIds.h"
+#include "providers/DatabaseProviders.h"
+#include "providers/PublishProviders.h"
+#include "providers/Registry.h"
+#include "providers/SettingsProviders.h"
+#include "providers/StartTask.h"
+#include "services/CatalogService.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QScopeGuard>
+
+#include <algorithm>
+
+namespace tessivane {
+
+namespace {
+
+// Failures listed in a batch's result.
+constexpr int kListedFailures = 8;
+
+} // namespace
+
+double BatchPublishProgress::fraction() const {
+    return total <= 0 ? 0.0 : std::clamp(double(done) / total, 0.0, 1.0);
+}
+
+ProductListController::ProductListController(Registry& registry, QObject* parent)
+    : QObject(parent)
+    , _registry(registry) {}
+
+auto ProductListController::ownChange(const QPointer<ProductListController>& list) {
+    ++list->_ownChanges;
+    return qScopeGuard([list] {
+        if (list) {
+            --list->_ownChanges;
+        }
+    });
+}
+
+ProductListController::~ProductListController() {
+    cancelExport();
+}
+
+QString ProductListController::_t(const QString& key, const L10nParams& values) const {
+    return _registry.read(l10nProvider).t(key, values);
+}
+
+QString ProductListController::skipLabel(const std::optional<QString>& code, const L10n& l10n) {
+    static const QMap<QString, QString> words{
+        {QStringLiteral("missing_photo"), QStringLiteral("products.publish_skip_missing_photo")},
+        {QStringLiteral("title_too_short"), QStringLiteral("products.publish_skip_title")},
+        {QStringLiteral("missing_category"), QStringLiteral("products.publish_skip_category")}};
+    const QString text = code.value_or(QString());
+    return words.contains(text) ? l10n.t(words.value(text)) : text;
+}
+
+QString ProductListController::batchResultBody(const BatchPublishResult& result, const L10n& l10n) {
+    QString body = l10n.t(QStringLiteral("products.publish_done_body"),
+                          {{QStringLiteral("ok"), QString::number(result.successCount())},
+                           {QStringLiteral("fail"), QString::number(result.failedCount())},
+                           {QStringLiteral("skip"), QString::number(result.skippedCount())}});
+    QStringList lines;
+    for (const BatchPublishItemResult& item : result.items) {
+        if (item.success || lines.size() == kListedFailures) {
+            continue;
+        }
+        const QString reason = item.skipped
+                                   ? skipLabel(item.message, l10n)
+                                   : formatApiError(item.message.value_or(QString()), l10n);
+        lines.append(QStringLiteral("· ") + item.label + QStringLiteral(": ") + reason);
+    }
+    if (!lines.isEmpty()) {
+        body += QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+    }
+    return body;
+}
+
+int ProductListController::pageCountFor(qint64 total) {
+    return int(std::max<qint64>(1, (total + pageSize - 1) / pageSize));
+}
+
+int ProductListController::pages() const {
+    return pageCountFor(_total);
+}
+
+ProductListController::SelectionState ProductListController::selectionState() const {
+    if (_chosen.isEmpty()) {
+        return SelectionState::none;
+    }
+    // The selection only ever holds filtered ids (pruned on every reload), so counting is
+    // enough: asked on every redraw, also with 100 000 products selected.
+    return _chosen.size() == _allFiltered.size() ? SelectionState::all : SelectionState::some;
+}
+
+QStringList ProductListController::selectedInListOrder() const {
+    QStringList ordered;
+    for (const QString& id : _allFiltered) {
+        if (_chosen.contains(id)) {
+            ordered.append(id);
+        }
+    }
+    return ordered;
+}
+
+QCoro::Task<> ProductListController::reload(bool clearSelection) {
+    const QPointer<ProductListController> self(this);
+    Registry& registry = _registry;
+    const int generation = ++_reloads;
+    if (!_followingCatalog) {
+        // Changes made elsewhere show at once; the list's own changes reload when they end.
+        _followingCatalog = true;
+        startTask(this, registry, followCatalog(this, registry, [this](const QStringList&) {
+                      if (_ownChanges == 0) {
+                          startTask(this, _registry, reload(false));
+                      }
+                  }));
+    }
+    _loading = true;
+    emit changed();
+    const std::optional<QString> query = _query;
+    const std::optional<qint64> bound = updatedAfterMs(_dateFilter, QDateTime::currentDateTime());
+    auto opening = registry.future(databaseProvider);
+    AppDatabase* db = co_await opening;
+    // The ids of everything filtered give the total too, and the page is read by its ids (no
+    // OFFSET walk to the last page).
+    auto listingIds = db->listProductIds(query, bound);
+    const QStringList ids = co_await listingIds;
+    if (!self) {
+        co_return;
+    }
+    const qint64 total = ids.size();
+    const int page = std::clamp(_page, 0, pageCountFor(total) - 1);
+    auto listingPage = db->productsByIds(ids.mid(qsizetype(page) * pageSize, pageSize));
+    const QList<LocalProduct> rows = co_await listingPage;
+    auto thumbing = db->thumbPathsFor(idsOf(rows));
+    const auto thumbnails = co_await thumbing;
+    // A newer reload owns the screen.
+    if (!self || generation != _reloads) {
+        co_return;
+    }
+    _page = page;
+    _total = total;
+    _allFiltered = ids;
+    _pageRows = rows;
+    _thumbnails = thumbnails;
+    _loading = false;
+    if (clearSelection) {
+        _setSelection({});
+    } else if (!_selection.isEmpty()) {
+        const QSet<QString> present(ids.begin(), ids.end());
+        QStringList kept = _selection;
+        kept.removeIf([&](const QString& id) { return !present.contains(id); });
+        _setSelection(kept);
+    }
+    emit changed();
+}
+
+QCoro::Task<> ProductListController::search(QString text) {
+    const QString trimmed = text.trimmed();
+    _query = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+    _page = 0;
+    auto reloading = reload(true);
+    co_await reloading;
+}
+
+QCoro::Task<> ProductListController::setDateFilter(DateFilter filter) {
+    _dateFilter = filter;
+    _page = 0;
+    auto reloading = reload(true);
+    co_await reloading;
+}
+
+QCoro::Task<> ProductListController::goToPage(int page) {
+    _page = std::clamp(page, 0, pages() - 1);
+    auto reloading = reload(false);
+    co_await reloading;
+}
+
+void ProductListController::_setSelection(const QStringList& ids) {
+    _selection = ids;
+    _chosen = QSet<QString>(ids.begin(), ids.end());
+}
+
+void ProductListController::toggleSelect(const QString& id, bool selected) {
+    if (selected && !_chosen.contains(id)) {
+        _selection.append(id);
+        _chosen.insert(id);
+    } else if (!selected && _chosen.remove(id)) {
+        _selection.removeAll(id);
+    }
+    emit changed();
+}
+
+void ProductListController::clearSelection() {
+    _setSelection({});
+    emit changed();
+}
+
+void ProductListController::selectAllFiltered() {
+    _setSelection(_allFiltered);
+    emit changed();
+}
+
+QCoro::Task<> ProductListController::exportSelected() {
+    if (_selection.isEmpty()) {
+        emit notice(_registry.read(l10nProvider).t(QStringLiteral("products.export_none")), false);
+        co_return;
+    }
+    auto writing = _writeZip(selectedInListOrder());
+    co_await writing;
+}
+
+QCoro::Task<> ProductListController::exportAllFiltered() {
+    auto writing = _writeZip(_allFiltered);
+    co_await writing;
+}
+
+void ProductListController::cancelExport() {
+    if (_cancelExport) {
+        _cancelExport->store(true);
+    }
+}
+
+QCoro::Task<> ProductListController::_writeZip(QStringList ids) {
+    const QPointer<ProductListController> self(this);
+    Registry& registry = _registry;
+    const L10n l10n = registry.read(l10nProvider);
+    if (ids.isEmpty()) {
+        emit notice(l10n.t(QStringLiteral("products.export_none")), false);
+        co_return;
+    }
+    if (_cancelExport) {
+        co_return;
+    }
+    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    _cancelExport = cancelled;
+    _exportCount = int(ids.size());
+    emit changed();
+    try {
+        auto opening = registry.future(databaseProvider);
+        AppDatabase* db = co_await opening;
+        const QString folder = resolveExportDirectory();
+        auto exporting = exportCatalog(
+            *db, ids, folder,
+            [self](const ExportProgress& progress) {
+                // Reported on the export's worker thread.
+                QMetaObject::invokeMethod(
+                    self,
+                    [self, progress] {
+                        if (self) {
+                            emit self->exportProgress(progress);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            },
+            cancelled);
+        const QString path = co_await exporting;
+        if (self) {
+            emit notice(l10n.t(QStringLiteral("products.exported_n"),
+                               {{QStringLiteral("n"), QString::number(ids.size())}}) +
+                            QStringLiteral(": ") + path,
+                        false);
+        }
+    } catch (...) {
+        if (self) {
+            emit notice(formatApiError(std::current_exception(), l10n), true);
+        }
+    }
+    if (self) {
+        _cancelExport.reset();
+        emit changed();
+    }
+}
+
+QCoro::Task<> ProductListController::requestDelete(QString id, QString title) {
+    const QPointer<ProductListController> self(this);
+    auto asking = _dialogs.confirmDelete(title.isEmpty() ? id : title);
+    const bool confirmed = co_await asking;
+    if (!self || !confirmed) {
+        co_return;
+    }
+    auto deleting = deleteProduct(id);
+    co_await deleting;
+}
+
+QCoro::Task<> ProductListController::deleteProduct(QString id) {
+    const QPointer<ProductListController> self(this);
+    Registry& registry = _registry;
+    auto opening = registry.future(catalogServiceProvider);
+    const auto catalog = co_await opening;
+    const auto owned = ownChange(self);
+    auto deleting = catalog->deleteProduct(id);
+    co_await deleting;
+    if (!self) {
+        co_return;
+    }
+    if (_chosen.remove(id)) {
+        _selection.removeAll(id);
+    }
+    auto reloading = reload(false);
+    co_await reloading;
+    if (self) {
+        emit notice(registry.read(l10nProvider).t(QStringLiteral("products.deleted")), false);
+    }
+}
+
+QCoro::Task<> ProductListController::batchPublish() {
+    const QPointer<ProductListController> self(this);
+    Registry& registry = _registry;
+    if (_selection.isEmpty()) {
+        emit notice(_t(QStringLiteral("products.publish_none")), false);
+        co_return;
+    }
+    if (_batchProgress) {
+        co_return;
+    }
+    auto listing = registry.future(storesProvider);
+    const QList<StoreConnection> stores = co_await listing;
+    if (!self) {
+        co_return;
+    }
+    if (stores.isEmpty()) {
+        emit notice(_t(QStringLiteral("products.publish_no_store")), false);
+        co_return;
+    }
+    auto asking = _dialogs.choosePublish(int(_selection.size()), stores);
+    const std::optional<BatchPublishChoice> choice = co_await asking;
+    if (!self || !choice) {
+        co_return;
+    }
+    auto running = _runBatch(selectedInListOrder(), *choice);
+    co_await running;
+}
+
+QCoro::Task<> ProductListController::_runBatch(QStringList ids, BatchPublishChoice choice) {
+    const QPointer<ProductListController> self(this);
+    Registry& registry = _registry;
+    const L10n l10n = registry.read(l10nProvider);
+    _batchProgress = BatchPublishProgress{.done = 0, .total = int(ids.size()), .label = {}};
+    emit batchProgressChanged();
+    std::optional<BatchPublishResult> result;
+    QString failure;
+    try {
+        auto opening = registry.future(catalogServiceProvider);
+        const auto catalog = co_await opening;
+        const auto owned = ownChange(self);
+        auto publishing = catalog->publishMany(
+            ids, choice.includeVideo, l10n,
+            [self](int index, int total, const QString& label) {
+                if (self && self->_batchProgress) {
+                    self->_batchProgress = BatchPublishProgress{index, total, label};
+                    emit self->batchProgressChanged();
+                }
+            },
+            choice.storeId);
+        result = co_await publishing;
+    } catch (...) {
+        failure = formatApiError(std::current_exception(), l10n);
+    }
+    if (!self) {
+        co_return;
+    }
+    // The progress closes whatever happened.
+    _batchProgress.reset();
+    emit batchProgressChanged();
+    if (!result) {
+        emit notice(failure, true);
+    } else {
+        auto showing = _dialogs.showPublishResult(batchResultBody(*result, l10n));
+        co_await showing;
+    }
+    if (!self) {
+        co_return;
+    }
+    auto reloading = reload(false);
+    co_await reloading;
+}
+
+} // namespace tessivane

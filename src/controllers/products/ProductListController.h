@@ -1,0 +1,158 @@
+#pragma once
+
+#include "core/DateFilter.h"
+#include "core/L10n.h"
+#include "data/LocalProduct.h"
+#include "data/StoreConnection.h"
+#include "services/CatalogExport.h"
+#include "services/PublishService.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tessivane {
+
+class Registry;
+
+// The operator's answer to the batch publish question.
+struct BatchPublishChoice {
+    QString storeId;
+    bool includeVideo = false;
+};
+
+// Where a running batch publish stands: before product `done` (counting from 0) of `total`,
+// with its label; (total, total, "") at the end.
+struct BatchPublishProgress {
+    int done = 0;
+    int total = 0;
+    QString label;
+
+    // done / total within 0 … 1 (0 for an empty batch).
+    double fraction() const;
+};
+
+// The questions and notices of the list, answered by the screen's popups.
+struct ProductListDialogs {
+    // The store and the video choice for `count` products; none when cancelled.
+    std::function<QCoro::Task<std::optional<BatchPublishChoice>>(int count,
+                                                                 QList<StoreConnection> stores)>
+        choosePublish;
+    // The batch's outcome; completes when the operator closed it.
+    std::function<QCoro::Task<>(QString body)> showPublishResult;
+    // Whether to delete the product named `name`.
+    std::function<QCoro::Task<bool>(QString name)> confirmDelete;
+};
+
+// The product list without widgets: search and date filter, pages of 20, the selection across
+// pages, export and delete. It keeps only the ids of everything filtered (newest change
+// first) and the records of the page shown, so a catalogue of 100 000 products reloads fast.
+class ProductListController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int pageSize = 20;
+    enum class SelectionState { none, some, all };
+
+    explicit ProductListController(Registry& registry, QObject* parent = nullptr);
+    // A running export is cancelled: nobody is left to hear of it.
+    ~ProductListController() override;
+
+    void setDialogs(ProductListDialogs dialogs) { _dialogs = std::move(dialogs); }
+
+    // Pages for that many products: at least one.
+    static int pageCountFor(qint64 total);
+
+    const std::optional<QString>& query() const { return _query; }
+    DateFilter dateFilter() const { return _dateFilter; }
+    int page() const { return _page; }
+    int pages() const;
+    qint64 total() const { return _total; }
+    const QStringList& allFiltered() const { return _allFiltered; }
+    const QList<LocalProduct>& pageRows() const { return _pageRows; }
+    const QMap<QString, std::optional<QString>>& thumbnails() const { return _thumbnails; }
+    bool loading() const { return _loading; }
+    // In the order selected; only ever ids of all filtered.
+    const QStringList& selection() const { return _selection; }
+    bool isSelected(const QString& id) const { return _chosen.contains(id); }
+    SelectionState selectionState() const;
+    // The selected ids in the list's order (newest change first).
+    QStringList selectedInListOrder() const;
+    bool exporting() const { return _cancelExport != nullptr; }
+    // How many products the running export holds.
+    int exportCount() const { return _exportCount; }
+    // Set while a batch publish runs.
+    const std::optional<BatchPublishProgress>& batchProgress() const { return _batchProgress; }
+
+    // The result text of a batch: the three counts and, after an empty line, the first eight
+    // items that did not succeed ("· label: reason").
+    static QString batchResultBody(const BatchPublishResult& result, const L10n& l10n);
+    // How a skipped product's reason reads: the three validation codes in words, any other
+    // code verbatim.
+    static QString skipLabel(const std::optional<QString>& code, const L10n& l10n);
+
+    QCoro::Task<> reload(bool clearSelection = false);
+    // Enter in the search field: the trimmed text (none when empty), page 1, selection emptied.
+    QCoro::Task<> search(QString text);
+    QCoro::Task<> setDateFilter(DateFilter filter);
+    QCoro::Task<> goToPage(int page);
+    void toggleSelect(const QString& id, bool selected);
+    void clearSelection();
+    void selectAllFiltered();
+
+    // Exports the selection (or, with none, says so), or everything filtered.
+    QCoro::Task<> exportSelected();
+    QCoro::Task<> exportAllFiltered();
+    void cancelExport();
+    // Asks, then deletes the product and its media rows (the files stay).
+    QCoro::Task<> requestDelete(QString id, QString title);
+    QCoro::Task<> deleteProduct(QString id);
+    // Publishes the selection, newest change first, to the store the operator chooses.
+    QCoro::Task<> batchPublish();
+
+signals:
+    void changed();
+    void exportProgress(const tessivane::ExportProgress& progress);
+    void batchProgressChanged();
+    // A short outcome for the operator; `isError` notices are red.
+    void notice(const QString& text, bool isError);
+
+private:
+    void _setSelection(const QStringList& ids);
+    QCoro::Task<> _writeZip(QStringList ids);
+    QCoro::Task<> _runBatch(QStringList ids, BatchPublishChoice choice);
+    // Counts one of the list's own changes until the returned guard goes.
+    static auto ownChange(const QPointer<ProductListController>& list);
+    QString _t(const QString& key, const L10nParams& values = {}) const;
+
+    Registry& _registry;
+    ProductListDialogs _dialogs;
+    std::optional<QString> _query;
+    DateFilter _dateFilter = DateFilter::all;
+    int _page = 0;
+    qint64 _total = 0;
+    QStringList _allFiltered;
+    QList<LocalProduct> _pageRows;
+    QMap<QString, std::optional<QString>> _thumbnails;
+    bool _loading = true;
+    QStringList _selection;
+    // The same ids as a set, for the questions asked on every redraw.
+    QSet<QString> _chosen;
+    int _reloads = 0;
+    std::shared_ptr<std::atomic_bool> _cancelExport;
+    int _exportCount = 0;
+    std::optional<BatchPublishProgress> _batchProgress;
+    bool _followingCatalog = false;
+    // The list's own changes (a delete, a batch) reload when they end.
+    int _ownChanges = 0;
+};
+
+} // namespace tessivane

@@ -1,0 +1,230 @@
+#include "controllers/workstation/SkuConflicts.h"
+
+#include "core/LogCategories.h"
+#include "core/Scheduler.h"
+#include "data/AppDatabase.h"
+#include "providers/DatabaseProviders.h"
+#include "providers/Registry.h"
+#include "providers/SchedulerProviders.h"
+#include "providers/StartTask.h"
+#include "services/MarvuLookup.h"
+#include "services/RemoteSkuMatch.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QStandardPaths>
+
+namespace tessivane {
+
+namespace {
+
+constexpr auto kSkuDebounce = std::chrono::milliseconds(400);
+
+} // namespace
+
+SkuConflicts::SkuConflicts(Registry& registry, CurrentProduct& current)
+    : WorkstationPart(registry, current) {}
+
+bool SkuConflicts::held() const {
+    return _conflict && _conflictSku == _current.draft.trimmed(FormField::sku);
+}
+
+void SkuConflicts::schedule() {
+    const int generation = ++_debounce;
+    _registry.read(schedulerProvider)->after(kSkuDebounce, this, [this, generation] {
+        if (generation == _debounce) {
+            startTask(this, _registry, check());
+        }
+    });
+}
+
+QCoro::Task<> SkuConflicts::check() {
+    const QPointer<SkuConflicts> self(this);
+    Registry& registry = _registry;
+    const QString sku = _current.draft.trimmed(FormField::sku);
+    if (sku.isEmpty()) {
+        if (_conflict || _checking) {
+            clear();
+            _checking = false;
+            emit stateChanged();
+        }
+        co_return;
+    }
+    if (_conflict && _conflictSku == sku) {
+        co_return;
+    }
+    _checking = true;
+    emit stateChanged();
+    try {
+        const QString productId = _current.draft.id;
+        auto opening = registry.future(databaseProvider);
+        AppDatabase* db = co_await opening;
+        auto finding = db->findProductBySku(sku, productId);
+        const auto local = co_await finding;
+        if (local && self) {
+            auto applying = _applyLocal(*local, sku);
+            co_await applying;
+        } else if (self) {
+            auto choosing = marvuStoreForApi(*db, _current.draft.storeConnectionId);
+            const auto store = co_await choosing;
+            auto asking = findMarvuProductBySku(store, sku);
+            const auto remote = co_await asking;
+            if (!remote && self && _conflict) {
+                clear();
+            } else if (remote && self) {
+                auto applying = _applyRemote(*remote, sku);
+                co_await applying;
+            }
+        }
+    } catch (const std::exception& error) {
+        // The check ends quietly; the operator can type the SKU again.
+        qCWarning(lcDatabase) << "SKU check failed:" << error.what();
+    }
+    if (self) {
+        _checking = false;
+        emit stateChanged();
+    }
+}
+
+void SkuConflicts::_hold(const LocalProduct& product, const QString& sku) {
+    _conflict = product;
+    _conflictSku = sku;
+    _action = SkuExistAction::copy;
+}
+
+void SkuConflicts::_announceLoaded() {
+    emit fieldsWritten();
+    emit mediaChanged();
+    emit stateChanged();
+    _log(_t(QStringLiteral("ws.sku_loaded")), false);
+}
+
+QCoro::Task<> SkuConflicts::_applyLocal(LocalProduct product, QString sku) {
+    const QPointer<SkuConflicts> self(this);
+    auto opening = _registry.future(databaseProvider);
+    AppDatabase* db = co_await opening;
+    auto listing = db->listMedia(product.id);
+    const QList<LocalMedia> media = co_await listing;
+    if (!self) {
+        co_return;
+    }
+    _hold(product, sku);
+    ProductDraft& draft = _current.draft;
+    const std::optional<QString> chosenStore = draft.storeConnectionId;
+    draft = ProductDraft::of(product, media);
+    if (!product.storeConnectionId || product.storeConnectionId->isEmpty()) {
+        draft.storeConnectionId = chosenStore;
+    }
+    if (product.sku.isEmpty()) {
+        draft.setText(FormField::sku, sku);
+    }
+    draft.setText(FormField::stock, QStringLiteral("1"));
+    _current.loadedId = product.id;
+    _announceLoaded();
+}
+
+QCoro::Task<> SkuConflicts::_applyRemote(Json map, QString sku) {
+    const QPointer<SkuConflicts> self(this);
+    auto opening = _registry.future(databaseProvider);
+    AppDatabase* db = co_await opening;
+    auto choosing = marvuStoreForApi(*db, _current.draft.storeConnectionId);
+    const auto store = co_await choosing;
+    if (!self) {
+        co_return;
+    }
+    const RemoteSkuContext context{
+        .sku = sku,
+        .productId = _current.draft.id,
+        .storeConnectionId = _current.draft.storeConnectionId,
+        .weightUnit = _current.draft.weightUnit,
+        .cacheFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                           .filePath(QStringLiteral("remote_cache")),
+    };
+    auto matching = matchRemoteSku(map, store, context);
+    const auto match = co_await matching;
+    if (!match || !self) {
+        co_return;
+    }
+    const LocalProduct& product = match->product;
+    _hold(product, sku);
+    ProductDraft& draft = _current.draft;
+    // The product's own id and creation time stay; the texts, prices (with exactly two
+    // decimals, as the marketplace writes them), weight and media are the marketplace's.
+    draft.texts = ProductDraft::of(product, {}).texts;
+    draft.setText(FormField::price, QString::number(product.price, 'f', 2));
+    draft.setText(FormField::msrp, QString::number(product.msrp, 'f', 2));
+    draft.setText(FormField::stock, QStringLiteral("1"));
+    draft.storeConnectionId = match->storeConnectionId;
+    draft.remoteId = product.remoteId;
+    draft.weight = product.weight;
+    draft.media.clear();
+    for (LocalMedia medium : match->media) {
+        medium.productId = draft.id;
+        draft.media.append(medium);
+    }
+    _announceLoaded();
+}
+
+void SkuConflicts::clear() {
+    _conflict.reset();
+    _conflictSku.reset();
+    _action = SkuExistAction::copy;
+}
+
+void SkuConflicts::setAction(SkuExistAction action) {
+    _action = action;
+    ProductDraft& draft = _current.draft;
+    if (action == SkuExistAction::copy) {
+        draft.setText(FormField::stock, QStringLiteral("1"));
+    } else if (_conflict) {
+        draft.setText(FormField::stock, QString::number(_conflict->stock));
+        draft.id = _conflict->id;
+        draft.remoteId = _conflict->remoteId;
+        draft.createdAt = _conflict->createdAt;
+    }
+    emit fieldsWritten();
+    emit stateChanged();
+}
+
+QCoro::Task<> SkuConflicts::resolveBeforePersist() {
+    if (!_conflict || !_conflictSku || _conflictSku->isEmpty()) {
+        co_return;
+    }
+    const QString sku = *_conflictSku;
+    ProductDraft& draft = _current.draft;
+    if (_action == SkuExistAction::update) {
+        draft.id = _conflict->id;
+        draft.remoteId = _conflict->remoteId;
+        draft.createdAt = _conflict->createdAt;
+        draft.setText(FormField::sku, sku);
+        emit fieldsWritten();
+        co_return;
+    }
+    const QPointer<SkuConflicts> self(this);
+    auto opening = _registry.future(databaseProvider);
+    AppDatabase* db = co_await opening;
+    auto numbering = nextCopySku(*db, _current.draft.storeConnectionId, sku);
+    const QString candidate = co_await numbering;
+    if (!self) {
+        co_return;
+    }
+    ProductDraft& copy = _current.draft;
+    copy.setText(FormField::sku, candidate);
+    copy.id = ProductDraft::newId();
+    copy.remoteId.clear();
+    copy.createdAt.reset();
+    _current.loadedId.reset();
+    const QList<LocalMedia> media = copy.media;
+    copy.media.clear();
+    for (const LocalMedia& medium : media) {
+        copy.appendMedium(medium.type, medium.localPath);
+        copy.media.last().remoteUrl = medium.remoteUrl;
+    }
+    clear();
+    emit fieldsWritten();
+    emit mediaChanged();
+    emit stateChanged();
+    _log(_t(QStringLiteral("log.copy_new_sku"), {{QStringLiteral("sku"), candidate}}), false);
+}
+
+} // namespace tessivane

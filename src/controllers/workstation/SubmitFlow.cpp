@@ -1,0 +1,274 @@
+#include "controllers/workstation/SubmitFlow.h"
+
+#include "controllers/workstation/SkuConflicts.h"
+#include "core/FormatApiError.h"
+#include "providers/PublishProviders.h"
+#include "providers/Registry.h"
+#include "providers/SettingsProviders.h"
+#include "services/CatalogService.h"
+
+#include <QPointer>
+#include <QScopeGuard>
+
+#include <cmath>
+
+namespace tessivane {
+
+namespace {
+
+constexpr double kWeightEpsilon = 0.000000001;
+
+QString orDash(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("—") : text;
+}
+
+QString productName(const LocalProduct& product) {
+    return product.title.isEmpty() ? product.sku : product.title;
+}
+
+} // namespace
+
+SubmitFlow::SubmitFlow(Registry& registry, CurrentProduct& current, SkuConflicts& conflicts)
+    : WorkstationPart(registry, current)
+    , _conflicts(conflicts) {}
+
+void SubmitFlow::setBusy(bool busy, const QString& text, std::optional<double> progress) {
+    _activity.busy = busy;
+    _activity.busyText = text;
+    _activity.progress = progress;
+    if (busy) {
+        _activity.alert.reset();
+    }
+    emit stateChanged();
+}
+
+void SubmitFlow::showAlert(const QString& message, bool isError) {
+    _activity.alert = message;
+    _activity.alertIsError = isError;
+    emit stateChanged();
+}
+
+void SubmitFlow::dismissAlert() {
+    _activity.alert.reset();
+    emit stateChanged();
+}
+
+QCoro::Task<bool> SubmitFlow::_ask(WorkstationDialog dialog) {
+    if (!_dialogs) {
+        co_return false;
+    }
+    auto asking = _dialogs(std::move(dialog));
+    co_return co_await asking;
+}
+
+QCoro::Task<> SubmitFlow::_showValidationAlert(QString message) {
+    const QPointer<SubmitFlow> self(this);
+    _log(message, true);
+    auto asking = _ask({.kind = WorkstationDialog::Kind::validation,
+                        .title = _t(QStringLiteral("ws.validation_title")),
+                        .message = message,
+                        .cancel = QString(),
+                        .ok = _t(QStringLiteral("ws.validation_ok"))});
+    co_await asking;
+    if (self) {
+        emit scanFocusWanted();
+    }
+}
+
+QCoro::Task<bool> SubmitFlow::_confirmWarnings() {
+    const QPointer<SubmitFlow> self(this);
+    const bool noWeight = std::abs(_current.draft.weight) < kWeightEpsilon;
+    const bool noLocation = _current.draft.trimmed(FormField::location).isEmpty();
+    if (!noWeight && !noLocation) {
+        co_return true;
+    }
+    const QString key = noWeight && noLocation ? QStringLiteral("ws.warn_weight_location")
+                        : noWeight             ? QStringLiteral("ws.warn_weight_zero")
+                                               : QStringLiteral("ws.warn_location_empty");
+    auto asking = _ask({.kind = WorkstationDialog::Kind::warning,
+                        .title = _t(QStringLiteral("ws.warn_title")),
+                        .message = _t(key),
+                        .cancel = _t(QStringLiteral("ws.warn_cancel")),
+                        .ok = _t(QStringLiteral("ws.warn_continue"))});
+    const bool answer = co_await asking;
+    if (!answer && self) {
+        emit scanFocusWanted();
+    }
+    co_return answer;
+}
+
+QCoro::Task<bool> SubmitFlow::_confirmSummary(QString currency) {
+    const QString key = !_conflicts.conflict() ? QStringLiteral("ws.confirm_create")
+                        : _conflicts.action() == SkuExistAction::update
+                            ? QStringLiteral("ws.confirm_update")
+                            : QStringLiteral("ws.confirm_copy");
+    const ProductDraft& draft = _current.draft;
+    const QString message =
+        _t(key, {{QStringLiteral("name"), orDash(draft.trimmed(FormField::title))},
+                 {QStringLiteral("sku"), orDash(draft.trimmed(FormField::sku))},
+                 {QStringLiteral("location"), orDash(draft.trimmed(FormField::location))},
+                 {QStringLiteral("price"), orDash(draft.trimmed(FormField::price))},
+                 {QStringLiteral("currency"), currency}});
+    auto asking = _ask({.kind = WorkstationDialog::Kind::summary,
+                        .title = _t(QStringLiteral("ws.confirm_title")),
+                        .message = message,
+                        .cancel = _t(QStringLiteral("ws.warn_cancel")),
+                        .ok = _t(QStringLiteral("ws.confirm_ok"))});
+    co_return co_await asking;
+}
+
+QCoro::Task<> SubmitFlow::run(bool includeVideo, QString currency) {
+    const QPointer<SubmitFlow> self(this);
+    if (_activity.busy || _running) {
+        co_return;
+    }
+    _running = true;
+    const auto ended = qScopeGuard([self] {
+        if (self) {
+            self->_running = false;
+        }
+    });
+    if (const auto problem = _current.draft.publishProblem()) {
+        auto showing =
+            _showValidationAlert(_t(*problem == QLatin1String("missing_photo")
+                                        ? QStringLiteral("ws.err_photo_required")
+                                        : QStringLiteral("ws.validation_required_fields")));
+        co_await showing;
+        co_return;
+    }
+    auto warning = _confirmWarnings();
+    const bool goOn = co_await warning;
+    if (!self) {
+        co_return;
+    }
+    bool confirmed = false;
+    if (goOn) {
+        auto summary = _confirmSummary(currency);
+        confirmed = co_await summary;
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!confirmed) {
+        _log(_t(QStringLiteral("ws.publish_cancelled")), false);
+        co_return;
+    }
+    auto resolving = _conflicts.resolveBeforePersist();
+    co_await resolving;
+    if (!self) {
+        co_return;
+    }
+    if (!_current.draft.storeConnectionId) {
+        auto saving = saveLocal();
+        co_await saving;
+        if (!self) {
+            co_return;
+        }
+        const QString text = _t(QStringLiteral("ws.saved_local_only"));
+        _log(text, false);
+        showAlert(text, false);
+        emit submitted();
+        co_return;
+    }
+    const bool withVideo = includeVideo && !_current.draft.videos().isEmpty();
+    if (includeVideo && !withVideo) {
+        _log(_t(QStringLiteral("log.video_unchecked_empty")), false);
+    }
+    auto resolvingAgain = _conflicts.resolveBeforePersist();
+    co_await resolvingAgain;
+    if (!self) {
+        co_return;
+    }
+    setBusy(true,
+            _t(withVideo ? QStringLiteral("ws.busy.publish_with_video")
+                         : QStringLiteral("ws.busy.publish")),
+            0.05);
+    auto publishing = _publish(includeVideo);
+    co_await publishing;
+    if (self) {
+        setBusy(false, QString(), std::nullopt);
+    }
+}
+
+QCoro::Task<> SubmitFlow::saveLocal() {
+    const QPointer<SubmitFlow> self(this);
+    Registry& registry = _registry;
+    auto resolving = _conflicts.resolveBeforePersist();
+    co_await resolving;
+    if (!self) {
+        co_return;
+    }
+    const ProductDraft draft = _current.draft;
+    auto opening = registry.future(catalogServiceProvider);
+    const auto catalog = co_await opening;
+    auto saving = catalog->save(draft, SavePolicy::replaceWithDraft);
+    const StoredProduct stored = co_await saving;
+    if (!self) {
+        co_return;
+    }
+    _current.draft.createdAt = stored.product.createdAt;
+    _log(_t(QStringLiteral("log.saved_local"),
+            {{QStringLiteral("name"), productName(stored.product)}}),
+         false);
+}
+
+QCoro::Task<> SubmitFlow::_publish(bool includeVideo) {
+    const QPointer<SubmitFlow> self(this);
+    Registry& registry = _registry;
+    const L10n l10n = registry.read(l10nProvider);
+    const ProductDraft draft = _current.draft;
+    try {
+        auto opening = registry.future(catalogServiceProvider);
+        const auto catalog = co_await opening;
+        auto sending =
+            catalog->saveAndPublish(draft, SavePolicy::replaceWithDraft, l10n,
+                                    {.includeVideo = includeVideo,
+                                     .onProgress = [self](double fraction, const QString& message) {
+                                         if (!self) {
+                                             return;
+                                         }
+                                         self->_activity.progress = fraction;
+                                         if (!message.isEmpty()) {
+                                             self->_activity.busyText = message;
+                                         }
+                                         emit self->stateChanged();
+                                     }});
+        const PublishedProduct published = co_await sending;
+        if (!self) {
+            co_return;
+        }
+        const PublishResult& result = published.result;
+        _current.draft.createdAt = published.product.createdAt;
+        _log(_t(QStringLiteral("log.saved_local"),
+                {{QStringLiteral("name"), productName(published.product)}}),
+             false);
+        if (_current.draft.media != published.media) {
+            _current.draft.media = published.media;
+            emit mediaChanged();
+        }
+        if (result.success) {
+            if (result.remoteId) {
+                _current.draft.remoteId = *result.remoteId;
+            }
+            const QString text = _t(QStringLiteral("ws.alert_success")) +
+                                 QStringLiteral(" remoteId=") + _current.draft.remoteId;
+            _log(text, false);
+            showAlert(text, false);
+            emit submitted();
+        } else {
+            const QString text = _t(QStringLiteral("ws.alert_fail")) + QStringLiteral(": ") +
+                                 formatApiError(result.error.value_or(QString()), l10n);
+            _log(text, true);
+            showAlert(text, true);
+        }
+    } catch (...) {
+        if (self) {
+            const QString text = _t(QStringLiteral("ws.alert_fail")) + QStringLiteral(": ") +
+                                 formatApiError(std::current_exception(), l10n);
+            _log(text, true);
+            showAlert(text, true);
+        }
+    }
+}
+
+} // namespace tessivane

@@ -1,0 +1,342 @@
+#include "controllers/workstation/WorkstationController.h"
+
+#include "core/FormatApiError.h"
+#include "core/WeightUnit.h"
+#include "data/AppDatabase.h"
+#include "providers/AiProviders.h"
+#include "providers/DatabaseProviders.h"
+#include "providers/DeviceProviders.h"
+#include "providers/LogProviders.h"
+#include "providers/PublishProviders.h"
+#include "providers/Registry.h"
+#include "providers/ScaleProviders.h"
+#include "providers/SettingsProviders.h"
+#include "providers/StartTask.h"
+#include "services/AiRecognition.h"
+#include "services/AiService.h"
+#include "services/AppLogService.h"
+#include "services/CatalogService.h"
+#include "services/MarvuLookup.h"
+#include "services/ScaleService.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+namespace tessivane {
+
+namespace {
+
+constexpr double kWeightEpsilon = 0.000000001;
+
+} // namespace
+
+WorkstationController::WorkstationController(Registry& registry, std::optional<QString> routeId,
+                                             QObject* parent)
+    : QObject(parent)
+    , _registry(registry)
+    , _routeId(std::move(routeId))
+    , _conflicts(registry, _current)
+    , _submit(registry, _current, _conflicts)
+    , _capture(registry, _current) {
+    if (_routeId) {
+        _current.draft.id = *_routeId;
+    }
+    for (WorkstationPart* part :
+         std::initializer_list<WorkstationPart*>{&_conflicts, &_submit, &_capture}) {
+        _forward(*part);
+    }
+    connect(&_capture, &WorkstationCapture::propsChanged, this,
+            &WorkstationController::propsChanged);
+    connect(&_submit, &SubmitFlow::scanFocusWanted, this, [this] { emit scanFocusWanted(false); });
+    connect(&_submit, &SubmitFlow::submitted, this, [this] {
+        clearForm();
+        emit scanFocusWanted(false);
+    });
+    connect(&_registry, &Registry::changed, this, [this](const QString& key) {
+        if (key == l10nProvider.key && _scale) {
+            _scale->setL10n(_registry.read(l10nProvider));
+        }
+    });
+}
+
+WorkstationController::~WorkstationController() = default;
+
+void WorkstationController::_forward(WorkstationPart& part) {
+    connect(&part, &WorkstationPart::fieldsWritten, this, &WorkstationController::fieldsWritten);
+    connect(&part, &WorkstationPart::mediaChanged, this, &WorkstationController::mediaChanged);
+    connect(&part, &WorkstationPart::stateChanged, this, &WorkstationController::stateChanged);
+}
+
+QString WorkstationController::_t(const QString& key, const L10nParams& values) const {
+    return _registry.read(l10nProvider).t(key, values);
+}
+
+void WorkstationController::log(const QString& message, bool isError) {
+    _registry.read(appLogProvider)->write(message, isError);
+}
+
+QCoro::Task<> WorkstationController::start() {
+    const QPointer<WorkstationController> self(this);
+    Registry& registry = _registry;
+    auto loading = loadSettings();
+    co_await loading;
+    if (!self) {
+        co_return;
+    }
+    const AppSettings settings = _capture.settings().value_or(AppSettings());
+    _scale = registry.read(scaleServiceProvider);
+    const auto logService = registry.read(appLogProvider);
+    connect(_scale.get(), &ScaleService::logMessage, logService.get(), &AppLogService::write,
+            Qt::UniqueConnection);
+    _scale->setL10n(registry.read(l10nProvider));
+    _scale->setThresholdGrams(settings.changeThresholdG);
+    // Every notification carries the latest reading; the form redraws only when the weight
+    // moved (the header follows the scale by itself).
+    connect(_scale.get(), &ScaleService::changed, this, [this] {
+        if (const auto& latest = _scale->latest()) {
+            applyScaleWeight(latest->net);
+        }
+    });
+    if (!settings.serialPort.isEmpty()) {
+        startTask(&registry, registry, _scale->tryAutoConnect(settings.serialPort));
+    }
+    startTask(&registry, registry,
+              registry.read(deviceServiceProvider)->registerAnonymousBestEffort());
+    startTask(this, registry, followCatalog(this, registry, [this](const QStringList& ids) {
+                  startTask(this, _registry, _catalogChanged(ids));
+              }));
+    if (_routeId) {
+        auto opening = loadProduct(*_routeId);
+        co_await opening;
+    } else {
+        log(_t(QStringLiteral("ws.ready")), false);
+    }
+}
+
+void WorkstationController::setRouteId(const std::optional<QString>& id) {
+    const bool load = id && id != _routeId && id != _current.loadedId;
+    if (id) {
+        _routeId = id;
+    }
+    if (load) {
+        startTask(this, _registry, loadProduct(*id));
+    }
+}
+
+void WorkstationController::edit(FormField field, const QString& text) {
+    if (_current.draft.text(field) == text) {
+        return;
+    }
+    _current.draft.setText(field, text);
+    if (field == FormField::sku) {
+        _conflicts.schedule();
+    }
+    emit stateChanged();
+}
+
+QString WorkstationController::currency() const {
+    const auto& settings = _capture.settings();
+    return settings ? settings->currency : QStringLiteral("USD");
+}
+
+QCoro::Task<> WorkstationController::loadProduct(QString id) {
+    const QPointer<WorkstationController> self(this);
+    Registry& registry = _registry;
+    auto opening = registry.future(databaseProvider);
+    AppDatabase* db = co_await opening;
+    auto reading = db->getProduct(id);
+    const auto product = co_await reading;
+    if (!self) {
+        co_return;
+    }
+    if (!product) {
+        log(_t(QStringLiteral("log.product_missing"), {{QStringLiteral("id"), id}}), true);
+        co_return;
+    }
+    auto listing = db->listMedia(id);
+    const QList<LocalMedia> media = co_await listing;
+    if (!self) {
+        co_return;
+    }
+    _current.loadedId = id;
+    _current.draft = ProductDraft::of(*product, media);
+    _conflicts.clear();
+    emit fieldsWritten();
+    emit mediaChanged();
+    emit stateChanged();
+    log(_t(QStringLiteral("log.product_loaded"),
+           {{QStringLiteral("name"), product->title.isEmpty() ? product->sku : product->title}}),
+        false);
+}
+
+QCoro::Task<> WorkstationController::_catalogChanged(QStringList productIds) {
+    const QPointer<WorkstationController> self(this);
+    const QString id = _current.draft.id;
+    if (_submit.running() || !productIds.contains(id)) {
+        co_return;
+    }
+    auto opening = _registry.future(databaseProvider);
+    AppDatabase* db = co_await opening;
+    auto reading = db->getProduct(id);
+    const std::optional<LocalProduct> stored = co_await reading;
+    if (self && stored && _current.draft.id == id) {
+        _current.draft.remoteId = stored->remoteId;
+        _current.draft.createdAt = stored->createdAt;
+    }
+}
+
+// --- Media, clearing, weight ------------------------------------------------------------
+
+void WorkstationController::onPhoto(const QString& path) {
+    _append(QStringLiteral("photo"), path);
+}
+
+void WorkstationController::onVideo(const QString& path) {
+    _append(QStringLiteral("video"), path);
+}
+
+void WorkstationController::_append(const QString& type, const QString& path) {
+    _current.draft.appendMedium(type, path);
+    emit mediaChanged();
+}
+
+void WorkstationController::removeMedia(const QString& mediaId) {
+    _current.draft.media.removeIf([&](const LocalMedia& medium) { return medium.id == mediaId; });
+    emit mediaChanged();
+}
+
+void WorkstationController::clearForm() {
+    ProductDraft& draft = _current.draft;
+    for (const FormField field : {FormField::sku, FormField::location, FormField::title,
+                                  FormField::description, FormField::brand, FormField::color}) {
+        draft.setText(field, QString());
+    }
+    draft.setText(FormField::stock, QStringLiteral("1"));
+    draft.id = ProductDraft::newId();
+    draft.remoteId.clear();
+    draft.createdAt.reset();
+    draft.weight = 0;
+    draft.media.clear();
+    _current.loadedId.reset();
+    _conflicts.clear();
+    emit fieldsWritten();
+    emit mediaChanged();
+    emit stateChanged();
+    log(_t(QStringLiteral("log.form_cleared")), false);
+    emit scanFocusWanted(true);
+}
+
+void WorkstationController::clearImages() {
+    _current.draft.media.clear();
+    log(_t(QStringLiteral("log.images_cleared")), false);
+    emit mediaChanged();
+}
+
+void WorkstationController::setIncludeVideo(bool include) {
+    _includeVideo = include;
+    emit stateChanged();
+}
+
+void WorkstationController::setStoreConnectionId(const std::optional<QString>& id) {
+    _current.draft.storeConnectionId = id && !id->isEmpty() ? id : std::nullopt;
+    emit stateChanged();
+}
+
+void WorkstationController::applyScaleWeight(double pounds) {
+    const double value = convertWeight(pounds, _current.draft.weightUnit);
+    if (std::abs(value - _current.draft.weight) >= kWeightEpsilon) {
+        _current.draft.weight = value;
+        emit stateChanged();
+    }
+}
+
+void WorkstationController::applyLastScaleReading() {
+    const auto scale = _registry.read(scaleServiceProvider);
+    const auto& latest = scale->latest();
+    if (!latest) {
+        log(_t(QStringLiteral("log.no_scale_reading")), true);
+        return;
+    }
+    applyScaleWeight(latest->net);
+    log(_t(QStringLiteral("log.weight_applied"),
+           {{QStringLiteral("weight"), QString::number(weight(), 'f', 2)},
+            {QStringLiteral("unit"), weightUnit()}}),
+        false);
+}
+
+// --- AI and brands ----------------------------------------------------------------------
+
+QCoro::Task<> WorkstationController::runAi() {
+    const QPointer<WorkstationController> self(this);
+    Registry& registry = _registry;
+    const QList<LocalMedia>& media = _current.draft.media;
+    if (busy()) {
+        co_return;
+    }
+    if (media.isEmpty()) {
+        const QString text = _t(QStringLiteral("ws.err_photo_required"));
+        log(text, true);
+        _submit.showAlert(text, true);
+        co_return;
+    }
+    _submit.setBusy(true, _t(QStringLiteral("ws.busy.ai")), std::nullopt);
+    const auto photo = std::find_if(media.begin(), media.end(), [](const LocalMedia& medium) {
+        return medium.type == QLatin1String("photo");
+    });
+    const QString path = (photo != media.end() ? *photo : media.front()).localPath;
+    const auto& settings = _capture.settings();
+    const QString lang = settings ? settings->aiRecognizeLang : QStringLiteral("zh");
+    const L10n l10n = registry.read(l10nProvider);
+    try {
+        const auto ai = registry.read(aiServiceProvider);
+        auto recognizing = ai->recognizeFile(path, lang);
+        const Json answer = co_await recognizing;
+        if (self) {
+            const RecognizedProduct proposed = RecognizedProduct::forWorkstation(answer);
+            proposed.fill(_current.draft);
+            emit fieldsWritten();
+            log(_t(QStringLiteral("log.ai_done")), false);
+        }
+    } catch (...) {
+        if (self) {
+            const QString text =
+                _t(QStringLiteral("ws.err_ai_fail"),
+                   {{QStringLiteral("error"), formatApiError(std::current_exception(), l10n)}});
+            log(text, true);
+            _submit.showAlert(text, true);
+        }
+    }
+    if (self) {
+        // The alert of a failure stays: setBusy only hides it when work starts.
+        _submit.setBusy(false, QString(), std::nullopt);
+    }
+}
+
+QCoro::Task<> WorkstationController::addBrand(QString name) {
+    Registry& registry = _registry;
+    const QString trimmed = name.trimmed();
+    const std::optional<QString>& storeId = _current.draft.storeConnectionId;
+    if (trimmed.isEmpty() || !storeId || storeId->isEmpty()) {
+        co_return;
+    }
+    const QString store = *storeId;
+    const L10n l10n = registry.read(l10nProvider);
+    const auto logService = registry.read(appLogProvider);
+    try {
+        auto opening = registry.future(databaseProvider);
+        AppDatabase* db = co_await opening;
+        auto creating = createMarvuBrand(*db, store, trimmed);
+        const std::optional<bool> created = co_await creating;
+        if (created) {
+            logService->write(l10n.t(*created ? QStringLiteral("ws.brand_remote_ok")
+                                              : QStringLiteral("ws.brand_remote_fail")),
+                              !*created);
+        }
+    } catch (...) {
+        logService->error(l10n.t(QStringLiteral("ws.brand_remote_fail")) + QStringLiteral(": ") +
+                          formatApiError(std::current_exception(), l10n));
+    }
+}
+
+} // namespace tessivane

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "controllers/workstation/CurrentProduct.h"
+#include "controllers/workstation/SkuConflicts.h"
+#include "controllers/workstation/SubmitFlow.h"
+#include "controllers/workstation/WorkstationCapture.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace tessivane {
+
+class ScaleService;
+
+// The workstation's current product, without widgets. It holds the draft the form edits and
+// coordinates three parts: the SKU check (`SkuConflicts`), submitting (`SubmitFlow`) and the
+// capture side (`WorkstationCapture`); itself it loads products, takes the media and the
+// weight, clears the form, and runs the AI fill and remote brand creation. The screen binds
+// its widgets to it; dialogs are asked through `setDialogs`.
+class WorkstationController : public QObject {
+    Q_OBJECT
+public:
+    // `routeId`: the product to open, or none for a new one.
+    WorkstationController(Registry& registry, std::optional<QString> routeId,
+                          QObject* parent = nullptr);
+    ~WorkstationController() override;
+
+    void setDialogs(WorkstationDialogs dialogs) { _submit.setDialogs(std::move(dialogs)); }
+
+    // Settings, the scale, the device announcement, then "Workstation ready" or the route's
+    // product.
+    QCoro::Task<> start();
+    QCoro::Task<> loadSettings() { return _capture.loadSettings(); }
+    // The route now names `id`: loaded unless it is the product already loaded.
+    void setRouteId(const std::optional<QString>& id);
+
+    // The form's texts; `edit` is the operator's change (a SKU change starts its check
+    // 400 ms after the last one).
+    const QString& text(FormField field) const { return _current.draft.text(field); }
+    void edit(FormField field, const QString& text);
+
+    const ProductDraft& draft() const { return _current.draft; }
+    const QString& productId() const { return _current.draft.id; }
+    const std::optional<QString>& loadedId() const { return _current.loadedId; }
+    const QString& remoteId() const { return _current.draft.remoteId; }
+    std::optional<qint64> createdAt() const { return _current.draft.createdAt; }
+    const std::optional<QString>& storeConnectionId() const {
+        return _current.draft.storeConnectionId;
+    }
+    double weight() const { return _current.draft.weight; }
+    const QString& weightUnit() const { return _current.draft.weightUnit; }
+    QString currency() const;
+    const QList<LocalMedia>& media() const { return _current.draft.media; }
+    // The photos and try-on images, or the videos, in order.
+    QList<LocalMedia> images() const { return _current.draft.images(); }
+    QList<LocalMedia> videos() const { return _current.draft.videos(); }
+    const std::optional<AppSettings>& settings() const { return _capture.settings(); }
+    bool recording() const { return _capture.recording(); }
+    bool includeVideo() const { return _includeVideo; }
+    bool skuConflictHeld() const { return _conflicts.held(); }
+    const std::optional<LocalProduct>& skuConflict() const { return _conflicts.conflict(); }
+    SkuExistAction skuAction() const { return _conflicts.action(); }
+    bool skuChecking() const { return _conflicts.checking(); }
+    bool busy() const { return _submit.activity().busy; }
+    const QString& busyText() const { return _submit.activity().busyText; }
+    std::optional<double> progress() const { return _submit.activity().progress; }
+    const std::optional<QString>& submitAlert() const { return _submit.activity().alert; }
+    bool submitAlertIsError() const { return _submit.activity().alertIsError; }
+
+    CaptureProps photoProps() const { return _capture.photoProps(); }
+    CaptureProps videoProps() const { return _capture.videoProps(); }
+
+    QCoro::Task<> loadProduct(QString id);
+    QCoro::Task<> checkSkuConflict() { return _conflicts.check(); }
+    void onSkuActionChanged(SkuExistAction action) { _conflicts.setAction(action); }
+    void clearForm();
+    void clearImages();
+    void onPhoto(const QString& path);
+    void onVideo(const QString& path);
+    void removeMedia(const QString& mediaId);
+    void setRecording(bool recording) { _capture.setRecording(recording); }
+    void setIncludeVideo(bool include);
+    // The store to publish to; none or empty for "save locally only".
+    void setStoreConnectionId(const std::optional<QString>& id);
+    void applyLastScaleReading();
+    void applyScaleWeight(double pounds);
+    void dismissSubmitAlert() { _submit.dismissAlert(); }
+    // Writes a line to the application log, at error level when `isError`.
+    void log(const QString& message, bool isError);
+
+    // Submit: validation, warnings, summary, SKU action, local save, then publishing.
+    QCoro::Task<> publish() { return _submit.run(_includeVideo, currency()); }
+    QCoro::Task<> saveLocal() { return _submit.saveLocal(); }
+    QCoro::Task<> runAi();
+    // Creates the brand on the chosen MARVU store (nothing for other stores).
+    QCoro::Task<> addBrand(QString name);
+
+    // What the panels report.
+    QCoro::Task<> photoCameraChosen(QString name) { return _capture.photoCameraChosen(name); }
+    QCoro::Task<> videoCameraChosen(QString name) { return _capture.videoCameraChosen(name); }
+    // A preset, rotation or the sound switch changed: saved, and kept at once.
+    QCoro::Task<> saveAtOnce(AppSettings::Changes changes) {
+        return _capture.saveAtOnce(std::move(changes));
+    }
+
+signals:
+    void mediaChanged();
+    // The settings, a camera epoch or the recording flag changed: the panels are given new
+    // properties.
+    void propsChanged();
+    // The program wrote the form's texts.
+    void fieldsWritten();
+    // Anything else the form or the header shows changed.
+    void stateChanged();
+    // The scan field should get the keyboard focus: at once when `always`, otherwise only
+    // when the focus fell to nothing.
+    void scanFocusWanted(bool always);
+
+private:
+    void _forward(WorkstationPart& part);
+    void _append(const QString& type, const QString& path);
+    // Another screen changed these products: a stored product keeps the remote id and creation
+    // time the catalogue holds, so a later save never loses its listing.
+    QCoro::Task<> _catalogChanged(QStringList productIds);
+    QString _t(const QString& key, const L10nParams& values = {}) const;
+
+    Registry& _registry;
+    std::optional<QString> _routeId;
+    CurrentProduct _current;
+    bool _includeVideo = false;
+    std::shared_ptr<ScaleService> _scale;
+    SkuConflicts _conflicts;
+    SubmitFlow _submit;
+    WorkstationCapture _capture;
+};
+
+} // namespace tessivane

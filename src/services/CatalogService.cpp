@@ -1,0 +1,108 @@
+#include "services/CatalogService.h"
+
+#include "data/AppDatabase.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+namespace tessivane {
+
+CatalogService::CatalogService(AppDatabase& db, ConnectorFactory connectors,
+                               std::function<void(const QString&)> onWarning, QObject* parent)
+    : QObject(parent)
+    , _db(db)
+    , _publisher(db, std::move(connectors), std::move(onWarning)) {}
+
+QCoro::Task<StoredProduct> CatalogService::_write(ProductDraft draft, SavePolicy policy) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    LocalProduct product = draft.toProduct(now).copyWith({.status = ProductStatus::ready});
+    MediaRows rows = MediaRows::replaceAll;
+    if (policy == SavePolicy::keepStoredListing) {
+        auto reading = _db.getProduct(draft.id);
+        const std::optional<LocalProduct> existing = co_await reading;
+        const bool published = draft.status == ProductStatus::published ||
+                               (existing && existing->status == ProductStatus::published);
+        product =
+            product.copyWith({.status = published ? ProductStatus::published : ProductStatus::ready,
+                              .remoteId = existing ? existing->remoteId : QString(),
+                              .createdAt = existing ? existing->createdAt : now});
+        rows = MediaRows::upsertGiven;
+    }
+    auto saving = _db.saveProduct(product, draft.media, rows);
+    co_await saving;
+    co_return StoredProduct{.product = product, .media = draft.media};
+}
+
+QCoro::Task<StoredProduct> CatalogService::save(ProductDraft draft, SavePolicy policy) {
+    const QPointer<CatalogService> self(this);
+    auto writing = _write(std::move(draft), policy);
+    StoredProduct stored = co_await writing;
+    if (self) {
+        emit catalogChanged({stored.product.id});
+    }
+    co_return stored;
+}
+
+QCoro::Task<PublishedProduct> CatalogService::saveAndPublish(ProductDraft draft, SavePolicy policy,
+                                                             L10n l10n, PublishOptions options) {
+    const QPointer<CatalogService> self(this);
+    const std::optional<QString> problem = draft.publishProblem();
+    auto writing = _write(std::move(draft), policy);
+    const StoredProduct stored = co_await writing;
+    // A draft the form's rule refuses is saved but never sent.
+    PublishedProduct published{.result = {.success = false, .error = problem},
+                               .product = stored.product,
+                               .media = stored.media};
+    std::exception_ptr failure;
+    if (!problem) {
+        try {
+            auto publishing =
+                _publisher.publishStored(stored.product, stored.media, l10n, std::move(options));
+            published = co_await publishing;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    // The save happened whatever the store said.
+    if (self) {
+        emit catalogChanged({stored.product.id});
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return published;
+}
+
+QCoro::Task<BatchPublishResult>
+CatalogService::publishMany(QStringList productIds, bool includeVideo, L10n l10n,
+                            std::function<void(int, int, const QString&)> onProgress,
+                            std::optional<QString> storeId) {
+    const QPointer<CatalogService> self(this);
+    std::exception_ptr failure;
+    std::optional<BatchPublishResult> batch;
+    try {
+        auto publishing = _publisher.publishMany(productIds, includeVideo, l10n,
+                                                 std::move(onProgress), std::move(storeId));
+        batch = co_await publishing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        emit catalogChanged(productIds);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return static_cast<const BatchPublishResult&>(*batch);
+}
+
+QCoro::Task<> CatalogService::deleteProduct(QString id) {
+    const QPointer<CatalogService> self(this);
+    auto deleting = _db.deleteProduct(id);
+    co_await deleting;
+    if (self) {
+        emit catalogChanged({id});
+    }
+}
+
+} // namespace tessivane

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "connectors/BuildConnector.h"
+#include "core/L10n.h"
+#include "services/ProductDraft.h"
+#include "services/PublishService.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace tessivane {
+
+class AppDatabase;
+
+// How a form's product is written to the catalogue.
+enum class SavePolicy {
+    // The workstation's: the draft as it stands (status "ready", its own remote id and
+    // creation time); the product's media rows become exactly the draft's.
+    replaceWithDraft,
+    // The product page's: the stored row keeps its creation time and remote id and a published
+    // product stays published (any other becomes "ready"); the draft's media rows are written
+    // over rows of the same id, other rows stay.
+    keepStoredListing,
+};
+
+// A product as the catalogue holds it after a save.
+struct StoredProduct {
+    LocalProduct product;
+    QList<LocalMedia> media;
+};
+
+// The one home of a product's way into the catalogue and out to a store: saving a form's
+// draft under a policy, saving and publishing it, publishing batches, deleting. Every change
+// is announced once by `catalogChanged`, which the screens listen to.
+class CatalogService : public QObject {
+    Q_OBJECT
+public:
+    // `onWarning` receives every warning of a store's answer.
+    explicit CatalogService(AppDatabase& db, ConnectorFactory connectors = buildConnector,
+                            std::function<void(const QString& warning)> onWarning = {},
+                            QObject* parent = nullptr);
+
+    AppDatabase& database() const { return _db; }
+
+    // Writes the product and its media in one transaction.
+    QCoro::Task<StoredProduct> save(ProductDraft draft, SavePolicy policy);
+    // Saves once, then publishes what was saved through the publish service (which refuses a
+    // product that cannot be published, see ProductDraft::publishProblem) and returns what
+    // the catalogue holds afterwards: status, remote id and the media's remote addresses.
+    QCoro::Task<PublishedProduct> saveAndPublish(ProductDraft draft, SavePolicy policy, L10n l10n,
+                                                 PublishOptions options = {});
+    // PublishService::publishMany, announced once at its end.
+    QCoro::Task<BatchPublishResult>
+    publishMany(QStringList productIds, bool includeVideo, L10n l10n,
+                std::function<void(int index, int total, const QString& label)> onProgress,
+                std::optional<QString> storeId);
+    // Removes the product and its media rows (the files stay).
+    QCoro::Task<> deleteProduct(QString id);
+
+signals:
+    // The products with these ids were saved, published or deleted.
+    void catalogChanged(const QStringList& productIds);
+
+private:
+    QCoro::Task<StoredProduct> _write(ProductDraft draft, SavePolicy policy);
+
+    AppDatabase& _db;
+    PublishService _publisher;
+};
+
+} // namespace tessivane
