@@ -26,9 +26,12 @@ namespace {
 
 void printReading(std::ostream& out, const WeightReading& r) {
     const double gross = r.net + r.tare;
-    out << std::fixed << std::setprecision(3) << "net " << r.net << " lb (" << r.net * kKgPerLb
-        << " kg)  tare " << r.tare << " lb (" << r.tare * kKgPerLb << " kg)  gross " << gross
-        << " lb (" << gross * kKgPerLb << " kg)\n";
+    const auto kg = [](double pounds) {
+        return convertWeight(pounds, WeightUnit::lb, WeightUnit::kg);
+    };
+    out << std::fixed << std::setprecision(3) << "net " << r.net << " lb (" << kg(r.net)
+        << " kg)  tare " << r.tare << " lb (" << kg(r.tare) << " kg)  gross " << gross << " lb ("
+        << kg(gross) << " kg)\n";
     out.flush();
 }
 

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/FileBytes.h"
 #include "core/LogCategories.h"
+#include "core/WeightUnit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -176,8 +177,6 @@ Json textOrNull(const QString& text) {
 
 Json ShopifyConnector::_productBody(const LocalProduct& product, const Json& images) {
     // The unit the product is weighed in ("g", "kg", "oz" or "lb"); the figure goes as it is.
-    static const QStringList units{QStringLiteral("g"), QStringLiteral("kg"), QStringLiteral("oz"),
-                                   QStringLiteral("lb")};
     Json variant;
     variant["price"] = twoDecimals(product.price);
     if (product.msrp > product.price) {
@@ -186,7 +185,7 @@ Json ShopifyConnector::_productBody(const LocalProduct& product, const Json& ima
     variant["sku"] = product.sku;
     variant["weight"] = product.weight;
     variant["weight_unit"] =
-        units.contains(product.weightUnit) ? product.weightUnit : QStringLiteral("lb");
+        weightUnitName(weightUnitNamed(product.weightUnit).value_or(WeightUnit::lb));
     variant["inventory_management"] = "shopify";
     variant["inventory_quantity"] = product.stock;
     Json p;

@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "core/FileBytes.h"
 #include "core/LogCategories.h"
+#include "core/WeightUnit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -120,8 +121,10 @@ Json WooCommerceConnector::_productBody(const LocalProduct& product, const Json&
                                         const std::optional<QString>& videoUrl) {
     // The MSRP is the regular price only when it is above the price.
     const double regular = product.msrp > product.price ? product.msrp : product.price;
-    const double weight =
-        product.weightUnit == QLatin1String("oz") ? product.weight / 16 : product.weight;
+    // The site weighs in its own unit; ounces go as pounds.
+    const double weight = weightUnitNamed(product.weightUnit) == WeightUnit::oz
+                              ? convertWeight(product.weight, WeightUnit::oz, WeightUnit::lb)
+                              : product.weight;
     Json body;
     body["name"] = product.title;
     body["type"] = "simple";

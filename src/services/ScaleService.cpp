@@ -26,7 +26,7 @@ ScaleService::ScaleService(std::shared_ptr<SerialBackend> backend,
                            std::shared_ptr<Scheduler> scheduler)
     : _backend(std::move(backend))
     , _scheduler(std::move(scheduler))
-    , _thresholdLb(kDefaultThresholdGrams / kGramsPerLb) {
+    , _thresholdLb(convertWeight(kDefaultThresholdGrams, WeightUnit::g, WeightUnit::lb)) {
     qRegisterMetaType<tessivane::WeightReading>();
 }
 
@@ -128,7 +128,7 @@ QCoro::Task<bool> ScaleService::tryAutoConnect(QString port) {
 }
 
 void ScaleService::setThresholdGrams(int grams) {
-    _thresholdLb = grams / kGramsPerLb;
+    _thresholdLb = convertWeight(grams, WeightUnit::g, WeightUnit::lb);
 }
 
 void ScaleService::setL10n(std::optional<L10n> l10n) {

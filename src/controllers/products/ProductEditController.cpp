@@ -6,8 +6,8 @@
 #include "core/WeightUnit.h"
 #include "data/AppDatabase.h"
 #include "providers/AiProviders.h"
+#include "providers/CatalogProviders.h"
 #include "providers/DatabaseProviders.h"
-#include "providers/PublishProviders.h"
 #include "providers/Registry.h"
 #include "providers/ScaleProviders.h"
 #include "providers/SchedulerProviders.h"
@@ -171,10 +171,7 @@ QCoro::Task<> ProductEditController::saveLocal() {
     if (_busy || !_writable()) {
         co_return;
     }
-    const ProductDraft draft = _draft;
-    auto opening = registry.future(catalogServiceProvider);
-    const auto catalog = co_await opening;
-    auto saving = catalog->save(draft, SavePolicy::keepStoredListing);
+    auto saving = saveDraft(registry, _draft, SavePolicy::keepStoredListing);
     const StoredProduct stored = co_await saving;
     if (!self) {
         co_return;
@@ -196,9 +193,7 @@ QCoro::Task<> ProductEditController::publish() {
     _setBusy(true, _t(QStringLiteral("ws.busy.publish")));
     std::exception_ptr failure;
     try {
-        auto opening = registry.future(catalogServiceProvider);
-        const auto catalog = co_await opening;
-        auto sending = catalog->saveAndPublish(draft, SavePolicy::keepStoredListing, l10n);
+        auto sending = saveAndPublishDraft(registry, draft, SavePolicy::keepStoredListing, l10n);
         const PublishedProduct published = co_await sending;
         if (self) {
             // The store's answer is what the catalogue holds now: status and media addresses.

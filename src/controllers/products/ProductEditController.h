@@ -27,7 +27,7 @@ struct WeightReading;
 class ProductEditController : public QObject {
     Q_OBJECT
 public:
-    // `routeId`: the product to edit, or none for a new one.
+    // `routeId`: the product of "/products/:id"; none for "/products/new".
     ProductEditController(Registry& registry, std::optional<QString> routeId,
                           QObject* parent = nullptr);
     ~ProductEditController() override;

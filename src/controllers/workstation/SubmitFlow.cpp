@@ -2,7 +2,7 @@
 
 #include "controllers/workstation/SkuConflicts.h"
 #include "core/FormatApiError.h"
-#include "providers/PublishProviders.h"
+#include "providers/CatalogProviders.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
 #include "services/CatalogService.h"
@@ -198,10 +198,7 @@ QCoro::Task<> SubmitFlow::saveLocal() {
     if (!self) {
         co_return;
     }
-    const ProductDraft draft = _current.draft;
-    auto opening = registry.future(catalogServiceProvider);
-    const auto catalog = co_await opening;
-    auto saving = catalog->save(draft, SavePolicy::replaceWithDraft);
+    auto saving = saveDraft(registry, _current.draft, SavePolicy::replaceWithDraft);
     const StoredProduct stored = co_await saving;
     if (!self) {
         co_return;
@@ -218,21 +215,19 @@ QCoro::Task<> SubmitFlow::_publish(bool includeVideo) {
     const L10n l10n = registry.read(l10nProvider);
     const ProductDraft draft = _current.draft;
     try {
-        auto opening = registry.future(catalogServiceProvider);
-        const auto catalog = co_await opening;
         auto sending =
-            catalog->saveAndPublish(draft, SavePolicy::replaceWithDraft, l10n,
-                                    {.includeVideo = includeVideo,
-                                     .onProgress = [self](double fraction, const QString& message) {
-                                         if (!self) {
-                                             return;
-                                         }
-                                         self->_activity.progress = fraction;
-                                         if (!message.isEmpty()) {
-                                             self->_activity.busyText = message;
-                                         }
-                                         emit self->stateChanged();
-                                     }});
+            saveAndPublishDraft(registry, draft, SavePolicy::replaceWithDraft, l10n,
+                                {.includeVideo = includeVideo,
+                                 .onProgress = [self](double fraction, const QString& message) {
+                                     if (!self) {
+                                         return;
+                                     }
+                                     self->_activity.progress = fraction;
+                                     if (!message.isEmpty()) {
+                                         self->_activity.busyText = message;
+                                     }
+                                     emit self->stateChanged();
+                                 }});
         const PublishedProduct published = co_await sending;
         if (!self) {
             co_return;

@@ -1,15 +1,29 @@
 #include "controllers/workstation/WorkstationCapture.h"
 
 #include "core/MediaPreset.h"
+#include "core/WeightUnit.h"
 #include "providers/CameraProviders.h"
+#include "providers/LogProviders.h"
 #include "providers/Registry.h"
+#include "providers/ScaleProviders.h"
 #include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
+#include "services/AppLogService.h"
+#include "services/ScaleService.h"
 #include "services/SettingsService.h"
 
 #include <QPointer>
 
+#include <cmath>
+
 namespace tessivane {
+
+namespace {
+
+// Weights closer than this are the same weight.
+constexpr double kWeightEpsilon = 0.000000001;
+
+} // namespace
 
 WorkstationCapture::WorkstationCapture(Registry& registry, CurrentProduct& current)
     : WorkstationPart(registry, current) {
@@ -18,6 +32,8 @@ WorkstationCapture::WorkstationCapture(Registry& registry, CurrentProduct& curre
             emit propsChanged();
         } else if (key == settingsProvider.key) {
             startTask(this, _registry, loadSettings());
+        } else if (key == l10nProvider.key && _scale) {
+            _scale->setL10n(_registry.read(l10nProvider));
         }
     });
 }
@@ -63,6 +79,49 @@ CaptureProps WorkstationCapture::videoProps() const {
             .cameraEpoch = _registry.read(videoCameraEpochProvider),
             .recordAudio = _settings && settings.recordAudio,
             .recordingSeconds = _settings ? settings.recordingDurationSec : 10};
+}
+
+void WorkstationCapture::attachScale() {
+    const AppSettings settings = _settings.value_or(AppSettings());
+    _scale = _registry.read(scaleServiceProvider);
+    const auto logService = _registry.read(appLogProvider);
+    connect(_scale.get(), &ScaleService::logMessage, logService.get(), &AppLogService::write,
+            Qt::UniqueConnection);
+    _scale->setL10n(_registry.read(l10nProvider));
+    _scale->setThresholdGrams(settings.changeThresholdG);
+    // Every notification carries the latest reading; the form redraws only when the weight
+    // moved (the header follows the scale by itself).
+    connect(_scale.get(), &ScaleService::changed, this, [this] {
+        if (const auto& latest = _scale->latest()) {
+            applyScaleWeight(latest->net);
+        }
+    });
+    if (!settings.serialPort.isEmpty()) {
+        startTask(&_registry, _registry, _scale->tryAutoConnect(settings.serialPort));
+    }
+}
+
+void WorkstationCapture::applyScaleWeight(double pounds) {
+    ProductDraft& draft = _current.draft;
+    const double value = convertWeight(pounds, draft.weightUnit);
+    if (std::abs(value - draft.weight) >= kWeightEpsilon) {
+        draft.weight = value;
+        emit stateChanged();
+    }
+}
+
+void WorkstationCapture::applyLastScaleReading() {
+    const auto scale = _registry.read(scaleServiceProvider);
+    const auto& latest = scale->latest();
+    if (!latest) {
+        _log(_t(QStringLiteral("log.no_scale_reading")), true);
+        return;
+    }
+    applyScaleWeight(latest->net);
+    _log(_t(QStringLiteral("log.weight_applied"),
+            {{QStringLiteral("weight"), QString::number(_current.draft.weight, 'f', 2)},
+             {QStringLiteral("unit"), _current.draft.weightUnit}}),
+         false);
 }
 
 QCoro::Task<> WorkstationCapture::photoCameraChosen(QString name) {

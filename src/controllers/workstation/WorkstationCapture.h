@@ -6,13 +6,16 @@
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 
 namespace tessivane {
 
+class ScaleService;
+
 // The capture side of the workstation: the settings the photo and video panels read and
-// change (cameras, presets, rotation, sound), the recording flag, and the properties each
-// panel is rebuilt with.
+// change (cameras, presets, rotation, sound), the recording flag, the properties each panel
+// is rebuilt with, and the shared scale whose readings weigh the current product.
 class WorkstationCapture : public WorkstationPart {
     Q_OBJECT
 public:
@@ -26,6 +29,12 @@ public:
     void setRecording(bool recording);
     CaptureProps photoProps() const;
     CaptureProps videoProps() const;
+
+    // Follows the shared scale with the loaded settings (threshold, auto-connect, log lines).
+    void attachScale();
+    // A net reading in pounds, in the product's unit.
+    void applyScaleWeight(double pounds);
+    void applyLastScaleReading();
 
     QCoro::Task<> photoCameraChosen(QString name);
     QCoro::Task<> videoCameraChosen(QString name);
@@ -42,6 +51,7 @@ private:
 
     std::optional<AppSettings> _settings;
     bool _recording = false;
+    std::shared_ptr<ScaleService> _scale;
 };
 
 } // namespace tessivane

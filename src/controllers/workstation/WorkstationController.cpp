@@ -1,15 +1,13 @@
 #include "controllers/workstation/WorkstationController.h"
 
 #include "core/FormatApiError.h"
-#include "core/WeightUnit.h"
 #include "data/AppDatabase.h"
 #include "providers/AiProviders.h"
+#include "providers/CatalogProviders.h"
 #include "providers/DatabaseProviders.h"
 #include "providers/DeviceProviders.h"
 #include "providers/LogProviders.h"
-#include "providers/PublishProviders.h"
 #include "providers/Registry.h"
-#include "providers/ScaleProviders.h"
 #include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
 #include "services/AiRecognition.h"
@@ -17,17 +15,21 @@
 #include "services/AppLogService.h"
 #include "services/CatalogService.h"
 #include "services/MarvuLookup.h"
-#include "services/ScaleService.h"
 
 #include <QPointer>
-
-#include <cmath>
 
 namespace tessivane {
 
 namespace {
 
-constexpr double kWeightEpsilon = 0.000000001;
+// A new product, or the route's product under its id until it is loaded.
+CurrentProduct startingWith(const std::optional<QString>& routeId) {
+    CurrentProduct current;
+    if (routeId) {
+        current.draft.id = *routeId;
+    }
+    return current;
+}
 
 } // namespace
 
@@ -36,12 +38,10 @@ WorkstationController::WorkstationController(Registry& registry, std::optional<Q
     : QObject(parent)
     , _registry(registry)
     , _routeId(std::move(routeId))
+    , _current(startingWith(_routeId))
     , _conflicts(registry, _current)
     , _submit(registry, _current, _conflicts)
     , _capture(registry, _current) {
-    if (_routeId) {
-        _current.draft.id = *_routeId;
-    }
     for (WorkstationPart* part :
          std::initializer_list<WorkstationPart*>{&_conflicts, &_submit, &_capture}) {
         _forward(*part);
@@ -53,14 +53,7 @@ WorkstationController::WorkstationController(Registry& registry, std::optional<Q
         clearForm();
         emit scanFocusWanted(false);
     });
-    connect(&_registry, &Registry::changed, this, [this](const QString& key) {
-        if (key == l10nProvider.key && _scale) {
-            _scale->setL10n(_registry.read(l10nProvider));
-        }
-    });
 }
-
-WorkstationController::~WorkstationController() = default;
 
 void WorkstationController::_forward(WorkstationPart& part) {
     connect(&part, &WorkstationPart::fieldsWritten, this, &WorkstationController::fieldsWritten);
@@ -84,23 +77,7 @@ QCoro::Task<> WorkstationController::start() {
     if (!self) {
         co_return;
     }
-    const AppSettings settings = _capture.settings().value_or(AppSettings());
-    _scale = registry.read(scaleServiceProvider);
-    const auto logService = registry.read(appLogProvider);
-    connect(_scale.get(), &ScaleService::logMessage, logService.get(), &AppLogService::write,
-            Qt::UniqueConnection);
-    _scale->setL10n(registry.read(l10nProvider));
-    _scale->setThresholdGrams(settings.changeThresholdG);
-    // Every notification carries the latest reading; the form redraws only when the weight
-    // moved (the header follows the scale by itself).
-    connect(_scale.get(), &ScaleService::changed, this, [this] {
-        if (const auto& latest = _scale->latest()) {
-            applyScaleWeight(latest->net);
-        }
-    });
-    if (!settings.serialPort.isEmpty()) {
-        startTask(&registry, registry, _scale->tryAutoConnect(settings.serialPort));
-    }
+    _capture.attachScale();
     startTask(&registry, registry,
               registry.read(deviceServiceProvider)->registerAnonymousBestEffort());
     startTask(this, registry, followCatalog(this, registry, [this](const QStringList& ids) {
@@ -241,28 +218,6 @@ void WorkstationController::setIncludeVideo(bool include) {
 void WorkstationController::setStoreConnectionId(const std::optional<QString>& id) {
     _current.draft.storeConnectionId = id && !id->isEmpty() ? id : std::nullopt;
     emit stateChanged();
-}
-
-void WorkstationController::applyScaleWeight(double pounds) {
-    const double value = convertWeight(pounds, _current.draft.weightUnit);
-    if (std::abs(value - _current.draft.weight) >= kWeightEpsilon) {
-        _current.draft.weight = value;
-        emit stateChanged();
-    }
-}
-
-void WorkstationController::applyLastScaleReading() {
-    const auto scale = _registry.read(scaleServiceProvider);
-    const auto& latest = scale->latest();
-    if (!latest) {
-        log(_t(QStringLiteral("log.no_scale_reading")), true);
-        return;
-    }
-    applyScaleWeight(latest->net);
-    log(_t(QStringLiteral("log.weight_applied"),
-           {{QStringLiteral("weight"), QString::number(weight(), 'f', 2)},
-            {QStringLiteral("unit"), weightUnit()}}),
-        false);
 }
 
 // --- AI and brands ----------------------------------------------------------------------

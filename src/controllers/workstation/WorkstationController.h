@@ -14,20 +14,17 @@
 
 namespace tessivane {
 
-class ScaleService;
-
 // The workstation's current product, without widgets. It holds the draft the form edits and
 // coordinates three parts: the SKU check (`SkuConflicts`), submitting (`SubmitFlow`) and the
-// capture side (`WorkstationCapture`); itself it loads products, takes the media and the
-// weight, clears the form, and runs the AI fill and remote brand creation. The screen binds
-// its widgets to it; dialogs are asked through `setDialogs`.
+// capture side (`WorkstationCapture`: camera settings, recording, the scale); itself it loads
+// products, takes the media, clears the form, and runs the AI fill and remote brand creation. The
+// screen binds its widgets to it; dialogs are asked through `setDialogs`.
 class WorkstationController : public QObject {
     Q_OBJECT
 public:
     // `routeId`: the product to open, or none for a new one.
     WorkstationController(Registry& registry, std::optional<QString> routeId,
                           QObject* parent = nullptr);
-    ~WorkstationController() override;
 
     void setDialogs(WorkstationDialogs dialogs) { _submit.setDialogs(std::move(dialogs)); }
 
@@ -86,8 +83,8 @@ public:
     void setIncludeVideo(bool include);
     // The store to publish to; none or empty for "save locally only".
     void setStoreConnectionId(const std::optional<QString>& id);
-    void applyLastScaleReading();
-    void applyScaleWeight(double pounds);
+    void applyLastScaleReading() { _capture.applyLastScaleReading(); }
+    void applyScaleWeight(double pounds) { _capture.applyScaleWeight(pounds); }
     void dismissSubmitAlert() { _submit.dismissAlert(); }
     // Writes a line to the application log, at error level when `isError`.
     void log(const QString& message, bool isError);
@@ -132,7 +129,6 @@ private:
     std::optional<QString> _routeId;
     CurrentProduct _current;
     bool _includeVideo = false;
-    std::shared_ptr<ScaleService> _scale;
     SkuConflicts _conflicts;
     SubmitFlow _submit;
     WorkstationCapture _capture;

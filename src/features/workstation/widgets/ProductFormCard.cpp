@@ -2,9 +2,12 @@
 
 #include "controllers/workstation/ProductOptionsController.h"
 #include "controllers/workstation/WorkstationController.h"
+#include "core/WeightUnit.h"
 #include "features/workstation/widgets/AttrDropdown.h"
+#include "features/workstation/widgets/BrandRow.h"
 #include "features/workstation/widgets/FormGroup.h"
 #include "features/workstation/widgets/MediaCheck.h"
+#include "features/workstation/widgets/SkuConflictBox.h"
 #include "features/workstation/widgets/SubmitAlertBox.h"
 #include "features/workstation/widgets/UploadedFilesList.h"
 #include "providers/DatabaseProviders.h"
@@ -16,7 +19,6 @@
 #include "theme/WsActionButton.h"
 #include "theme/WsPanel.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QHBoxLayout>
@@ -25,7 +27,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -173,25 +174,10 @@ QWidget* ProductFormCard::_buildFields() {
     _skuChecking->setProperty("role", "hint");
     add(QString(), _skuChecking);
 
-    _conflictBox = new QFrame();
-    _conflictBox->setObjectName(QStringLiteral("skuConflictBox"));
-    auto* conflict = new QVBoxLayout(_conflictBox);
-    conflict->setContentsMargins(10, 8, 10, 8);
-    _conflictPrompt = new QLabel();
-    _conflictPrompt->setWordWrap(true);
-    _actionUpdate = new QRadioButton();
-    _actionCopy = new QRadioButton();
-    auto* choice = new QButtonGroup(_conflictBox);
-    choice->addButton(_actionUpdate);
-    choice->addButton(_actionCopy);
-    conflict->addWidget(_conflictPrompt);
-    conflict->addWidget(_actionUpdate);
-    conflict->addWidget(_actionCopy);
+    _conflictBox = new SkuConflictBox();
     add(QString(), _conflictBox);
-    connect(_actionUpdate, &QRadioButton::clicked, this,
-            [this] { _workstation->onSkuActionChanged(SkuExistAction::update); });
-    connect(_actionCopy, &QRadioButton::clicked, this,
-            [this] { _workstation->onSkuActionChanged(SkuExistAction::copy); });
+    connect(_conflictBox, &SkuConflictBox::actionChosen, _workstation,
+            &WorkstationController::onSkuActionChanged);
 
     _location = new QLineEdit();
     _location->setObjectName(QStringLiteral("locationField"));
@@ -241,7 +227,10 @@ QWidget* ProductFormCard::_buildFields() {
     _category = new AttrDropdown();
     _category->setObjectName(QStringLiteral("categoryChoice"));
     add(QStringLiteral("ws.category"), _category, true);
-    add(QStringLiteral("ws.brand"), _buildBrandRow());
+    _brandRow = new BrandRow();
+    _brand = _brandRow->dropdown();
+    add(QStringLiteral("ws.brand"), _brandRow);
+    connect(_brandRow, &BrandRow::brandConfirmed, this, &ProductFormCard::_confirmBrand);
     _size = new AttrDropdown();
     _size->setObjectName(QStringLiteral("sizeChoice"));
     add(QStringLiteral("ws.size"), _size);
@@ -272,58 +261,13 @@ QWidget* ProductFormCard::_buildFields() {
     return fields;
 }
 
-QWidget* ProductFormCard::_buildBrandRow() {
-    auto* row = new QWidget();
-    auto* column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    auto* line = new QHBoxLayout();
-    _brand = new AttrDropdown();
-    _brand->setObjectName(QStringLiteral("brandChoice"));
-    _brandAdd = new WsActionButton(QString(), WsActionTone::blue, QString(), true);
-    _brandAdd->setHasAction(true);
-    line->addWidget(_brand, 1);
-    line->addWidget(_brandAdd);
-    column->addLayout(line);
-
-    _brandEditor = new QWidget();
-    auto* editor = new QHBoxLayout(_brandEditor);
-    editor->setContentsMargins(0, 0, 0, 0);
-    _newBrand = new QLineEdit();
-    _newBrand->setObjectName(QStringLiteral("newBrandField"));
-    _brandConfirm = new WsActionButton(QString(), WsActionTone::green, QString(), true);
-    _brandCancel = new WsActionButton(QString(), WsActionTone::ghost, QString(), true);
-    _brandConfirm->setHasAction(true);
-    _brandCancel->setHasAction(true);
-    editor->addWidget(_newBrand, 1);
-    editor->addWidget(_brandConfirm);
-    editor->addWidget(_brandCancel);
-    column->addWidget(_brandEditor);
-    _brandEditor->hide();
-
-    connect(_brandAdd, &WsActionButton::tapped, this, [this] {
-        _brandEditor->setVisible(_brandEditor->isHidden());
-        if (_brandEditor->isVisible()) {
-            _newBrand->setFocus();
-        }
-    });
-    connect(_brandCancel, &WsActionButton::tapped, this, [this] {
-        _newBrand->clear();
-        _brandEditor->hide();
-    });
-    connect(_brandConfirm, &WsActionButton::tapped, this, &ProductFormCard::_confirmBrand);
-    connect(_newBrand, &QLineEdit::returnPressed, this, &ProductFormCard::_confirmBrand);
-    return row;
-}
-
-void ProductFormCard::_confirmBrand() {
-    const QString name = _options->addBrand(_newBrand->text());
+void ProductFormCard::_confirmBrand(const QString& typed) {
+    const QString name = _options->addBrand(typed);
     if (name.isEmpty()) {
         return;
     }
     _workstation->edit(FormField::brand, name);
-    _newBrand->clear();
-    _brandEditor->hide();
+    _brandRow->closeEditor();
     refresh();
     startTask(this, _registry, _workstation->addBrand(name));
 }
@@ -387,14 +331,16 @@ void ProductFormCard::refresh() {
     _skuSpinner->setVisible(ws.skuChecking());
     _skuChecking->parentWidget()->setVisible(ws.skuChecking());
     _conflictBox->parentWidget()->setVisible(held);
-    _actionUpdate->setChecked(ws.skuAction() == SkuExistAction::update);
-    _actionCopy->setChecked(ws.skuAction() == SkuExistAction::copy);
+    _conflictBox->setAction(ws.skuAction());
 
-    const bool kg = ws.weightUnit() == QLatin1String("kg");
+    const bool kg = productWeightUnit(ws.weightUnit()) == WeightUnit::kg;
     _weight->setText(QString::number(ws.weight(), 'f', 2) + QLatin1Char(' ') +
                      (kg ? QStringLiteral("kg") : QStringLiteral("lbs")));
-    _weightDetail->setText(kg ? QString::number(ws.weight() * 1000, 'f', 1) + QStringLiteral(" g")
-                              : QString::number(ws.weight() * 16, 'f', 2) + QStringLiteral(" oz"));
+    _weightDetail->setText(
+        kg ? QString::number(convertWeight(ws.weight(), WeightUnit::kg, WeightUnit::g), 'f', 1) +
+                 QStringLiteral(" g")
+           : QString::number(convertWeight(ws.weight(), WeightUnit::lb, WeightUnit::oz), 'f', 2) +
+                 QStringLiteral(" oz"));
     _weightDetailGroup->setLabel(
         _l10n.t(kg ? QStringLiteral("ws.weight_g") : QStringLiteral("ws.weight_oz")));
     const QString currency = QStringLiteral(" (") + ws.currency() + QLatin1Char(')');
@@ -450,16 +396,11 @@ void ProductFormCard::_relabel() {
     }
     _sku->setPlaceholderText(_l10n.t(QStringLiteral("ws.sku_ph")));
     _skuChecking->setText(_l10n.t(QStringLiteral("ws.sku_checking")));
-    _conflictPrompt->setText(_l10n.t(QStringLiteral("ws.sku_exist_prompt")));
-    _actionUpdate->setText(_l10n.t(QStringLiteral("ws.sku_action_update")));
-    _actionCopy->setText(_l10n.t(QStringLiteral("ws.sku_action_copy")));
+    _conflictBox->relabel(_l10n);
     _location->setPlaceholderText(_l10n.t(QStringLiteral("ws.location_ph")));
     _titleField->setPlaceholderText(_l10n.t(QStringLiteral("ws.title_ph")));
     _description->setPlaceholderText(_l10n.t(QStringLiteral("ws.desc_ph")));
-    _brandAdd->setLabel(_l10n.t(QStringLiteral("ws.brand_add")));
-    _newBrand->setPlaceholderText(_l10n.t(QStringLiteral("ws.brand_new_ph")));
-    _brandConfirm->setLabel(_l10n.t(QStringLiteral("ws.brand_confirm")));
-    _brandCancel->setLabel(_l10n.t(QStringLiteral("ws.brand_cancel")));
+    _brandRow->relabel(_l10n);
     refresh();
 }
 

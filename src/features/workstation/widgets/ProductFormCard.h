@@ -11,19 +11,19 @@
 #include <array>
 #include <optional>
 
-class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QRadioButton;
 
 namespace tessivane {
 
 class AttrDropdown;
+class BrandRow;
 class FormGroup;
 class MediaCheck;
 class ProductOptionsController;
 class Registry;
+class SkuConflictBox;
 class Spinner;
 class SubmitAlertBox;
 class UploadedFilesList;
@@ -57,11 +57,10 @@ signals:
 private:
     QWidget* _buildActions();
     QWidget* _buildFields();
-    QWidget* _buildBrandRow();
     void _bindText(QLineEdit* edit, int field);
     void _writeFields();
     void _refreshStores();
-    void _confirmBrand();
+    void _confirmBrand(const QString& typed);
     void _relabel();
 
     Registry& _registry;
@@ -80,10 +79,7 @@ private:
     QLineEdit* _sku;
     Spinner* _skuSpinner;
     QLabel* _skuChecking;
-    QWidget* _conflictBox;
-    QLabel* _conflictPrompt;
-    QRadioButton* _actionUpdate;
-    QRadioButton* _actionCopy;
+    SkuConflictBox* _conflictBox;
     QLineEdit* _location;
     QLineEdit* _titleField;
     QPlainTextEdit* _description;
@@ -93,12 +89,8 @@ private:
     QLineEdit* _msrp;
     QLineEdit* _stock;
     AttrDropdown* _category;
+    BrandRow* _brandRow;
     AttrDropdown* _brand;
-    WsActionButton* _brandAdd;
-    QWidget* _brandEditor;
-    QLineEdit* _newBrand;
-    WsActionButton* _brandConfirm;
-    WsActionButton* _brandCancel;
     AttrDropdown* _size;
     AttrDropdown* _color;
     AttrDropdown* _store;

@@ -1,4 +1,4 @@
-#include "providers/PublishProviders.h"
+#include "providers/CatalogProviders.h"
 
 #include "core/LogCategories.h"
 #include "providers/DatabaseProviders.h"
@@ -21,6 +21,23 @@ const AsyncProvider<std::shared_ptr<CatalogService>> catalogServiceProvider{
             [logService](const QString& warning) { logService->write(warning, false); });
     },
 };
+
+QCoro::Task<StoredProduct> saveDraft(Registry& registry, ProductDraft draft, SavePolicy policy) {
+    auto opening = registry.future(catalogServiceProvider);
+    const auto catalog = co_await opening;
+    auto saving = catalog->save(std::move(draft), policy);
+    co_return co_await saving;
+}
+
+QCoro::Task<PublishedProduct> saveAndPublishDraft(Registry& registry, ProductDraft draft,
+                                                  SavePolicy policy, L10n l10n,
+                                                  PublishOptions options) {
+    auto opening = registry.future(catalogServiceProvider);
+    const auto catalog = co_await opening;
+    auto sending =
+        catalog->saveAndPublish(std::move(draft), policy, std::move(l10n), std::move(options));
+    co_return co_await sending;
+}
 
 QCoro::Task<> followCatalog(QObject* context, Registry& registry,
                             std::function<void(const QStringList&)> onChange) {

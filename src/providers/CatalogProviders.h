@@ -16,6 +16,12 @@ class Registry;
 // answer go to the application log.
 extern const AsyncProvider<std::shared_ptr<CatalogService>> catalogServiceProvider;
 
+// The catalogue service's save and saveAndPublish on the registry's catalogue.
+QCoro::Task<StoredProduct> saveDraft(Registry& registry, ProductDraft draft, SavePolicy policy);
+QCoro::Task<PublishedProduct> saveAndPublishDraft(Registry& registry, ProductDraft draft,
+                                                  SavePolicy policy, L10n l10n,
+                                                  PublishOptions options = {});
+
 // Hands `onChange` the ids of every change the catalogue service announces while `context`
 // lives. A catalogue that cannot be opened is only a line of the developer log.
 QCoro::Task<> followCatalog(QObject* context, Registry& registry,
