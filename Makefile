@@ -6,6 +6,11 @@ BUILD_PACKAGE ?= build/package
 BUILD_PEERS ?= build/peers
 JOBS        ?= $(shell nproc)
 
+# ccache shares its objects between checkouts in other folders (a CI clone reuses a developer's
+# build): paths under the checkout are hashed relative to it, the build folder not at all.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 .PHONY: deps run test bench package fake-peers clean
 
 deps:
