@@ -17,13 +17,13 @@ namespace tessivane {
 // the store and what ties it to the catalogue and a listing (ids, creation time, status).
 // The one mapping between form texts and a catalogue record lives here.
 struct ProductDraft {
-    QString id;
-    std::array<QString, 11> texts;
+    QString id = {};
+    std::array<QString, 11> texts = {};
     double weight = 0;
     QString weightUnit = QStringLiteral("lb");
     std::optional<QString> storeConnectionId = std::nullopt;
-    QList<LocalMedia> media;
-    QString remoteId;
+    QList<LocalMedia> media = {};
+    QString remoteId = {};
     std::optional<qint64> createdAt = std::nullopt;
     ProductStatus status = ProductStatus::draft;
 
