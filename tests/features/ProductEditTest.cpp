@@ -173,6 +173,21 @@ TEST_F(ProductEdit, AnUnknownIdLeavesNothingToSaveAddOrPublish) {
     EXPECT_TRUE(edit->media().isEmpty());
 }
 
+TEST_F(ProductEdit, AProductThePublishRuleRefusesIsSavedButNotSent) {
+    addStore();
+    auto edit = page();
+    edit->edit(FormField::title, "Canvas tote");
+    edit->edit(FormField::category, "Bags");
+    edit->setStoreId("marvu-1");
+    QSignalSpy notices(edit.get(), &ProductEditController::notice);
+    await(edit->publish());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first()[0].toString(), "Submit failed: Take a photo first");
+    EXPECT_TRUE(notices.first()[1].toBool());
+    EXPECT_EQ(stored(edit->productId()).status, ProductStatus::ready);
+    EXPECT_TRUE(market.requestsTo("POST", "/wp-json/marvu/v1/products").empty());
+}
+
 TEST_F(ProductEdit, AiFillsTitleAndDescriptionOnlyAndTryOnSendsTheFirstTwoImages) {
     auto edit = page();
     QSignalSpy notices(edit.get(), &ProductEditController::notice);
