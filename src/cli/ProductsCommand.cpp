@@ -4,6 +4,7 @@
 #include "cli/CliArguments.h"
 #include "cli/CliSession.h"
 #include "cli/Usage.h"
+#include "core/DecimalText.h"
 #include "core/FormatApiError.h"
 #include "core/MediaImport.h"
 #include "services/SettingsService.h"
@@ -42,9 +43,8 @@ std::variant<LocalProduct, QString> productFrom(const CliArguments& parsed) {
         if (!parsed.options.contains(QLatin1String(option))) {
             return fallback;
         }
-        bool ok = false;
-        const double value = text(option).toDouble(&ok);
-        return ok && value >= 0 ? std::optional(value) : std::nullopt;
+        const std::optional<double> value = parseDecimal(text(option));
+        return value && *value >= 0 ? value : std::nullopt;
     };
     const auto price = number("--price", 0);
     const auto msrp = number("--msrp", 0);

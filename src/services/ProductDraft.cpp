@@ -47,11 +47,7 @@ ProductDraft ProductDraft::of(const LocalProduct& product, const QList<LocalMedi
 }
 
 LocalProduct ProductDraft::toProduct(qint64 now) const {
-    bool priceOk = false;
-    bool msrpOk = false;
     bool stockOk = false;
-    const double price = trimmed(FormField::price).toDouble(&priceOk);
-    const double msrp = trimmed(FormField::msrp).toDouble(&msrpOk);
     const qint64 stock = trimmed(FormField::stock).toLongLong(&stockOk);
     return LocalProduct{.id = id,
                         .storeConnectionId = storeConnectionId,
@@ -59,8 +55,8 @@ LocalProduct ProductDraft::toProduct(qint64 now) const {
                         .locationCode = trimmed(FormField::location),
                         .title = trimmed(FormField::title),
                         .description = trimmed(FormField::description),
-                        .price = priceOk ? price : 0,
-                        .msrp = msrpOk ? msrp : 0,
+                        .price = parseDecimal(text(FormField::price)).value_or(0),
+                        .msrp = parseDecimal(text(FormField::msrp)).value_or(0),
                         .weight = weight,
                         .weightUnit = weightUnit,
                         .category = trimmed(FormField::category),

@@ -2,6 +2,7 @@
 
 #include "connectors/MarvuCatalog.h"
 #include "connectors/MarvuCatalogClient.h"
+#include "core/DecimalText.h"
 #include "core/WeightUnit.h"
 #include "services/RemoteMediaCache.h"
 
@@ -17,9 +18,7 @@ QString text(const Json& map, const char* member) {
 }
 
 double decimalOr(const QString& value, double fallback) {
-    bool ok = false;
-    const double number = value.trimmed().toDouble(&ok);
-    return ok ? number : fallback;
+    return parseDecimal(value).value_or(fallback);
 }
 
 struct CategoryAndBrand {

@@ -329,6 +329,12 @@ QCoro::Task<QString> UpdateService::fetchInstaller(QString dest, AppUpdateInfo i
     } catch (const std::exception& error) {
         qCDebug(lcUpdate) << "size of the installer unknown:" << error.what();
     }
+    if (remote && have > *remote) {
+        // More than the installer holds: not a prefix of it.
+        qCDebug(lcUpdate) << "the partial installer is larger than announced; starting over";
+        QFile::remove(dest);
+        have = 0;
+    }
     if (have > 0 && remote == have) {
         auto verifying = _shaOk(dest, info.sha256);
         if (co_await verifying) {
@@ -340,10 +346,6 @@ QCoro::Task<QString> UpdateService::fetchInstaller(QString dest, AppUpdateInfo i
         have = 0;
     }
 
-    HttpRequest request{.path = source, .cancelToken = cancel};
-    if (have >= 1) {
-        request.headers.insert("Range", "bytes=" + QByteArray::number(have) + "-");
-    }
     QFile file(dest);
     qint64 total = -1;
     const HttpHeadCheck check = [&](const HttpResponse& head) {
@@ -368,8 +370,27 @@ QCoro::Task<QString> UpdateService::fetchInstaller(QString dest, AppUpdateInfo i
             report(have + received, total);
         }
     };
-    auto downloading = client.download(std::move(request), &file, progress, check);
-    co_await downloading;
+    for (bool again = true; again;) {
+        again = false;
+        HttpRequest request{.path = source, .cancelToken = cancel};
+        if (have >= 1) {
+            request.headers.insert("Range", "bytes=" + QByteArray::number(have) + "-");
+        }
+        auto downloading = client.download(std::move(request), &file, progress, check);
+        try {
+            co_await downloading;
+        } catch (const HttpError& error) {
+            // The server cannot continue from the partial file: once more from the start.
+            if (error.status() != 416 || have == 0) {
+                throw;
+            }
+            qCDebug(lcUpdate) << "the server refused the range; downloading from the start";
+            file.close();
+            QFile::remove(dest);
+            have = 0;
+            again = true;
+        }
+    }
     const bool written = file.flush() && file.error() == QFileDevice::NoError;
     file.close();
     if (!written) {

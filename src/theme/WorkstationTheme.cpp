@@ -88,6 +88,7 @@ QFrame#wsSubmitAlert[tone="error"] { background: #FFEBEE; border: 1px solid #F44
 QFrame#wsSubmitAlert[tone="error"] QLabel { color: #B71C1C; }
 QFrame#wsGalleryTile { background: white; border: 1px solid #E0E0E0; border-radius: 10px; }
 QWidget#wsRecBadge { background: rgba(244, 67, 54, 235); border-radius: 12px; }
+QWidget#wsRecBadge[tone="saving"] { background: rgba(33, 150, 243, 235); }
 QWidget#wsRecBadge QLabel {
   color: white; font-weight: 700; font-size: 12px; background: transparent;
 }

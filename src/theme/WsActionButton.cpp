@@ -46,6 +46,8 @@ WsActionButton::WsActionButton(const QString& label, WsActionTone tone, const QS
     setLook(tone, iconName);
     setIconSize(QSize(16, 16));
     setCursor(Qt::PointingHandCursor);
+    // Tab reaches it; a click leaves the keyboard where it was (a scanner types there).
+    setFocusPolicy(Qt::TabFocus);
     QFont f = font();
     f.setBold(true);
     f.setPixelSize(compact ? 12 : 13);

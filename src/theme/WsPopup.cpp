@@ -21,6 +21,16 @@ namespace tessivane {
 namespace {
 
 constexpr int kEdge = 28;
+// A Return this soon after opening was meant for the page behind.
+constexpr qint64 kOpeningMs = 300;
+// Keys closer than this come from a scanner, not a hand.
+constexpr qint64 kBurstGapMs = 60;
+
+bool isTextInput(const QWidget* widget) {
+    return widget != nullptr &&
+           (widget->inherits("QLineEdit") || widget->inherits("QAbstractSpinBox") ||
+            widget->inherits("QPlainTextEdit") || widget->inherits("QTextEdit"));
+}
 
 } // namespace
 
@@ -91,6 +101,7 @@ WsPopup::WsPopup(QWidget* window, const WsPopupOptions& options, QWidget* conten
     setGeometry(window->rect());
     _layoutCard();
     _focusBefore = window->focusWidget();
+    _opened.start();
     setFocusPolicy(Qt::StrongFocus);
     show();
     raise();
@@ -191,11 +202,30 @@ bool WsPopup::_filterKeyboard(QWidget* target, QEvent* event) {
             _cycleFocus(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
             return true;
         }
-        return !_holds(target);
+        return !_holds(target) || _guardAgainstScans(target, key);
     }
     default:
         return false;
     }
+}
+
+bool WsPopup::_scanning() const {
+    const qint64 now = _opened.elapsed();
+    return now < kOpeningMs || (_lastCharacterAt && now - *_lastCharacterAt < kBurstGapMs);
+}
+
+bool WsPopup::_guardAgainstScans(const QWidget* target, const QKeyEvent* key) {
+    const bool confirming =
+        key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+    const bool character = !key->text().isEmpty() && key->text().at(0).isPrint();
+    const bool scanned = confirming && _scanning();
+    if (character) {
+        _lastCharacterAt = _opened.elapsed();
+    }
+    if (isTextInput(target)) {
+        return false;
+    }
+    return scanned || (character && !confirming);
 }
 
 void WsPopup::_layoutCard() {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include <optional>
 
 class QFrame;
+class QKeyEvent;
 
 namespace tessivane {
 
@@ -33,7 +35,9 @@ struct WsPopupOptions {
 // window, so nothing behind it takes clicks and no nested event loop runs. It is modal for the
 // keyboard too: the focus stays inside (Tab and Shift+Tab cycle through its fields), nothing behind
 // it receives keys, and Escape closes it as the close button does. Closing gives the focus back
-// where it was.
+// where it was. A barcode scan never answers it: Return or Space on a button is ignored within
+// 300 ms of opening and when it ends a burst of typed characters (keys less than 60 ms apart),
+// and characters typed at its buttons are dropped; fields inside take their keys as usual.
 class WsPopup : public QWidget {
     Q_OBJECT
 public:
@@ -65,12 +69,19 @@ private:
     // Moves the focus to the next (or previous) field inside, wrapping around.
     void _cycleFocus(bool forward);
     bool _filterKeyboard(QWidget* target, QEvent* event);
+    // Whether a key pressed now belongs to a scan rather than to a person answering.
+    bool _scanning() const;
+    // Drops what a scan would type at the popup's buttons; true when the key is taken.
+    bool _guardAgainstScans(const QWidget* target, const QKeyEvent* key);
 
     WsPopupOptions _options;
     QFrame* _card;
     std::optional<QVariant> _result;
     bool _closing = false;
     QPointer<QWidget> _focusBefore;
+    QElapsedTimer _opened;
+    // When the last character was typed, in milliseconds after opening.
+    std::optional<qint64> _lastCharacterAt;
 };
 
 // The title row of popups and dialogs: a 22 px symbol in `iconColor`, 10 px, the title (18 px,

@@ -18,6 +18,7 @@
 #include "support/TestDatabase.h"
 #include "theme/WsActionButton.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,13 +62,24 @@ protected:
 
 } // namespace
 
-TEST_F(Login, EnterNeverSubmits) {
+TEST_F(Login, ReturnSubmitsAndTheEmailFieldTakesTheKeyboard) {
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field("email")->hasFocus(); }));
     field("email")->setText("ops@shop.example");
-    field("password")->setText("secret1");
+    field("password")->setText("wrong1");
     QTest::keyClick(field("password"), Qt::Key_Return);
-    QTest::keyClick(field("email"), Qt::Key_Enter);
-    EXPECT_FALSE(login().isBusy());
-    EXPECT_TRUE(login().errorText().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !login().errorText().isEmpty(); }));
+    EXPECT_EQ(login().errorText(), "Invalid email or password");
+
+    // Register and back: the e-mail field has the keyboard each time.
+    field("password")->setFocus();
+    screen->findChild<QPushButton*>("toggle")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field("email")->hasFocus(); }));
+    field("password")->setFocus();
+    screen->findChild<QPushButton*>("toggle")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field("email")->hasFocus(); }));
 }
 
 TEST_F(Login, ShortPasswordIsRefusedBeforeAnyStorageAndTogglingKeepsFields) {

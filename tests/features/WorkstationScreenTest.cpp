@@ -1,192 +1,14 @@
-#include "features/workstation/WorkstationScreen.h"
-
-#include "controllers/workstation/WorkstationController.h"
-#include "core/HttpClient.h"
-#include "core/LocalPrefs.h"
-#include "features/workstation/widgets/AttrDropdown.h"
-#include "features/workstation/widgets/CameraPanel.h"
-#include "features/workstation/widgets/ProductFormCard.h"
-#include "features/workstation/widgets/SubmitAlertBox.h"
-#include "features/workstation/widgets/WorkstationHeader.h"
-#include "providers/CameraProviders.h"
-#include "providers/CloudProviders.h"
-#include "providers/LogProviders.h"
+#include "features/WorkstationFixture.h"
 #include "providers/ScaleProviders.h"
-#include "providers/SchedulerProviders.h"
-#include "providers/SettingsProviders.h"
-#include "services/AppLogService.h"
 #include "services/ScaleService.h"
-#include "support/Await.h"
 #include "support/CatalogWrites.h"
-#include "support/FakeCloud.h"
-#include "support/FakeMarketplace.h"
-#include "support/FakeSerialBackend.h"
-#include "support/ManualScheduler.h"
-#include "support/PopupAnswers.h"
-#include "support/RegistryOverrides.h"
-#include "support/ScriptedCameras.h"
-#include "support/TestDatabase.h"
-#include "theme/WsActionButton.h"
-#include "theme/WsPopup.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollArea>
-#include <QTest>
-#include <QVBoxLayout>
-
-#include <gtest/gtest.h>
-#include <set>
 
 using namespace tessivane;
 using namespace tessivane::test;
 using namespace std::chrono_literals;
-
-namespace {
-
-// The workstation in a window of its own over a real catalogue, scripted cameras, a fake
-// serial line, a fake marketplace and a fake vendor cloud; delays run by hand.
-class Workstation : public ::testing::Test {
-protected:
-    void SetUp() override {
-        useDatabase(registry, &database.db());
-        registry.overrideWith(schedulerProvider,
-                              [this](Ref&) -> std::shared_ptr<Scheduler> { return scheduler; });
-        registry.overrideWith(cameraBackendProvider,
-                              [this](Ref&) -> std::shared_ptr<CameraBackend> { return cameras; });
-        registry.overrideWith(serialBackendProvider,
-                              [this](Ref&) -> std::shared_ptr<SerialBackend> { return serial; });
-        registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
-        registry.overrideWith(settingsProvider, [this](Ref&) -> QCoro::Task<AppSettings> {
-            co_return static_cast<const AppSettings&>(settings);
-        });
-        registry.overrideWith(cloudClientProvider, [this](Ref&) {
-            HttpClient::Options options = cloudClientOptions();
-            options.baseUrl = QUrl(cloud.baseUrl());
-            return std::make_shared<HttpClient>(options);
-        });
-        settings = settings.copyWith({.photoLimit = 3});
-        photo = folder.filePath("photo.jpg");
-        ScriptedCameraBackend::defaultFrame().save(photo, "JPG");
-    }
-
-    void TearDown() override {
-        window.reset();
-        // Cameras are let go and settle before the test's registry goes.
-        const auto hub = registry.read(cameraHubProvider);
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            scheduler->runAll();
-            return hub->openCameraNames().isEmpty() && cameras->eachDisposedOnce();
-        }));
-    }
-
-    // Opens the page (with `id` when given) and waits for "Workstation ready" or the load.
-    void open(std::optional<QString> id = std::nullopt) {
-        window = std::make_unique<QWidget>();
-        window->resize(1400, 900);
-        auto* layout = new QVBoxLayout(window.get());
-        screen = new WorkstationScreen(registry, id);
-        layout->addWidget(screen);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !logLines().isEmpty(); }));
-    }
-
-    WorkstationController& ws() { return *screen->controller(); }
-
-    QStringList logLines() {
-        QStringList lines;
-        for (const AppLogEntry& entry : registry.read(appLogProvider)->entries()) {
-            lines.prepend(entry.message);
-        }
-        return lines;
-    }
-    bool logged(const QString& text) { return logLines().contains(text); }
-
-    QString addStore(const QString& id = "marvu-1") {
-        await(database.db().insertStore(market.sellerStore(id)));
-        registry.invalidate(storesProvider);
-        return id;
-    }
-
-    void type(QLineEdit* field, const QString& text) {
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, text);
-    }
-
-    // Types the SKU and runs its check 400 ms later.
-    void typeSku(const QString& sku) {
-        type(screen->form()->skuField(), sku);
-        scheduler->runAll();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !ws().skuChecking(); }));
-    }
-
-    // Fills a product that passes validation (weight and location set: no warning).
-    void fillProduct(const QString& sku, const QString& title) {
-        ws().onPhoto(photo);
-        typeSku(sku);
-        type(screen->form()->scanField(), "A002");
-        type(screen->form()->findChild<QLineEdit*>("titleField"), title);
-        type(screen->form()->findChild<QLineEdit*>("priceField"), "12.50");
-        type(screen->form()->findChild<QLineEdit*>("msrpField"), "20");
-        choose("categoryChoice", "Clothing & Apparel > Shoes");
-        choose("sizeChoice", "M");
-        ws().applyScaleWeight(1.5);
-    }
-
-    void choose(const char* dropdown, const QString& text) {
-        auto* choice = screen->form()->findChild<QComboBox*>(dropdown);
-        const int index = choice->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        emit choice->activated(index);
-    }
-
-    WsActionButton* button(const QString& label) {
-        for (auto* b : screen->form()->findChildren<WsActionButton*>()) {
-            if (b->text() == label) {
-                return b;
-            }
-        }
-        return nullptr;
-    }
-
-    // Waits for the dialog, reads its message and answers it.
-    QString answer(bool ok) { return answerConfirmDialog(window.get(), ok); }
-
-    // Submits, confirms the summary and waits for the whole flow; returns the summary's text.
-    QString submit() {
-        auto publishing = ws().publish();
-        const QString summary = answer(true);
-        await(std::move(publishing));
-        return summary;
-    }
-
-    QList<LocalProduct> rows() { return await(database.db().listProducts(std::nullopt)); }
-
-    // The peers outlive the registry, whose clients hold connections to them.
-    FakeMarketplace market;
-    FakeCloud cloud;
-    TestDatabase database;
-    QTemporaryDir folder;
-    QString photo;
-    Registry registry;
-    AppSettings settings = SettingsService::defaults();
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    std::shared_ptr<ScriptedCameraBackend> cameras = std::make_shared<ScriptedCameraBackend>(
-        QList<ScriptedCameraBackend::Camera>{{.name = "Desk Cam"}, {.name = "AX-Video"}});
-    std::shared_ptr<FakeSerialBackend> serial = std::make_shared<FakeSerialBackend>();
-    std::unique_ptr<QWidget> window;
-    WorkstationScreen* screen = nullptr;
-};
-
-} // namespace
 
 TEST_F(Workstation, ANewProductIsSavedLocallyAndTheFormKeepsPriceCategoryAndSize) {
     settings = settings.copyWith({.weightUnit = "kg"});
@@ -420,6 +242,7 @@ TEST_F(Workstation, ASkuOnlyOnTheMarketplaceIsBuiltFromItsProduct) {
     // In pounds the same product weighs 2.00 lb.
     window.reset();
     settings = settings.copyWith({.weightUnit = "lb"});
+    registry.invalidate(settingsProvider);
     open();
     typeSku("MV-9");
     EXPECT_DOUBLE_EQ(ws().weight(), 2.0);

@@ -2,6 +2,8 @@
 
 #include "core/CameraLabels.h"
 
+#include <algorithm>
+
 namespace tessivane {
 
 using namespace std::chrono_literals;
@@ -123,7 +125,16 @@ QCoro::Task<> CapturePanelController::_discover() {
             // The placeholder then reads the role's "not started" text, in the current language.
             _status.reset();
         } else {
-            _selectedName = cameras.front().name;
+            // Without a saved camera the video panel takes the one that records best.
+            _selectedName =
+                _role == Role::video
+                    ? std::min_element(cameras.begin(), cameras.end(),
+                                       [](const CameraDescription& a, const CameraDescription& b) {
+                                           return cameraRecordingPreference(a.name) <
+                                                  cameraRecordingPreference(b.name);
+                                       })
+                          ->name
+                    : cameras.front().name;
             for (const CameraDescription& camera : cameras) {
                 if (!_props.preferredCameraId.isEmpty() &&
                     camera.name == _props.preferredCameraId) {
@@ -207,6 +218,7 @@ void CapturePanelController::_watch(const std::shared_ptr<CameraController>& con
                     return;
                 }
                 _error(_prefix() + QStringLiteral(" cam failed: ") + text);
+                _cameraFailed();
                 auto releasing = _release();
                 _status = text;
                 emit changed();

@@ -98,6 +98,8 @@ protected:
     virtual void _beforeStart() {}
     // The video panel stops its recording clock when the camera is let go.
     virtual void _beforeRelease() {}
+    // The open camera stopped working; the video panel ends a recording it was making.
+    virtual void _cameraFailed() {}
 
     QCoro::Task<> _discover();
     QCoro::Task<> _start(std::optional<quint64> gen = std::nullopt);

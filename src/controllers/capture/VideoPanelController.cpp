@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace tessivane {
 
@@ -60,8 +61,19 @@ void VideoPanelController::_beforeStart() {
     emit recordingChanged(false);
 }
 
+void VideoPanelController::_cameraFailed() {
+    if (_recording) {
+        ++_clock;
+        _endRecordingState();
+    }
+}
+
 QCoro::Task<> VideoPanelController::toggleRecord() {
     const QPointer<VideoPanelController> self(this);
+    // A second press while a recording starts or its clip is being made changes nothing.
+    if (_starting || _saving) {
+        co_return;
+    }
     _info(QStringLiteral("record button"));
     if (!hasLiveCamera()) {
         _info(QStringLiteral("starting video camera..."));
@@ -84,6 +96,12 @@ QCoro::Task<> VideoPanelController::toggleRecord() {
         co_return;
     }
     const int seconds = _props.recordingSeconds;
+    _starting = true;
+    const auto started = qScopeGuard([self] {
+        if (self) {
+            self->_starting = false;
+        }
+    });
     _recording = true;
     _elapsed = 0;
     _remaining = seconds;
@@ -156,10 +174,12 @@ void VideoPanelController::_tick(quint64 clock) {
 
 QCoro::Task<> VideoPanelController::_finishRecording() {
     ++_clock;
-    if (!_controller || !_recording) {
+    if (!_controller || !_recording || _saving) {
         co_return;
     }
     const QPointer<VideoPanelController> self(this);
+    _saving = true;
+    emit changed();
     const std::shared_ptr<CameraController> camera = _controller;
     const QString folder = QDir(_env.mediaRoot).filePath(QStringLiteral("videos"));
     try {
@@ -182,6 +202,7 @@ QCoro::Task<> VideoPanelController::_finishRecording() {
         }
     }
     if (self) {
+        _saving = false;
         _endRecordingState();
     }
 }

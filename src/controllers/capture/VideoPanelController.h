@@ -17,13 +17,15 @@ public:
     ~VideoPanelController() override;
 
     void update(const CaptureProps& next) override;
-    bool controlsEnabled() const override { return !_busy && !_recording; }
+    bool controlsEnabled() const override { return !_busy && !_recording && !_saving; }
 
     // Starts a recording, or stops the running one. Neither throws.
     QCoro::Task<> toggleRecord();
     QCoro::Task<> importVideo();
 
     bool recording() const { return _recording; }
+    // From stopping a recording until its clip is ready.
+    bool saving() const { return _saving; }
     int elapsed() const { return _elapsed; }
     int remaining() const { return _remaining; }
 
@@ -35,6 +37,7 @@ private:
     bool _halted() const override { return _recording; }
     void _beforeStart() override;
     void _beforeRelease() override { ++_clock; }
+    void _cameraFailed() override;
 
     // Logs and answers true when the product already has its video.
     bool _atLimit();
@@ -52,6 +55,9 @@ private:
     MediaLog _mediaLog();
 
     bool _recording = false;
+    // A recording is starting: Record and Stop wait for it.
+    bool _starting = false;
+    bool _saving = false;
     int _elapsed = 0;
     int _remaining = 0;
     // The recording clock's generation: a tick of an older clock does nothing.

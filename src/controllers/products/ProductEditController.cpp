@@ -111,7 +111,11 @@ void ProductEditController::setStoreId(const std::optional<QString>& storeId) {
 }
 
 void ProductEditController::setWeightUnit(const QString& unit) {
-    _draft.weightUnit = weightUnitName(productWeightUnit(unit));
+    // The same weight in the other unit.
+    const WeightUnit from = productWeightUnit(_draft.weightUnit);
+    const WeightUnit to = productWeightUnit(unit);
+    _draft.weight = convertWeight(_draft.weight, from, to);
+    _draft.weightUnit = weightUnitName(to);
     emit stateChanged();
 }
 

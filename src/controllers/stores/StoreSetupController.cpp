@@ -24,6 +24,8 @@ StoreSetupController::StoreSetupController(Registry& registry, QObject* parent)
 
 QCoro::Task<> StoreSetupController::reloadStores() {
     QPointer<StoreSetupController> self(this);
+    // From the catalogue, not what the window last read: the command line may have added one.
+    _registry.invalidate(storesProvider);
     auto loading = _registry.future(storesProvider);
     const QList<StoreConnection> stores = co_await loading;
     if (self) {
@@ -45,7 +47,6 @@ QCoro::Task<> StoreSetupController::deleteStore(QString id) {
     AppDatabase* db = co_await opening;
     auto deleting = db->deleteStore(id);
     co_await deleting;
-    registry.invalidate(storesProvider);
     auto reloading = reloadStores();
     co_await reloading;
 }

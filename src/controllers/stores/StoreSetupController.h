@@ -24,7 +24,7 @@ public:
     StorePlatform platform() const { return _platform; }
     bool testing() const { return _testing; }
 
-    // Reads the stored connections again, newest first.
+    // Reads the stored connections again from the catalogue, newest first.
     QCoro::Task<> reloadStores();
     void setPlatform(StorePlatform platform);
     // Removes a connection at once, without asking.

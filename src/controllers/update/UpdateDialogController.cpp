@@ -127,6 +127,9 @@ void UpdateDialogController::_onPrefetchFailed() {
 }
 
 QCoro::Task<> UpdateDialogController::start() {
+    if (_installing || _downloading) {
+        co_return;
+    }
     if (_ready && _installer) {
         auto installing = installCached();
         co_await installing;
@@ -154,8 +157,7 @@ QCoro::Task<> UpdateDialogController::start() {
         _progress = 1.0;
         _ready = true;
         _installer = file;
-        emit changed();
-        auto installing = service->installAndRestart(file);
+        auto installing = _install(file);
         co_await installing;
     } catch (const HttpError& error) {
         if (error.kind() == HttpError::Kind::cancelled || !self) {
@@ -173,22 +175,30 @@ QCoro::Task<> UpdateDialogController::start() {
 }
 
 QCoro::Task<> UpdateDialogController::installCached() {
-    if (!_installer) {
+    if (!_installer || _installing) {
         co_return;
     }
     _downloading = true;
     _error.reset();
-    emit changed();
     const QPointer<UpdateDialogController> self(this);
-    const std::shared_ptr<UpdateService> service = _service;
     try {
-        auto installing = service->installAndRestart(*_installer);
+        auto installing = _install(*_installer);
         co_await installing;
     } catch (...) {
         if (self) {
             _fail(std::current_exception());
         }
     }
+}
+
+QCoro::Task<> UpdateDialogController::_install(QString file) {
+    // From here the buttons stay off, whatever the start says: an installer that may be
+    // running is never started again.
+    _installing = true;
+    emit changed();
+    const std::shared_ptr<UpdateService> service = _service;
+    auto installing = service->installAndRestart(file);
+    co_await installing;
 }
 
 void UpdateDialogController::_fail(const std::exception_ptr& error) {

@@ -34,6 +34,8 @@ public:
     const AppUpdateInfo& info() const { return _info; }
     bool downloading() const { return _downloading; }
     bool ready() const { return _ready; }
+    // Set for good once an installer is being started: it is never started twice.
+    bool installing() const { return _installing; }
     const std::optional<QString>& installer() const { return _installer; }
     const std::optional<double>& progress() const { return _progress; }
     // The message key of the error shown, if any.
@@ -62,12 +64,14 @@ private:
     // The prefetch finished: the verified installer it left is at hand.
     QCoro::Task<> _takeCachedInstaller();
     void _fail(const std::exception_ptr& error);
+    QCoro::Task<> _install(QString file);
 
     Registry& _registry;
     std::shared_ptr<UpdateService> _service;
     AppUpdateInfo _info;
     bool _downloading = false;
     bool _ready = false;
+    bool _installing = false;
     std::optional<QString> _installer;
     std::optional<double> _progress;
     std::optional<QString> _error;

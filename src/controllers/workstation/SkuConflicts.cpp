@@ -29,7 +29,18 @@ bool SkuConflicts::held() const {
     return _conflict && _conflictSku == _current.draft.trimmed(FormField::sku);
 }
 
+void SkuConflicts::overtake() {
+    ++_generation;
+    ++_debounce;
+    if (_checking) {
+        _checking = false;
+        emit stateChanged();
+    }
+}
+
 void SkuConflicts::schedule() {
+    // Newer typing overtakes a check that is still running.
+    ++_generation;
     const int generation = ++_debounce;
     _registry.read(schedulerProvider)->after(kSkuDebounce, this, [this, generation] {
         if (generation == _debounce) {
@@ -53,6 +64,7 @@ QCoro::Task<> SkuConflicts::check() {
     if (_conflict && _conflictSku == sku) {
         co_return;
     }
+    const int generation = ++_generation;
     _checking = true;
     emit stateChanged();
     try {
@@ -61,18 +73,18 @@ QCoro::Task<> SkuConflicts::check() {
         AppDatabase* db = co_await opening;
         auto finding = db->findProductBySku(sku, productId);
         const auto local = co_await finding;
-        if (local && self) {
-            auto applying = _applyLocal(*local, sku);
+        if (local && self && _owns(generation)) {
+            auto applying = _applyLocal(*local, sku, generation);
             co_await applying;
-        } else if (self) {
+        } else if (self && _owns(generation)) {
             auto choosing = marvuStoreForApi(*db, _current.draft.storeConnectionId);
             const auto store = co_await choosing;
             auto asking = findMarvuProductBySku(store, sku);
             const auto remote = co_await asking;
-            if (!remote && self && _conflict) {
+            if (!remote && self && _owns(generation) && _conflict) {
                 clear();
-            } else if (remote && self) {
-                auto applying = _applyRemote(*remote, sku);
+            } else if (remote && self && _owns(generation)) {
+                auto applying = _applyRemote(*remote, sku, generation);
                 co_await applying;
             }
         }
@@ -80,7 +92,8 @@ QCoro::Task<> SkuConflicts::check() {
         // The check ends quietly; the operator can type the SKU again.
         qCWarning(lcDatabase) << "SKU check failed:" << error.what();
     }
-    if (self) {
+    // Only the newest check ends the spinner.
+    if (self && _owns(generation)) {
         _checking = false;
         emit stateChanged();
     }
@@ -99,13 +112,13 @@ void SkuConflicts::_announceLoaded() {
     _log(_t(QStringLiteral("ws.sku_loaded")), false);
 }
 
-QCoro::Task<> SkuConflicts::_applyLocal(LocalProduct product, QString sku) {
+QCoro::Task<> SkuConflicts::_applyLocal(LocalProduct product, QString sku, int generation) {
     const QPointer<SkuConflicts> self(this);
     auto opening = _registry.future(databaseProvider);
     AppDatabase* db = co_await opening;
     auto listing = db->listMedia(product.id);
     const QList<LocalMedia> media = co_await listing;
-    if (!self) {
+    if (!self || !_owns(generation)) {
         co_return;
     }
     _hold(product, sku);
@@ -120,18 +133,21 @@ QCoro::Task<> SkuConflicts::_applyLocal(LocalProduct product, QString sku) {
     }
     draft.setText(FormField::stock, QStringLiteral("1"));
     _current.loadedId = product.id;
+    _current.weightHeld = true;
     _announceLoaded();
 }
 
-QCoro::Task<> SkuConflicts::_applyRemote(Json map, QString sku) {
+QCoro::Task<> SkuConflicts::_applyRemote(Json map, QString sku, int generation) {
     const QPointer<SkuConflicts> self(this);
     auto opening = _registry.future(databaseProvider);
     AppDatabase* db = co_await opening;
     auto choosing = marvuStoreForApi(*db, _current.draft.storeConnectionId);
     const auto store = co_await choosing;
-    if (!self) {
+    if (!self || !_owns(generation)) {
         co_return;
     }
+    // A store the operator chooses while the media download stays chosen.
+    const std::optional<QString> storeBefore = _current.draft.storeConnectionId;
     const RemoteSkuContext context{
         .sku = sku,
         .productId = _current.draft.id,
@@ -142,7 +158,7 @@ QCoro::Task<> SkuConflicts::_applyRemote(Json map, QString sku) {
     };
     auto matching = matchRemoteSku(map, store, context);
     const auto match = co_await matching;
-    if (!match || !self) {
+    if (!match || !self || !_owns(generation)) {
         co_return;
     }
     const LocalProduct& product = match->product;
@@ -154,9 +170,12 @@ QCoro::Task<> SkuConflicts::_applyRemote(Json map, QString sku) {
     draft.setText(FormField::price, QString::number(product.price, 'f', 2));
     draft.setText(FormField::msrp, QString::number(product.msrp, 'f', 2));
     draft.setText(FormField::stock, QStringLiteral("1"));
-    draft.storeConnectionId = match->storeConnectionId;
+    if (draft.storeConnectionId == storeBefore) {
+        draft.storeConnectionId = match->storeConnectionId;
+    }
     draft.remoteId = product.remoteId;
     draft.weight = product.weight;
+    _current.weightHeld = true;
     draft.media.clear();
     for (LocalMedia medium : match->media) {
         medium.productId = draft.id;

@@ -31,6 +31,8 @@ public:
     // The operator changed the SKU: the check runs 400 ms after the last change.
     void schedule();
     QCoro::Task<> check();
+    // Drops what a running check finds: the form moved on (cleared, submitted, another product).
+    void overtake();
     void setAction(SkuExistAction action);
     // Update: the product takes the conflict's id, remote id and creation time. Copy: a new
     // product under the next free SKU, its media copied under new ids.
@@ -38,8 +40,10 @@ public:
     void clear();
 
 private:
-    QCoro::Task<> _applyLocal(LocalProduct product, QString sku);
-    QCoro::Task<> _applyRemote(Json map, QString sku);
+    // Whether the check of `generation` still owns the form.
+    bool _owns(int generation) const { return generation == _generation; }
+    QCoro::Task<> _applyLocal(LocalProduct product, QString sku, int generation);
+    QCoro::Task<> _applyRemote(Json map, QString sku, int generation);
     void _hold(const LocalProduct& product, const QString& sku);
     void _announceLoaded();
 
@@ -48,6 +52,8 @@ private:
     SkuExistAction _action = SkuExistAction::copy;
     bool _checking = false;
     int _debounce = 0;
+    // Counts checks and what overtakes them; a check applies its finding only while current.
+    int _generation = 0;
 };
 
 } // namespace tessivane

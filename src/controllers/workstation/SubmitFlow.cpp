@@ -122,10 +122,14 @@ QCoro::Task<> SubmitFlow::run(bool includeVideo, QString currency) {
     if (_activity.busy || _running) {
         co_return;
     }
+    // From here to the end the page is busy: nothing else acts on this product.
     _running = true;
+    _conflicts.overtake();
+    emit stateChanged();
     const auto ended = qScopeGuard([self] {
         if (self) {
             self->_running = false;
+            emit self->stateChanged();
         }
     });
     if (const auto problem = _current.draft.publishProblem()) {

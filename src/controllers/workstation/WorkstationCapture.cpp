@@ -93,15 +93,31 @@ void WorkstationCapture::attachScale() {
     // moved (the header follows the scale by itself).
     connect(_scale.get(), &ScaleService::changed, this, [this] {
         if (const auto& latest = _scale->latest()) {
-            applyScaleWeight(latest->net);
+            _followScale(latest->net);
         }
     });
+    connect(_scale.get(), &ScaleService::reading, this,
+            [this](const WeightReading& reading) { applyScaleWeight(reading.net); });
     if (!settings.serialPort.isEmpty()) {
         startTask(&_registry, _registry, _scale->tryAutoConnect(settings.serialPort));
     }
 }
 
+void WorkstationCapture::_followScale(double pounds) {
+    if (!_current.weightHeld) {
+        _setWeight(pounds);
+    }
+}
+
 void WorkstationCapture::applyScaleWeight(double pounds) {
+    // Something placed on the scale after the load weighs the product; an empty scale does not.
+    if (_current.weightHeld && std::abs(pounds) >= kWeightEpsilon) {
+        _current.weightHeld = false;
+    }
+    _followScale(pounds);
+}
+
+void WorkstationCapture::_setWeight(double pounds) {
     ProductDraft& draft = _current.draft;
     const double value = convertWeight(pounds, draft.weightUnit);
     if (std::abs(value - draft.weight) >= kWeightEpsilon) {
@@ -117,7 +133,8 @@ void WorkstationCapture::applyLastScaleReading() {
         _log(_t(QStringLiteral("log.no_scale_reading")), true);
         return;
     }
-    applyScaleWeight(latest->net);
+    _current.weightHeld = false;
+    _setWeight(latest->net);
     _log(_t(QStringLiteral("log.weight_applied"),
             {{QStringLiteral("weight"), QString::number(_current.draft.weight, 'f', 2)},
              {QStringLiteral("unit"), _current.draft.weightUnit}}),

@@ -32,8 +32,11 @@ public:
 
     // Follows the shared scale with the loaded settings (threshold, auto-connect, log lines).
     void attachScale();
-    // A net reading in pounds, in the product's unit.
+    // A change of the net weight the scale reported, in pounds: the product's weight in its
+    // unit. A weight that came with a loaded product gives way only when something is on the
+    // scale (see CurrentProduct::weightHeld).
     void applyScaleWeight(double pounds);
+    // "4: Weighing": the latest reading, whatever the product's weight came from.
     void applyLastScaleReading();
 
     QCoro::Task<> photoCameraChosen(QString name);
@@ -48,6 +51,9 @@ signals:
 
 private:
     QCoro::Task<> _save(AppSettings::Changes changes, bool keepAtOnce);
+    void _setWeight(double pounds);
+    // Every reading of the scale: followed unless a loaded product's weight is held.
+    void _followScale(double pounds);
 
     std::optional<AppSettings> _settings;
     bool _recording = false;

@@ -50,7 +50,7 @@ WorkstationController::WorkstationController(Registry& registry, std::optional<Q
             &WorkstationController::propsChanged);
     connect(&_submit, &SubmitFlow::scanFocusWanted, this, [this] { emit scanFocusWanted(false); });
     connect(&_submit, &SubmitFlow::submitted, this, [this] {
-        clearForm();
+        _clearForm();
         emit scanFocusWanted(false);
     });
 }
@@ -138,6 +138,8 @@ QCoro::Task<> WorkstationController::loadProduct(QString id) {
     }
     _current.loadedId = id;
     _current.draft = ProductDraft::of(*product, media);
+    _current.weightHeld = true;
+    _conflicts.overtake();
     _conflicts.clear();
     emit fieldsWritten();
     emit mediaChanged();
@@ -170,6 +172,11 @@ void WorkstationController::onPhoto(const QString& path) {
 }
 
 void WorkstationController::onVideo(const QString& path) {
+    // One video per product, whatever a panel says.
+    if (!_current.draft.videos().isEmpty()) {
+        log(_t(QStringLiteral("log.video_limit")), true);
+        return;
+    }
     _append(QStringLiteral("video"), path);
 }
 
@@ -184,6 +191,12 @@ void WorkstationController::removeMedia(const QString& mediaId) {
 }
 
 void WorkstationController::clearForm() {
+    if (!busy()) {
+        _clearForm();
+    }
+}
+
+void WorkstationController::_clearForm() {
     ProductDraft& draft = _current.draft;
     for (const FormField field : {FormField::sku, FormField::location, FormField::title,
                                   FormField::description, FormField::brand, FormField::color}) {
@@ -196,6 +209,8 @@ void WorkstationController::clearForm() {
     draft.weight = 0;
     draft.media.clear();
     _current.loadedId.reset();
+    _current.weightHeld = false;
+    _conflicts.overtake();
     _conflicts.clear();
     emit fieldsWritten();
     emit mediaChanged();

@@ -62,7 +62,8 @@ public:
     const std::optional<LocalProduct>& skuConflict() const { return _conflicts.conflict(); }
     SkuExistAction skuAction() const { return _conflicts.action(); }
     bool skuChecking() const { return _conflicts.checking(); }
-    bool busy() const { return _submit.activity().busy; }
+    // From the first step of a submit to its end, and while the AI fill runs.
+    bool busy() const { return _submit.running() || _submit.activity().busy; }
     const QString& busyText() const { return _submit.activity().busyText; }
     std::optional<double> progress() const { return _submit.activity().progress; }
     const std::optional<QString>& submitAlert() const { return _submit.activity().alert; }
@@ -74,6 +75,7 @@ public:
     QCoro::Task<> loadProduct(QString id);
     QCoro::Task<> checkSkuConflict() { return _conflicts.check(); }
     void onSkuActionChanged(SkuExistAction action) { _conflicts.setAction(action); }
+    // The operator's "Clear Form"; refused while busy.
     void clearForm();
     void clearImages();
     void onPhoto(const QString& path);
@@ -120,6 +122,7 @@ signals:
 private:
     void _forward(WorkstationPart& part);
     void _append(const QString& type, const QString& path);
+    void _clearForm();
     // Another screen changed these products: a stored product keeps the remote id and creation
     // time the catalogue holds, so a later save never loses its listing.
     QCoro::Task<> _catalogChanged(QStringList productIds);

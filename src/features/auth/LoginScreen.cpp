@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tessivane {
@@ -98,6 +99,10 @@ LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
     centre->addStretch();
 
     connect(_submitButton, &WsActionButton::tapped, this, &LoginScreen::_submit);
+    // Return in any field submits, as the button does.
+    for (QLineEdit* edit : {_email, _password, _name}) {
+        connect(edit, &QLineEdit::returnPressed, this, &LoginScreen::_submit);
+    }
     connect(_toggle, &QPushButton::clicked, _controller, &LoginController::toggleMode);
     connect(_controller, &LoginController::changed, this, &LoginScreen::_relabel);
     connect(&_registry, &Registry::changed, this, [this](const QString& key) {
@@ -108,9 +113,23 @@ LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
     _relabel();
 }
 
+void LoginScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _focusEmail();
+}
+
+void LoginScreen::_focusEmail() {
+    // Once the window has settled, so nothing else takes the focus back.
+    QTimer::singleShot(0, _email, [email = _email] { email->setFocus(Qt::OtherFocusReason); });
+}
+
 void LoginScreen::_relabel() {
     const L10n l10n = _registry.read(l10nProvider);
     const bool registerMode = _controller->isRegisterMode();
+    if (registerMode != _shownAsRegister) {
+        _shownAsRegister = registerMode;
+        _focusEmail();
+    }
     const bool busy = _controller->isBusy();
     const QString& error = _controller->errorText();
     _title->setText(l10n.t(registerMode ? QStringLiteral("auth.register_title")
@@ -135,6 +154,9 @@ void LoginScreen::_relabel() {
 }
 
 void LoginScreen::_submit() {
+    if (_controller->isBusy()) {
+        return;
+    }
     startTask(this, _registry,
               _controller->submit(_email->text(), _password->text(), _name->text()));
 }

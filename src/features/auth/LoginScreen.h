@@ -21,7 +21,12 @@ public:
 
     LoginController& controller() const { return *_controller; }
 
+protected:
+    // The e-mail field takes the keyboard whenever the card is shown.
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void _focusEmail();
     void _submit();
     void _relabel();
 
@@ -40,6 +45,7 @@ private:
     QLabel* _errorLabel;
     WsActionButton* _submitButton;
     QPushButton* _toggle;
+    bool _shownAsRegister = false;
 };
 
 } // namespace tessivane

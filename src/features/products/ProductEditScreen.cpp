@@ -3,6 +3,7 @@
 #include "core/DecimalText.h"
 #include "features/products/widgets/ProductThumb.h"
 #include "features/shared/MediaFilePicker.h"
+#include "features/shared/StoreChoices.h"
 #include "providers/DatabaseProviders.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
@@ -296,9 +297,6 @@ void ProductEditScreen::_relabel() {
     _noPorts->setText(l10n.t(QStringLiteral("scale.no_ports")));
     _save->setText(l10n.t(QStringLiteral("ws.save")));
     _publish->setText(l10n.t(QStringLiteral("products.publish_to_store")));
-    if (_store->count() > 0) {
-        _store->setItemText(0, l10n.t(QStringLiteral("ws.none")));
-    }
     _redraw();
 }
 
@@ -316,11 +314,15 @@ void ProductEditScreen::_redraw() {
                                 {{QStringLiteral("weight"), shortestDecimal(edit.weight())},
                                  {QStringLiteral("unit"), edit.weightUnit()}}));
     _unit->setCurrentIndex(edit.weightUnit() == QLatin1String("kg") ? 1 : 0);
-    const int storeIndex = _store->findData(edit.storeId().value_or(QString()));
-    _store->setCurrentIndex(std::max(0, storeIndex));
+    // A product whose store was removed says so, and cannot be published until another is
+    // chosen.
+    const bool storeKnown =
+        !_stores ||
+        showStoreChoices(_store, *_stores, edit.storeId(), l10n.t(QStringLiteral("ws.none")),
+                         l10n.t(QStringLiteral("ws.store_removed")));
     _save->setEnabled(edit.canEdit());
     _photo->setEnabled(edit.canEdit());
-    _publish->setEnabled(edit.canPublish());
+    _publish->setEnabled(edit.canPublish() && storeKnown);
     const auto shown = edit.shownPort(_shownPorts);
     if (shown) {
         _port->setCurrentIndex(int(_shownPorts.indexOf(*shown)));
@@ -364,11 +366,7 @@ void ProductEditScreen::_loadStores() {
     if (!state.hasValue()) {
         return;
     }
-    _store->clear();
-    _store->addItem(_registry.read(l10nProvider).t(QStringLiteral("ws.none")), QString());
-    for (const StoreConnection& store : *state.value) {
-        _store->addItem(store.choiceLabel(), store.id);
-    }
+    _stores = *state.value;
     _redraw();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "controllers/products/ProductEditController.h"
+#include "data/StoreConnection.h"
 
 #include <QList>
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QComboBox;
 class QHBoxLayout;
@@ -59,6 +61,8 @@ private:
     QWidget* _strip;
     QHBoxLayout* _stripLayout;
     QComboBox* _store;
+    // The stores, once known.
+    std::optional<QList<StoreConnection>> _stores;
     std::array<QLineEdit*, 11> _fields{};
     QPlainTextEdit* _description;
     QList<QPair<QLabel*, QString>> _labels;

@@ -137,9 +137,9 @@ void UpdateDialog::_redraw() {
     }
     _error->setVisible(state.error().has_value());
     _error->setText(state.error() ? l10n.t(*state.error()) : QString());
-    _later->setVisible(!state.forced() && !downloading);
+    _later->setVisible(!state.forced() && !downloading && !state.installing());
     _primary->setText(l10n.t(state.primaryLabel()));
-    _primary->setEnabled(!downloading);
+    _primary->setEnabled(!downloading && !state.installing());
 }
 
 QCoro::Task<> showAppUpdateDialog(QWidget* context, Registry& registry, AppUpdateInfo info) {

@@ -2,6 +2,7 @@
 
 #include "controllers/workstation/WorkstationController.h"
 #include "features/shared/MediaFilePicker.h"
+#include "features/workstation/ScanKeyboard.h"
 #include "features/workstation/widgets/CameraPanel.h"
 #include "features/workstation/widgets/LogPanel.h"
 #include "features/workstation/widgets/MediaGallery.h"
@@ -101,15 +102,19 @@ WorkstationScreen::WorkstationScreen(Registry& registry, std::optional<QString> 
             &WorkstationScreen::_pushProps);
     connect(_controller, &WorkstationController::stateChanged, this,
             &WorkstationScreen::_showState);
+    _keyboard = new ScanKeyboard(
+        this, _form->scanField(), [this] { return _controller->busy(); },
+        [this] { return _popupOpen(); });
     connect(_controller, &WorkstationController::scanFocusWanted, this, [this](bool always) {
         QTimer::singleShot(0, this, [this, always] {
             if (always) {
-                _form->scanField()->setFocus(Qt::OtherFocusReason);
+                _keyboard->focusScanField();
             } else {
                 _recoverScanFocus();
             }
         });
     });
+    connect(_form, &ProductFormCard::optionListClosed, _keyboard, &ScanKeyboard::focusScanField);
     connect(_scalePanel, &ScalePanel::weightApplied, _controller,
             &WorkstationController::applyLastScaleReading);
     connect(_form, &ProductFormCard::photoRequested, this, &WorkstationScreen::_handlePhoto);
@@ -270,6 +275,11 @@ void WorkstationScreen::_showState() {
     for (QWidget* part : {static_cast<QWidget*>(_header), static_cast<QWidget*>(_scroll)}) {
         part->setAttribute(Qt::WA_TransparentForMouseEvents, _controller->busy());
     }
+    if (_wasBusy && !_controller->busy()) {
+        // What was typed meanwhile goes to the cleared (or kept) form.
+        QTimer::singleShot(0, _keyboard, &ScanKeyboard::release);
+    }
+    _wasBusy = _controller->busy();
     _scalePanel->setUnit(_controller->weightUnit());
 }
 
@@ -306,7 +316,7 @@ void WorkstationScreen::_recoverScanFocus() {
     // Nothing holds the focus, or only a container that takes no typing.
     const QWidget* focused = QApplication::focusWidget();
     if (focused == nullptr || focused == window() || qobject_cast<const QScrollArea*>(focused)) {
-        _form->scanField()->setFocus(Qt::OtherFocusReason);
+        _keyboard->focusScanField();
     }
 }
 

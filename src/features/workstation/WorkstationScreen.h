@@ -13,6 +13,7 @@ namespace tessivane {
 class CameraPanel;
 class MediaGallery;
 class ProductFormCard;
+class ScanKeyboard;
 class Registry;
 class ScalePanel;
 class VideoPanel;
@@ -74,6 +75,8 @@ private:
     MediaGallery* _photoGallery = nullptr;
     MediaGallery* _videoGallery = nullptr;
     int _focusDebounce = 0;
+    ScanKeyboard* _keyboard;
+    bool _wasBusy = false;
 };
 
 } // namespace tessivane

@@ -10,9 +10,14 @@ AttrDropdown::AttrDropdown(QWidget* parent)
     setMaxVisibleItems(16);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(12);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QComboBox::activated, this,
             [this](int index) { emit chosen(itemData(index).toString()); });
+}
+
+void AttrDropdown::hidePopup() {
+    QComboBox::hidePopup();
+    emit popupClosed();
 }
 
 void AttrDropdown::wheelEvent(QWheelEvent* event) {

@@ -33,6 +33,7 @@ protected:
     // otherwise.
     virtual QWidget* _overlay() { return nullptr; }
     void _refresh();
+    const L10n& _texts() const { return _l10n; }
 
 private:
     void _relabel();

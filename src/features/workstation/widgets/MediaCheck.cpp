@@ -12,6 +12,7 @@ MediaCheck::MediaCheck(bool changeable, bool required, QWidget* parent)
     , _box(new QCheckBox())
     , _star(new QLabel(QStringLiteral("*"))) {
     _box->setEnabled(changeable);
+    _box->setFocusPolicy(Qt::TabFocus);
     _box->setProperty("role", "mediaCheck");
     _star->setObjectName(QStringLiteral("mediaCheckStar"));
     _star->setVisible(required);

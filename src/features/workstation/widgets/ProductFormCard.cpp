@@ -3,6 +3,7 @@
 #include "controllers/workstation/ProductOptionsController.h"
 #include "controllers/workstation/WorkstationController.h"
 #include "core/WeightUnit.h"
+#include "features/shared/StoreChoices.h"
 #include "features/workstation/widgets/AttrDropdown.h"
 #include "features/workstation/widgets/BrandRow.h"
 #include "features/workstation/widgets/FormGroup.h"
@@ -183,7 +184,14 @@ QWidget* ProductFormCard::_buildFields() {
     _location->setObjectName(QStringLiteral("locationField"));
     add(QStringLiteral("ws.location"), _location);
     _bindText(_location, int(FormField::location));
-    connect(_sku, &QLineEdit::returnPressed, _location, [this] { _location->setFocus(); });
+    // A scan ends with Return: the other scan field takes the keyboard, its text selected so the
+    // next scan replaces it.
+    const auto moveOn = [](QLineEdit* next) {
+        next->setFocus(Qt::OtherFocusReason);
+        next->selectAll();
+    };
+    connect(_sku, &QLineEdit::returnPressed, _location, [this, moveOn] { moveOn(_location); });
+    connect(_location, &QLineEdit::returnPressed, _sku, [this, moveOn] { moveOn(_sku); });
 
     _titleField = new QLineEdit();
     _titleField->setObjectName(QStringLiteral("titleField"));
@@ -252,6 +260,9 @@ QWidget* ProductFormCard::_buildFields() {
     connect(_store, &AttrDropdown::chosen, this, [this](const QString& id) {
         _workstation->setStoreConnectionId(id.isEmpty() ? std::nullopt : std::optional(id));
     });
+    for (AttrDropdown* list : {_category, _brand, _size, _color, _store}) {
+        connect(list, &AttrDropdown::popupClosed, this, &ProductFormCard::optionListClosed);
+    }
 
     _files = new UploadedFilesList();
     add(QStringLiteral("ws.uploaded"), _files);
@@ -290,6 +301,7 @@ void ProductFormCard::_refreshStores() {
     // Reading the state starts the list; its change signal brings it here again once known.
     if (const auto state = _registry.state(storesProvider); state.hasValue()) {
         _stores = *state.value;
+        _storesKnown = true;
         // The marketplace's lists are asked for again now that the stores are known.
         _catalogAsked = false;
         refresh();
@@ -354,17 +366,10 @@ void ProductFormCard::refresh() {
     _size->setChoices(ws.text(FormField::size), none, _options->sizes());
     _color->setChoices(ws.text(FormField::color), none, _options->colors());
 
-    {
-        // Rebuilt only when the stores changed, so an open list stays open.
-        const QSignalBlocker quiet(_store);
-        if (_store->count() == 0 || _stores != _shownStores) {
-            _shownStores = _stores;
-            _store->clear();
-            _store->addItem(QStringLiteral("-"), QString());
-            for (const StoreConnection& store : std::as_const(_stores)) {
-                _store->addItem(store.choiceLabel(), store.id);
-            }
-        }
+    // Until the stores are known nothing counts as removed.
+    showStoreChoices(_store, _stores, _storesKnown ? ws.storeConnectionId() : std::nullopt,
+                     QStringLiteral("-"), _l10n.t(QStringLiteral("ws.store_removed")));
+    if (!_storesKnown) {
         _store->setCurrentIndex(
             std::max(0, _store->findData(ws.storeConnectionId().value_or(QString()))));
     }

@@ -53,6 +53,8 @@ signals:
     void recordRequested();
     void importVideoRequested();
     void previewRequested(const tessivane::LocalMedia& medium);
+    // An option list closed: the keyboard goes back to the scan field.
+    void optionListClosed();
 
 private:
     QWidget* _buildActions();
@@ -68,8 +70,7 @@ private:
     ProductOptionsController* _options;
     L10n _l10n;
     QList<StoreConnection> _stores;
-    // The stores the list shows.
-    QList<StoreConnection> _shownStores;
+    bool _storesKnown = false;
     WsPanel* _panel;
     MediaCheck* _includeImage;
     MediaCheck* _includeVideo;

@@ -19,6 +19,9 @@ SkuConflictBox::SkuConflictBox(QWidget* parent)
     auto* choice = new QButtonGroup(this);
     choice->addButton(_update);
     choice->addButton(_copy);
+    for (QRadioButton* button : {_update, _copy}) {
+        button->setFocusPolicy(Qt::TabFocus);
+    }
     column->addWidget(_prompt);
     column->addWidget(_update);
     column->addWidget(_copy);

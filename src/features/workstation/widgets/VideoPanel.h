@@ -26,6 +26,7 @@ private:
     VideoPanelController* _controller;
     QWidget* _badge;
     QLabel* _badgeText;
+    QLabel* _dot = nullptr;
 };
 
 } // namespace tessivane
