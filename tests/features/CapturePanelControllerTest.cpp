@@ -364,3 +364,48 @@ TEST_F(Capture, TwoHundredPanelsOpenAndGiveBackTheirCameras) {
     EXPECT_EQ(backend->made.size(), 400u);
     EXPECT_TRUE(backend->eachDisposedOnce());
 }
+
+TEST_F(Capture, TheVideoPanelRecordsWithTheBestCameraAndHoldsStillWhileARecordingEnds) {
+    const QString clip = root.filePath("camera-clip.mp4");
+    ASSERT_TRUE(makeTestClip(clip));
+    use({{.name = "Desk Cam"}, {.name = "AX-Video", .recordingFile = clip}});
+    // No camera saved: the one that records best, not the first listed.
+    auto panel = make<VideoPanelController>({.resolutionId = "640x480", .recordingSeconds = 3});
+    QStringList videos;
+    QObject::connect(panel.get(), &VideoPanelController::videoReady,
+                     [&](const QString& path) { videos << path; });
+    panel->boot();
+    ASSERT_TRUE(until([&] { return panel->hasLiveCamera(); }));
+    EXPECT_EQ(panel->selectedName(), "AX-Video");
+
+    // Stop, then a second Stop and a Record while the clip is being made: one clip.
+    Started<void> recording(panel->toggleRecord());
+    ASSERT_TRUE(recording.settle());
+    Started<void> stopping(panel->toggleRecord());
+    EXPECT_TRUE(panel->saving());
+    EXPECT_FALSE(panel->controlsEnabled());
+    finish(panel->toggleRecord());
+    finish(panel->toggleRecord());
+    ASSERT_TRUE(until([&] { return stopping.done(); }));
+    EXPECT_FALSE(panel->saving());
+    EXPECT_FALSE(panel->recording());
+    EXPECT_EQ(videos.size(), 1);
+}
+
+TEST_F(Capture, ACameraThatFailsDuringARecordingEndsIt) {
+    use({{.name = "AX-Video"}});
+    auto panel = make<VideoPanelController>({.resolutionId = "640x480", .recordingSeconds = 10});
+    QList<bool> recording;
+    QObject::connect(panel.get(), &VideoPanelController::recordingChanged,
+                     [&](bool on) { recording << on; });
+    panel->boot();
+    ASSERT_TRUE(until([&] { return panel->hasLiveCamera(); }));
+    Started<void> starting(panel->toggleRecord());
+    ASSERT_TRUE(starting.settle());
+    ASSERT_TRUE(panel->recording());
+    emit panel->camera()->failed("device unplugged");
+    EXPECT_FALSE(panel->recording());
+    EXPECT_EQ(recording.last(), false);
+    EXPECT_TRUE(panel->controlsEnabled());
+    EXPECT_TRUE(logged("video cam failed: device unplugged", true));
+}

@@ -251,10 +251,30 @@ TEST_F(ProductEdit, ThePagesScaleSetsTheWeightAndPublishWaitsForAStore) {
     scheduler->runAll();
     EXPECT_EQ(edit.weight(), 2.5);
     EXPECT_EQ(screen.weightLine()->text(), "Weight: 2.5 lb");
+    // The shown weight follows the unit.
+    edit.setWeightUnit("kg");
+    EXPECT_NEAR(edit.weight(), 2.5 * 0.453592, 1e-9);
+    edit.setWeightUnit("lb");
+    EXPECT_NEAR(edit.weight(), 2.5, 1e-9);
     edit.setWeightUnit("kg");
     serial->line->chunks.push_back("+ 1.000 0.000lb\r\n");
     scheduler->runAll();
     EXPECT_NEAR(edit.weight(), 0.453592, 1e-9);
     edit.disconnectScale();
     EXPECT_FALSE(serial->line->open);
+}
+
+TEST_F(ProductEdit, AProductWhoseStoreWasRemovedSaysSoAndCannotBePublished) {
+    LocalProduct product = makeProduct("p-1", "S1", 1000, "Canvas tote");
+    product.storeConnectionId = "gone";
+    await(database.db().upsertProduct(product));
+    addStore();
+    ProductEditScreen screen(registry, QString("p-1"));
+    await(screen.controller()->load());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.storeBox()->count() == 3; }));
+    EXPECT_EQ(screen.storeBox()->currentText(), "Removed store");
+    EXPECT_FALSE(screen.publishButton()->isEnabled());
+    screen.controller()->setStoreId("marvu-1");
+    EXPECT_TRUE(screen.publishButton()->isEnabled());
+    EXPECT_EQ(screen.storeBox()->count(), 2);
 }

@@ -120,3 +120,12 @@ TEST_F(StoreSetup, AFailedTestStoresNothing) {
     EXPECT_EQ(panel->findChild<WsActionButton*>("testSave")->text(), "Test & save");
     EXPECT_EQ(panel->findChild<QLineEdit*>("key")->text(), "ck"); // the form stays
 }
+
+TEST_F(StoreSetup, TheListReadsTheCatalogueAgainWhenItOpens) {
+    // Added by the command line while the window runs.
+    await(t.db().insertStore(market.sellerStore("cli-store", "From the command line")));
+    StoreSetupPanel reopened(registry);
+    await(reopened.controller().reloadStores());
+    ASSERT_EQ(reopened.controller().stores().size(), 1);
+    EXPECT_EQ(reopened.controller().stores().front().label, "From the command line");
+}

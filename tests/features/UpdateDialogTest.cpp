@@ -132,6 +132,12 @@ TEST_F(UpdateScreens, AVerifiedInstallerInTheCacheMakesTheDialogReady) {
     ASSERT_TRUE(settle([this] { return !launcher->steps.empty(); }));
     EXPECT_EQ(launcher->steps[0], installerLaunchStep(file, "windows"));
     EXPECT_EQ(site.getCount(), gets);
+    // From the decision on, the installer is never started again.
+    EXPECT_FALSE(button("updatePrimary")->isEnabled());
+    EXPECT_FALSE(button("updateLater")->isVisible());
+    await(state().start());
+    await(state().installCached());
+    EXPECT_EQ(launcher->steps.size(), 1u);
     ASSERT_TRUE(settle([this] { return !scheduler->pending.empty(); }));
     scheduler->runAll();
     EXPECT_EQ(exits, std::vector<int>{0});

@@ -2,6 +2,7 @@
 #include "providers/ScaleProviders.h"
 #include "services/ScaleService.h"
 #include "support/CatalogWrites.h"
+#include "support/Started.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -515,4 +516,100 @@ TEST_F(Workstation, BrandsAddedByTheOperatorAreKeptAndCreatedOnTheMarketplace) {
     auto* brand = screen->form()->findChild<AttrDropdown*>("brandChoice");
     EXPECT_GE(brand->findText("zeta Works"), 0);
     EXPECT_EQ(brand->findText("Tools & DIY"), -1);
+}
+
+TEST_F(Workstation, ASubmitHoldsThePageUntilItEnds) {
+    open();
+    fillProduct("SKU-H", "Held lamp");
+    auto publishing = ws().publish();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->findChild<QLabel*>("confirmDialogMessage") != nullptr; }));
+    // Between the first step and the end: no clearing, no second submit.
+    EXPECT_TRUE(ws().busy());
+    ws().clearForm();
+    EXPECT_EQ(ws().text(FormField::title), "Held lamp");
+    await(ws().publish());
+    EXPECT_EQ(window->findChildren<QLabel*>("confirmDialogMessage").size(), 1);
+    answer(false);
+    await(std::move(publishing));
+    EXPECT_FALSE(ws().busy());
+    EXPECT_TRUE(logged("Publish cancelled"));
+}
+
+TEST_F(Workstation, AnOvertakenSkuCheckNeverWritesTheForm) {
+    await(database.db().upsertProduct(makeProduct("p-1", "A1", 1000, "Old lamp")));
+    open();
+    // Cleared while the check is under way: the form stays empty.
+    ws().edit(FormField::sku, "A1");
+    auto checking = ws().checkSkuConflict();
+    ws().clearForm();
+    await(std::move(checking));
+    EXPECT_FALSE(ws().skuConflictHeld());
+    EXPECT_EQ(ws().text(FormField::title), "");
+    EXPECT_FALSE(ws().skuChecking());
+    // Newer typing overtakes a check: only the newest one writes.
+    ws().edit(FormField::sku, "A1");
+    auto older = ws().checkSkuConflict();
+    ws().edit(FormField::sku, "A2");
+    await(std::move(older));
+    EXPECT_EQ(ws().text(FormField::title), "");
+    // A screen that goes while its check runs: the check ends quietly.
+    ws().edit(FormField::sku, "A1");
+    auto orphan = ws().checkSkuConflict();
+    window.reset();
+    await(std::move(orphan));
+}
+
+TEST_F(Workstation, AStoreChosenDuringAMarketplaceDownloadStaysChosen) {
+    addStore("marvu-1");
+    addStore("marvu-2");
+    const std::string image = market.addObject("shoe.jpeg", "image/jpeg", "JPEGBYTES");
+    market.addProduct(
+        "MV-9", {{"name", "Trail shoe"}, {"images", FakeStore::Json::array({{{"src", image}}})}});
+    market.fault("GET /files",
+                 {.status = 200, .body = "JPEGBYTES", .contentType = "image/jpeg", .delayMs = 300});
+    open();
+    ws().setStoreConnectionId("marvu-1");
+    ws().edit(FormField::sku, "MV-9");
+    Started<void> checking(ws().checkSkuConflict());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !market.requestsTo("GET", "/files").empty(); }));
+    ws().setStoreConnectionId("marvu-2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checking.done(); }));
+    EXPECT_TRUE(ws().skuConflictHeld());
+    EXPECT_EQ(ws().text(FormField::title), "Trail shoe");
+    EXPECT_EQ(ws().storeConnectionId(), "marvu-2");
+}
+
+TEST_F(Workstation, AProductKeepsItsStoredWeightAndARemovedStoreSaysSo) {
+    serial->listed = {"COM3"};
+    const auto scale = registry.read(scaleServiceProvider);
+    scale->open("COM3");
+    scale->_ingest("+ 0.350 0.000lb\r\n");
+    LocalProduct stored = makeProduct("p-1", "A1", 1000, "Old lamp");
+    stored.weight = 1.25;
+    stored.storeConnectionId = "gone";
+    await(database.db().upsertProduct(stored));
+    open("p-1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ws().loadedId() == "p-1"; }));
+    EXPECT_EQ(ws().weight(), 1.25);
+    // The scale repeats what it weighed before the load: the stored weight stays.
+    scale->_ingest("+ 0.350 0.000lb\r\n");
+    scale->_ingest("+ 0.000 0.000lb\r\n");
+    EXPECT_EQ(ws().weight(), 1.25);
+    // Something placed on it afterwards weighs the product.
+    scale->_ingest("+ 1.800 0.000lb\r\n");
+    EXPECT_DOUBLE_EQ(ws().weight(), 1.8);
+    // The product's store was removed: the list says so instead of "-".
+    auto* stores = screen->form()->findChild<AttrDropdown*>("storeChoice");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stores->currentText() == "Removed store"; }));
+    EXPECT_EQ(ws().storeConnectionId(), "gone");
+}
+
+TEST_F(Workstation, AProductTakesOneVideo) {
+    open();
+    ws().onVideo(folder.filePath("a.mp4"));
+    ws().onVideo(folder.filePath("b.mp4"));
+    ASSERT_EQ(ws().videos().size(), 1);
+    EXPECT_TRUE(ws().videos()[0].localPath.endsWith("a.mp4"));
+    EXPECT_TRUE(logged("The product already has its video; delete it to add another"));
 }

@@ -357,6 +357,23 @@ TEST_F(Updates, AServerThatIgnoresTheRangeGetsTheFileRewrittenFromTheStart) {
     EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
 }
 
+TEST_F(Updates, APartialFileLongerThanTheInstallerOrARefusedRangeStartsOver) {
+    InstallerSite site(randomBytes(100 * 1024));
+    UpdateService& updates = service();
+    // Longer than the size the server announces: no prefix of it, so it goes first.
+    const AppUpdateInfo first = offer("2.4.0", site.url("setup.exe"), site.data);
+    writeFile(updates._destFile(first), QByteArray(150 * 1024, 'z'));
+    EXPECT_EQ(readAll(await(updates.downloadInstaller(first, nullptr, {}))), site.data);
+    EXPECT_EQ(site.ranges, std::vector<std::string>{""});
+
+    // Without a size the server's 416 for the range tells it; once more from the start.
+    site.headFails = true;
+    const AppUpdateInfo second = offer("2.5.0", site.url("setup.exe"), site.data);
+    writeFile(updates._destFile(second), QByteArray(150 * 1024, 'z'));
+    EXPECT_EQ(readAll(await(updates.downloadInstaller(second, nullptr, {}))), site.data);
+    EXPECT_EQ(site.ranges, (std::vector<std::string>{"", "bytes=153600-", ""}));
+}
+
 TEST_F(Updates, AFileThatFailsItsDigestIsDeleted) {
     InstallerSite site(randomBytes(64 * 1024));
     UpdateService& updates = service();

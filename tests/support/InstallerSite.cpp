@@ -12,10 +12,21 @@ InstallerSite::InstallerSite(QByteArray payload)
         size_t cut = 0;
         if (req.method == "HEAD") {
             ++heads;
+            if (headFails) {
+                res.status = 500;
+                return;
+            }
         } else {
             ++gets;
             ranges.push_back(req.get_header_value("Range"));
             cut = std::exchange(breakAt, 0);
+            // A range that starts past the end cannot be served.
+            const std::string range = req.get_header_value("Range");
+            if (range.rfind("bytes=", 0) == 0 && std::stoll(range.substr(6)) >= data.size()) {
+                res.status = 416;
+                res.set_header("Content-Range", "bytes */" + std::to_string(data.size()));
+                return;
+            }
         }
         res.set_content_provider(
             size_t(data.size()), "application/octet-stream",

@@ -32,6 +32,8 @@ public:
     int gets = 0;
     std::vector<std::string> ranges;
     size_t breakAt = 0;
+    // HEAD answers 500, so the installer's size is not known before the download.
+    bool headFails = false;
 
 private:
     std::mutex _holdMutex;
