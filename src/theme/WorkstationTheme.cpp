@@ -149,6 +149,13 @@ void installWorkstationTheme(QApplication& app) {
     }
     const WorkstationTheme theme = buildWorkstationTheme();
     QApplication::setPalette(theme.palette);
+    // The style draws a tick box's and a radio button's outline from the window colour, which
+    // is transparent for the gradient to show: they get a solid one, or their frames vanish.
+    QPalette indicators = theme.palette;
+    indicators.setColor(QPalette::Window, colors::surface);
+    for (const char* kind : {"QCheckBox", "QRadioButton"}) {
+        QApplication::setPalette(indicators, kind);
+    }
     QApplication::setFont(theme.font);
     app.setStyleSheet(theme.styleSheet);
 }

@@ -92,6 +92,8 @@ void CameraPreviewBox::setQuarterTurns(int turns) {
 
 void CameraPreviewBox::setOverlay(QWidget* overlay) {
     if (overlay == _overlay) {
+        // Its text may have changed: sized and placed again.
+        _placeOverlay();
         return;
     }
     if (_overlay) {

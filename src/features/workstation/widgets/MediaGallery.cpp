@@ -37,6 +37,7 @@ public:
         , _icon(iconPixmap(icon, _colour, 14, devicePixelRatioF())) {
         setText(label);
         setToolTip(label);
+        setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(26);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -56,8 +57,9 @@ protected:
         painter.setBrush(ground);
         painter.drawRoundedRect(rect(), 6, 6);
         const int iconSize = 14;
-        const QString label =
-            fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, width() - iconSize - 12));
+        // The whole word or only the symbol (its tooltip names it): never a cut word.
+        const bool fits = fontMetrics().horizontalAdvance(text()) <= width() - iconSize - 12;
+        const QString label = fits ? text() : QString();
         const int textWidth = fontMetrics().horizontalAdvance(label);
         const int total = iconSize + (label.isEmpty() ? 0 : 4 + textWidth);
         int x = std::max(2, (width() - total) / 2);

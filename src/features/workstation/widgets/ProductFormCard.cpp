@@ -71,6 +71,14 @@ ProductFormCard::ProductFormCard(Registry& registry, WorkstationController* work
     column->addWidget(_alert);
     column->addWidget(_buildActions());
     column->addWidget(_buildFields());
+    // The result box, the SKU's spinner and its "checking" line keep their space while hidden,
+    // so the form never jumps under the operator's pointer.
+    for (QWidget* coming : {static_cast<QWidget*>(_alert), static_cast<QWidget*>(_skuSpinner),
+                            _skuChecking->parentWidget()}) {
+        QSizePolicy policy = coming->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        coming->setSizePolicy(policy);
+    }
     _panel = new WsPanel(QString(), body, checks);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
