@@ -9,7 +9,8 @@
 #include "core/Json.h"
 #include "providers/DatabaseProviders.h"
 
-#include <ostream>
+#include <iostream>
+#include <string>
 
 namespace tessivane {
 
@@ -54,10 +55,26 @@ QCoro::Task<int> add(CliSession& session, StorePlatform platform, StoreForm form
     co_return 0;
 }
 
+// The first line of `in`, without its line end (a secret piped in or typed).
+QString firstLine(std::istream& in) {
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return QString::fromStdString(line);
+}
+
 } // namespace
 
 QCoro::Task<int> runStoresCommand(QStringList args, std::ostream& out, std::ostream& err) {
+    return runStoresCommandWithInput(std::move(args), std::cin, out, err);
+}
+
+QCoro::Task<int> runStoresCommandWithInput(QStringList args, std::istream& in, std::ostream& out,
+                                           std::ostream& err) {
     const bool json = args.removeAll(QStringLiteral("--json")) > 0;
+    const bool secretFromInput = args.removeAll(QStringLiteral("--secret-stdin")) > 0;
     const auto parsed = CliArguments::parse(
         args, {QStringLiteral("--name"), QStringLiteral("--url"), QStringLiteral("--key"),
                QStringLiteral("--secret"), QStringLiteral("--wp-user"),
@@ -75,7 +92,9 @@ QCoro::Task<int> runStoresCommand(QStringList args, std::ostream& out, std::ostr
          (action == QLatin1String("add") && platform &&
           parsed->options.contains(QStringLiteral("--name"))) ||
          ((action == QLatin1String("test") || action == QLatin1String("remove")) && operands == 1));
-    if (!valid || (json && action != QLatin1String("list"))) {
+    if (!valid || (json && action != QLatin1String("list")) ||
+        (secretFromInput && (action != QLatin1String("add") ||
+                             parsed->options.contains(QStringLiteral("--secret"))))) {
         printUsage(err);
         co_return 2;
     }
@@ -88,14 +107,23 @@ QCoro::Task<int> runStoresCommand(QStringList args, std::ostream& out, std::ostr
         co_return co_await listing;
     }
     if (action == QLatin1String("add")) {
+        const auto option = [&](const char* flag, const char* variable) {
+            const QString name = QLatin1String(flag);
+            return parsed->options.contains(name) ? parsed->options.value(name)
+                                                  : qEnvironmentVariable(variable);
+        };
+        QString secret = option("--secret", "TESSIVANE_STORE_SECRET");
+        if (secretFromInput) {
+            secret = firstLine(in);
+        }
         auto adding =
             add(*session, *platform,
                 {.displayName = parsed->options.value(QStringLiteral("--name")),
                  .baseUrl = parsed->options.value(QStringLiteral("--url")),
                  .key = parsed->options.value(QStringLiteral("--key")),
-                 .secret = parsed->options.value(QStringLiteral("--secret")),
+                 .secret = secret,
                  .wpUser = parsed->options.value(QStringLiteral("--wp-user")),
-                 .wpAppPassword = parsed->options.value(QStringLiteral("--wp-app-password"))},
+                 .wpAppPassword = option("--wp-app-password", "TESSIVANE_WP_APP_PASSWORD")},
                 out, err);
         co_return co_await adding;
     }

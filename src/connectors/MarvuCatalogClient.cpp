@@ -1,6 +1,7 @@
 #include "connectors/MarvuCatalogClient.h"
 
 #include "connectors/StoreErrors.h"
+#include "core/HttpError.h"
 #include "core/LogCategories.h"
 
 #include <QDateTime>
@@ -14,13 +15,6 @@ const QString kCategories = QStringLiteral("/wp-json/marvu/v1/categories");
 const QString kColors = QStringLiteral("/wp-json/marvu/v1/colors");
 const QString kSizes = QStringLiteral("/wp-json/marvu/v1/sizes");
 const QString kBySku = QStringLiteral("/wp-json/marvu/v1/products/by-sku");
-
-// A positive whole number written in `text`, if there is one.
-std::optional<qint64> positiveId(const std::optional<QString>& text) {
-    bool ok = false;
-    const qint64 id = text ? text->trimmed().toLongLong(&ok) : 0;
-    return ok && id > 0 ? std::optional(id) : std::nullopt;
-}
 
 QString decodedName(const Json& entry) {
     return MarvuCatalogClient::decodeEntities(jsonMemberText(entry, "name").value_or(QString()));
@@ -77,7 +71,7 @@ QCoro::Task<QStringList> MarvuCatalogClient::fetchSizeNames() {
     return _names(kSizes);
 }
 
-QCoro::Task<std::optional<Json>> MarvuCatalogClient::fetchProductBySku(QString sku) {
+QCoro::Task<MarvuCatalogClient::SkuLookup> MarvuCatalogClient::lookUpSku(QString sku) {
     const std::shared_ptr<MarvuSession> session = _session;
     try {
         auto signingIn = session->ensureToken();
@@ -85,29 +79,30 @@ QCoro::Task<std::optional<Json>> MarvuCatalogClient::fetchProductBySku(QString s
         auto fetching = session->client()->send({.path = kBySku,
                                                  .query = {{QStringLiteral("sku"), sku}},
                                                  .headers = session->authHeaders()});
-        int status = 0;
-        QByteArray body;
-        try {
-            const HttpResponse response = co_await fetching;
-            status = response.status;
-            body = response.body;
-        } catch (const HttpError& error) {
-            // Every answer below 500 is read; a missing product is a 404.
-            if (!error.status() || *error.status() >= 500) {
-                throw;
-            }
-            status = *error.status();
-            body = error.body();
+        const HttpResponse response = co_await fetching;
+        const Json answer = response.json();
+        // A WordPress error object ({"code", "message", "data"}) names no product.
+        if (answer.is_object() && !(answer.contains("code") && answer.contains("message"))) {
+            co_return SkuLookup{.state = SkuLookup::found, .product = answer};
         }
-        const Json answer = parseJson(body);
-        if (status != 404 && answer.is_object()) {
-            co_return answer;
+        qCDebug(lcPublish) << "marketplace SKU look-up answered no product object";
+    } catch (const HttpError& error) {
+        if (error.status() == 404) {
+            co_return SkuLookup{.state = SkuLookup::free};
         }
+        qCDebug(lcPublish) << "marketplace SKU look-up failed:"
+                           << storeErrorText(std::current_exception());
     } catch (...) {
         qCDebug(lcPublish) << "marketplace SKU look-up failed:"
                            << storeErrorText(std::current_exception());
     }
-    co_return std::nullopt;
+    co_return SkuLookup{.state = SkuLookup::failed};
+}
+
+QCoro::Task<std::optional<Json>> MarvuCatalogClient::fetchProductBySku(QString sku) {
+    auto looking = lookUpSku(std::move(sku));
+    const SkuLookup found = co_await looking;
+    co_return found.state == SkuLookup::found ? std::optional(found.product) : std::nullopt;
 }
 
 QCoro::Task<QString> MarvuCatalogClient::nextAvailableSkuRemote(QString base) {
@@ -117,8 +112,10 @@ QCoro::Task<QString> MarvuCatalogClient::nextAvailableSkuRemote(QString base) {
     }
     for (int n = 1; n <= 9999; ++n) {
         const QString candidate = trimmed + QLatin1Char('-') + QString::number(n);
-        auto looking = fetchProductBySku(candidate);
-        if (!co_await looking) {
+        auto looking = lookUpSku(candidate);
+        // Only a SKU the marketplace names is taken; a failed look-up ends the walk (the
+        // catalogue's own numbering stands beside it).
+        if ((co_await looking).state != SkuLookup::found) {
             co_return candidate;
         }
     }
@@ -155,7 +152,7 @@ QCoro::Task<std::optional<qint64>> MarvuCatalogClient::resolveCategoryId(QString
         for (const Json& entry : categories) {
             const QString name = decodedName(entry);
             if (name.compare(leaf, sensitivity) == 0 || name.compare(whole, sensitivity) == 0) {
-                if (const auto id = positiveId(jsonMemberText(entry, "id"))) {
+                if (const auto id = jsonPositiveId(entry)) {
                     co_return id;
                 }
             }
@@ -173,7 +170,7 @@ QCoro::Task<std::optional<qint64>> MarvuCatalogClient::resolveBrandId(QString br
     const QList<Json> brands = co_await fetching;
     for (const Json& entry : brands) {
         if (decodedName(entry).toLower() == wanted.toLower()) {
-            if (const auto id = positiveId(jsonMemberText(entry, "id"))) {
+            if (const auto id = jsonPositiveId(entry)) {
                 co_return id;
             }
         }
@@ -182,7 +179,7 @@ QCoro::Task<std::optional<qint64>> MarvuCatalogClient::resolveBrandId(QString br
         auto creating = createBrand(wanted);
         const std::optional<Json> created = co_await creating;
         if (created) {
-            co_return positiveId(jsonMemberText(*created, "id"));
+            co_return jsonPositiveId(*created);
         }
     } catch (...) {
         qCDebug(lcPublish) << "marketplace brand not created:"

@@ -25,9 +25,18 @@ public:
     QCoro::Task<QList<Json>> fetchCategories();
     QCoro::Task<QStringList> fetchColorNames();
     QCoro::Task<QStringList> fetchSizeNames();
+    // What a look-up by SKU found: the product, none (a 404), or nothing known (a refused
+    // sign-in or token, an error object, an answer that is no product, a failed connection).
+    struct SkuLookup {
+        enum State { found, free, failed };
+        State state = failed;
+        Json product = {};
+    };
+    QCoro::Task<SkuLookup> lookUpSku(QString sku);
     // The marketplace's product with that SKU, or none (also on any failure).
     QCoro::Task<std::optional<Json>> fetchProductBySku(QString sku);
-    // The first of base-1 … base-9999 that the marketplace does not know.
+    // The first of base-1 … base-9999 that the marketplace does not name as taken (a failed
+    // look-up ends the walk there).
     QCoro::Task<QString> nextAvailableSkuRemote(QString base);
     QCoro::Task<std::optional<Json>> createBrand(QString name);
     // The id of the category named by the path's last name (or the whole text), exact case

@@ -101,14 +101,20 @@ QCoro::Task<PublishResult> MarvuConnector::_send(LocalProduct product, QList<Loc
         qCDebug(lcPublish) << (create ? "created" : "updated") << "marketplace product"
                            << id.value_or(QStringLiteral("(no id)"));
         if (create && !id) {
-            co_return PublishResult{
-                .success = false,
-                .error = QStringLiteral("create_no_id: ") +
-                         redactSecrets(QString::fromUtf8(response.body), _session->secrets()),
-                .media = prepared};
+            co_return PublishResult{.success = false,
+                                    .error = createNoIdError(response.body, _session->secrets()),
+                                    .media = prepared};
         }
-        co_return PublishResult{
+        PublishResult result{
             .success = true, .remoteId = id ? *id : product.remoteId, .media = prepared};
+        // Listed without its category: said, not hidden.
+        if (const QString category = product.category.trimmed();
+            !category.isEmpty() && !body.contains("categories")) {
+            const QString warning = QStringLiteral("category_not_found: ") + category;
+            result.error = warning;
+            result.warnings << warning;
+        }
+        co_return result;
     } catch (...) {
         co_return PublishResult{.success = false,
                                 .error = storeErrorText(std::current_exception())};

@@ -104,7 +104,8 @@ QCoro::Task<QString> MarvuSession::login(QString username, QString password) {
         status && *status != QLatin1String("ok")) {
         for (const char* member : {"error", "message"}) {
             if (const auto text = jsonMemberText(answer, member); text && !text->isEmpty()) {
-                throw AppError(*text);
+                // The site's words may echo what was sent.
+                throw AppError(redactSecrets(*text, {password}));
             }
         }
         throw AppError(QStringLiteral("login_failed"));

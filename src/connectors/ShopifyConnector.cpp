@@ -1,5 +1,6 @@
 #include "connectors/ShopifyConnector.h"
 
+#include "connectors/StoreErrors.h"
 #include "core/AppError.h"
 #include "core/FileBytes.h"
 #include "core/LogCategories.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <chrono>
 
@@ -48,6 +50,24 @@ bool nonEmptyList(const Json& object, const char* member) {
     }
     const auto list = object.find(member);
     return list != object.end() && list->is_array() && !list->empty();
+}
+
+// The "product" object of a REST answer, or a discarded value.
+Json productOf(const Json& answer) {
+    const auto product = answer.is_object() ? answer.find("product") : answer.end();
+    return answer.is_object() && product != answer.end() && product->is_object()
+               ? *product
+               : Json(Json::value_t::discarded);
+}
+
+// The product's first variant, or a discarded value.
+Json firstVariant(const Json& product) {
+    return nonEmptyList(product, "variants") ? product["variants"].front()
+                                             : Json(Json::value_t::discarded);
+}
+
+std::optional<QList<LocalMedia>> sentOrNone(const QList<LocalMedia>& sent) {
+    return sent.isEmpty() ? std::nullopt : std::optional(sent);
 }
 
 } // namespace
@@ -218,12 +238,57 @@ Json ShopifyConnector::_updateBody(const LocalProduct& product, const Json& imag
     return Json{{"product", p}};
 }
 
+Json ShopifyConnector::_variantUpdateBody(const LocalProduct& product, qint64 variantId) {
+    Json variant;
+    variant["id"] = variantId;
+    variant["price"] = twoDecimals(product.price);
+    // null takes an old compare-at price away when the MSRP no longer tops the price.
+    variant["compare_at_price"] =
+        product.msrp > product.price ? Json(twoDecimals(product.msrp)) : Json(nullptr);
+    variant["sku"] = product.sku;
+    variant["weight"] = product.weight;
+    variant["weight_unit"] =
+        weightUnitName(weightUnitNamed(product.weightUnit).value_or(WeightUnit::lb));
+    return Json{{"variant", variant}};
+}
+
+QStringList ShopifyConnector::missingScopes(const Json& answer) {
+    QSet<QString> granted;
+    if (nonEmptyList(answer, "access_scopes")) {
+        for (const Json& scope : answer["access_scopes"]) {
+            granted.insert(jsonMemberText(scope, "handle").value_or(QString()));
+        }
+    }
+    QStringList missing;
+    // A write scope includes reading.
+    for (const auto& [needed, alsoEnough] :
+         {std::pair{"write_products", ""}, std::pair{"write_inventory", ""},
+          std::pair{"read_locations", "write_locations"}}) {
+        if (!granted.contains(QLatin1String(needed)) &&
+            !granted.contains(QLatin1String(alsoEnough))) {
+            missing << QLatin1String(needed);
+        }
+    }
+    return missing;
+}
+
 QCoro::Task<bool> ShopifyConnector::testConnection() {
     _requireShop();
     const std::shared_ptr<HttpClient> rest = _rest;
     auto asking = rest->send({.path = QStringLiteral("shop.json"), .headers = _headers()});
     const HttpResponse response = co_await asking;
-    co_return response.status == 200;
+    if (response.status != 200) {
+        co_return false;
+    }
+    // A token that cannot publish is refused now rather than at its first publish.
+    auto scoping = rest->send({.path = *_base + QStringLiteral("/admin/oauth/access_scopes.json"),
+                               .headers = _headers()});
+    const HttpResponse scopes = co_await scoping;
+    const QStringList missing = missingScopes(scopes.json());
+    if (!missing.isEmpty()) {
+        throw AppError(QStringLiteral("missing_scopes:") + missing.join(QStringLiteral(", ")));
+    }
+    co_return true;
 }
 
 QCoro::Task<PublishResult> ShopifyConnector::createProduct(LocalProduct product,
@@ -238,23 +303,23 @@ QCoro::Task<PublishResult> ShopifyConnector::createProduct(LocalProduct product,
                                     .headers = _headers(),
                                     .body = body});
         const HttpResponse response = co_await creating;
-        const Json answer = response.json();
-        const auto created = answer.is_object() ? answer.find("product") : answer.end();
-        if (answer.is_object() && created != answer.end()) {
-            remoteId = jsonMemberText(*created, "id");
+        const Json created = productOf(response.json());
+        remoteId = jsonMemberText(created, "id");
+        if (!remoteId || remoteId->isEmpty()) {
+            co_return PublishResult{.success = false,
+                                    .error = createNoIdError(response.body, {_accessToken})};
         }
-        if (remoteId) {
-            qCDebug(lcPublish) << "created Shopify product" << *remoteId;
-            auto stocking = _setStock(*created, product.stock);
-            co_await stocking;
-            auto attaching = _attachVideos(media, *remoteId);
-            co_await attaching;
-        }
-        co_return PublishResult{.success = true, .remoteId = remoteId};
-    } catch (const std::exception& error) {
+        qCDebug(lcPublish) << "created Shopify product" << *remoteId;
+        auto stocking = _setStock(firstVariant(created), product.stock);
+        co_await stocking;
+        auto attaching = _attachVideos(media, *remoteId, false);
+        const QList<LocalMedia> videos = co_await attaching;
+        co_return PublishResult{.success = true, .remoteId = remoteId, .media = sentOrNone(videos)};
+    } catch (...) {
         // A product created before the failure keeps its id, so the next publish updates it.
-        co_return PublishResult{
-            .success = false, .remoteId = remoteId, .error = QString::fromUtf8(error.what())};
+        co_return PublishResult{.success = false,
+                                .remoteId = remoteId,
+                                .error = storeErrorText(std::current_exception())};
     }
 }
 
@@ -273,32 +338,41 @@ QCoro::Task<PublishResult> ShopifyConnector::updateProduct(LocalProduct product,
              .path = QStringLiteral("products/") + product.remoteId + QStringLiteral(".json"),
              .headers = _headers(),
              .body = body});
-        co_await updating;
-        auto attaching = _attachVideos(media, product.remoteId);
-        co_await attaching;
-        co_return PublishResult{.success = true, .remoteId = product.remoteId};
-    } catch (const std::exception& error) {
-        co_return PublishResult{.success = false, .error = QString::fromUtf8(error.what())};
+        const HttpResponse response = co_await updating;
+        const Json updated = productOf(response.json());
+        const Json variant = firstVariant(updated);
+        const std::optional<QString> variantId = jsonMemberText(variant, "id");
+        if (!jsonMemberText(updated, "id") || !variantId || variantId->isEmpty()) {
+            co_return PublishResult{.success = false,
+                                    .error = updateNoIdError(response.body, {_accessToken})};
+        }
+        // What a buyer pays, the SKU and the weight live on the variant, not on the product.
+        auto pricing =
+            rest->send({.method = "PUT",
+                        .path = QStringLiteral("variants/") + *variantId + QStringLiteral(".json"),
+                        .headers = _headers(),
+                        .body = _variantUpdateBody(product, variantId->toLongLong())});
+        co_await pricing;
+        auto stocking = _setStock(variant, product.stock);
+        co_await stocking;
+        auto attaching = _attachVideos(media, product.remoteId, true);
+        const QList<LocalMedia> videos = co_await attaching;
+        co_return PublishResult{
+            .success = true, .remoteId = product.remoteId, .media = sentOrNone(videos)};
+    } catch (...) {
+        co_return PublishResult{.success = false,
+                                .error = storeErrorText(std::current_exception())};
     }
 }
 
-QCoro::Task<> ShopifyConnector::_setStock(Json created, qint64 stock) {
-    std::optional<QString> item;
-    const auto variants = created.find("variants");
-    if (variants != created.end() && variants->is_array() && !variants->empty()) {
-        item = jsonMemberText(variants->front(), "inventory_item_id");
-    }
-    const std::shared_ptr<HttpClient> rest = _rest;
-    auto listing = rest->send({.path = QStringLiteral("locations.json"), .headers = _headers()});
-    const HttpResponse locations = co_await listing;
-    const Json answer = locations.json();
-    std::optional<QString> location;
-    if (nonEmptyList(answer, "locations")) {
-        location = jsonMemberText(answer["locations"].front(), "id");
-    }
+QCoro::Task<> ShopifyConnector::_setStock(Json variant, qint64 stock) {
+    const std::optional<QString> item = jsonMemberText(variant, "inventory_item_id");
+    auto locating = _primaryLocation();
+    const std::optional<QString> location = co_await locating;
     if (!item || !location) {
         throw AppError(QStringLiteral("stock_not_set"));
     }
+    const std::shared_ptr<HttpClient> rest = _rest;
     auto setting = rest->send({.method = "POST",
                                .path = QStringLiteral("inventory_levels/set.json"),
                                .headers = _headers(),
@@ -308,15 +382,44 @@ QCoro::Task<> ShopifyConnector::_setStock(Json created, qint64 stock) {
     co_await setting;
 }
 
-QCoro::Task<> ShopifyConnector::_attachVideos(QList<LocalMedia> media, QString remoteId) {
+QCoro::Task<std::optional<QString>> ShopifyConnector::_primaryLocation() {
+    const std::shared_ptr<HttpClient> rest = _rest;
+    auto asking = rest->send({.path = QStringLiteral("shop.json"), .headers = _headers()});
+    const HttpResponse shop = co_await asking;
+    const Json answer = shop.json();
+    if (answer.is_object() && answer.contains("shop")) {
+        if (const auto primary = jsonPositiveId(answer["shop"], "primary_location_id")) {
+            co_return QString::number(*primary);
+        }
+    }
+    // A shop that names no primary location keeps its stock at its first one.
+    auto listing = rest->send({.path = QStringLiteral("locations.json"), .headers = _headers()});
+    const HttpResponse locations = co_await listing;
+    const Json list = locations.json();
+    if (nonEmptyList(list, "locations")) {
+        co_return jsonMemberText(list["locations"].front(), "id");
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<LocalMedia>> ShopifyConnector::_attachVideos(QList<LocalMedia> media,
+                                                               QString remoteId, bool update) {
+    QList<LocalMedia> sent;
     std::optional<QString> chosen;
     for (const LocalMedia& item : std::as_const(media)) {
-        if (item.type != QLatin1String("video")) {
+        if (!item.isVideo()) {
             continue;
         }
-        if (!item.localPath.isEmpty() && QFileInfo::exists(item.localPath)) {
+        // On an update a video with the shop's address is on the product already.
+        const bool attached = update && !item.remoteUrl.isEmpty();
+        if (!attached && !item.localPath.isEmpty() && QFileInfo::exists(item.localPath)) {
             auto uploading = _uploadProductVideo(item.localPath, remoteId);
             const std::optional<QString> url = co_await uploading;
+            if (url && !url->isEmpty()) {
+                LocalMedia uploaded = item;
+                uploaded.remoteUrl = *url;
+                sent.append(uploaded);
+            }
             if (!chosen) {
                 chosen = url ? url : std::optional(item.remoteUrl);
             }
@@ -325,7 +428,7 @@ QCoro::Task<> ShopifyConnector::_attachVideos(QList<LocalMedia> media, QString r
         }
     }
     if (!chosen || chosen->isEmpty()) {
-        co_return;
+        co_return sent;
     }
     try {
         const std::shared_ptr<HttpClient> rest = _rest;
@@ -342,6 +445,7 @@ QCoro::Task<> ShopifyConnector::_attachVideos(QList<LocalMedia> media, QString r
     } catch (const std::exception& error) {
         qCDebug(lcPublish) << "Shopify video metafield not set:" << error.what();
     }
+    co_return sent;
 }
 
 QCoro::Task<std::optional<QString>> ShopifyConnector::_uploadProductVideo(QString path,

@@ -7,15 +7,17 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
 
 namespace tessivane {
 
-// A Shopify shop through the Admin API 2024-10: products, images and metafields over REST,
-// videos through staged uploads and product media over GraphQL, the stock through the
-// inventory levels of the shop's first location. Authenticates with an Admin API token.
+// A Shopify shop through the Admin API 2024-10: products, their variant, images and metafields
+// over REST, videos through staged uploads and product media over GraphQL, the stock through
+// the inventory levels of the shop's primary location. Authenticates with an Admin API token
+// that must grant write_products, write_inventory and read_locations.
 class ShopifyConnector : public StoreConnector {
 public:
     static constexpr const char* apiVersion = "2024-10";
@@ -39,15 +41,24 @@ public:
     static Json _buildImagePayloads(const QList<LocalMedia>& media);
     static Json _productBody(const LocalProduct& product, const Json& images);
     static Json _updateBody(const LocalProduct& product, const Json& images);
+    // What an update sends to the product's variant: price, compare-at price, SKU, weight.
+    static Json _variantUpdateBody(const LocalProduct& product, qint64 variantId);
+    // The scopes publishing needs that an access_scopes answer does not grant.
+    static QStringList missingScopes(const Json& answer);
     static QString _videoMime(const QString& path);
     // The GraphQL documents the connector sends.
     static const char* const stagedUploadsMutation;
     static const char* const productCreateMediaMutation;
 
 private:
-    QCoro::Task<> _attachVideos(QList<LocalMedia> media, QString remoteId);
+    // Uploads the videos (on an update only those without the shop's address yet) and names
+    // the first in the product's metafield; gives the uploaded ones with their addresses.
+    QCoro::Task<QList<LocalMedia>> _attachVideos(QList<LocalMedia> media, QString remoteId,
+                                                 bool update);
     QCoro::Task<std::optional<QString>> _uploadProductVideo(QString path, QString remoteId);
-    QCoro::Task<> _setStock(Json created, qint64 stock);
+    // The variant's stock at the shop's primary location.
+    QCoro::Task<> _setStock(Json variant, qint64 stock);
+    QCoro::Task<std::optional<QString>> _primaryLocation();
     void _requireShop() const;
     QMap<QByteArray, QByteArray> _headers() const;
 

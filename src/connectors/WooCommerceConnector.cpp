@@ -37,6 +37,24 @@ QStringList secretsOf(const WooCommerceConnector::Credentials& c) {
     return {c.consumerKey, c.consumerSecret, c.wpAppPassword};
 }
 
+// An upload's media id and address as the media library (or a products/media plug-in)
+// answers them; none without a whole-number id.
+std::optional<WooCommerceConnector::WpMediaUpload> mediaUploadOf(const Json& answer) {
+    const auto id = jsonPositiveId(answer);
+    if (!id) {
+        return std::nullopt;
+    }
+    WooCommerceConnector::WpMediaUpload upload{.id = *id};
+    upload.url = jsonMemberText(answer, "source_url");
+    if (!upload.url) {
+        upload.url = jsonMemberText(answer, "src");
+    }
+    if (!upload.url && answer.contains("guid") && answer["guid"].is_object()) {
+        upload.url = jsonMemberText(answer["guid"], "rendered");
+    }
+    return upload;
+}
+
 } // namespace
 
 WooCommerceConnector::WooCommerceConnector(QString baseUrl, Credentials credentials)
@@ -50,6 +68,7 @@ WooCommerceConnector::WooCommerceConnector(QString baseUrl, Credentials credenti
     rest.connectTimeout = std::chrono::seconds(30);
     rest.secrets = secretsOf(_credentials);
     _rest = std::make_shared<HttpClient>(rest);
+    _terms.emplace(_rest, _authQuery());
     HttpClient::Options media;
     media.secrets = secretsOf(_credentials);
     _media = std::make_shared<HttpClient>(media);
@@ -117,8 +136,7 @@ QCoro::Task<bool> WooCommerceConnector::testMediaUploads() {
     co_return false;
 }
 
-Json WooCommerceConnector::_productBody(const LocalProduct& product, const Json& images,
-                                        const std::optional<QString>& videoUrl) {
+Json WooCommerceConnector::_productBody(const LocalProduct& product, const BodyParts& parts) {
     // The MSRP is the regular price only when it is above the price.
     const double regular = product.msrp > product.price ? product.msrp : product.price;
     // The site weighs in its own unit; ounces go as pounds.
@@ -132,6 +150,9 @@ Json WooCommerceConnector::_productBody(const LocalProduct& product, const Json&
     body["regular_price"] = QString::number(regular, 'f', 2);
     if (product.price > 0 && product.price < regular) {
         body["sale_price"] = QString::number(product.price, 'f', 2);
+    } else if (parts.update) {
+        // An empty sale price ends a sale the listing still has.
+        body["sale_price"] = "";
     }
     body["description"] = product.description;
     body["short_description"] = product.description.left(200);
@@ -140,7 +161,7 @@ Json WooCommerceConnector::_productBody(const LocalProduct& product, const Json&
     body["stock_quantity"] = product.stock;
     body["weight"] = weight > 0 ? QString::number(weight, 'f', 3) : QString();
     body["categories"] =
-        product.category.isEmpty() ? Json::array() : Json::array({{{"name", product.category}}});
+        parts.categoryId ? Json::array({{{"id", *parts.categoryId}}}) : Json::array();
     Json attributes = Json::array();
     for (const auto& [name, value] :
          {std::pair{"Size", product.size}, std::pair{"Color", product.color}}) {
@@ -160,13 +181,15 @@ Json WooCommerceConnector::_productBody(const LocalProduct& product, const Json&
         meta.push_back({{"key", "brand"}, {"value", product.brand}});
     }
     meta.push_back({{"key", "tessivane_weight_unit"}, {"value", product.weightUnit}});
-    if (videoUrl) {
-        meta.push_back({{"key", "video_url"}, {"value", *videoUrl}});
+    if (parts.videoUrl) {
+        meta.push_back({{"key", "video_url"}, {"value", *parts.videoUrl}});
     }
     body["meta_data"] = meta;
-    body["images"] = images;
-    body["tags"] =
-        product.brand.isEmpty() ? Json::array() : Json::array({{{"name", product.brand}}});
+    // On an update an empty list would take every picture off the listing.
+    if (!parts.update || !parts.images.empty()) {
+        body["images"] = parts.images;
+    }
+    body["tags"] = parts.tagId ? Json::array({{{"id", *parts.tagId}}}) : Json::array();
     return body;
 }
 
@@ -186,18 +209,48 @@ QCoro::Task<PublishResult> WooCommerceConnector::updateProduct(LocalProduct prod
 QCoro::Task<PublishResult> WooCommerceConnector::_send(LocalProduct product,
                                                        QList<LocalMedia> media, bool create) {
     try {
-        auto uploadingImages = _uploadImages(media);
+        // The listing's pictures: a photo already on it is named by its id, not sent again.
+        QHash<QString, qint64> listed;
+        if (!create) {
+            auto reading = _listedImages(product.remoteId);
+            listed = co_await reading;
+        }
+        auto uploadingImages = _uploadImages(media, listed);
         const Images images = co_await uploadingImages;
         auto uploadingVideo = _uploadFirstVideo(media);
-        const std::optional<QString> videoUrl = co_await uploadingVideo;
+        const std::optional<LocalMedia> video = co_await uploadingVideo;
+        auto categorising = _terms->categoryId(product.category);
+        const std::optional<qint64> categoryId = co_await categorising;
+        auto tagging = _terms->tagId(product.brand);
+        const std::optional<qint64> tagId = co_await tagging;
+        const Json body = _productBody(
+            product, {.images = images.list,
+                      .videoUrl = video ? std::optional(video->remoteUrl) : std::nullopt,
+                      .categoryId = categoryId,
+                      .tagId = tagId,
+                      .update = !create});
         const std::shared_ptr<HttpClient> rest = _rest;
         auto sending = rest->send({.method = create ? QByteArray("POST") : QByteArray("PUT"),
                                    .path = create ? QStringLiteral("products")
                                                   : QStringLiteral("products/") + product.remoteId,
                                    .query = _authQuery(),
-                                   .body = _productBody(product, images.list, videoUrl)});
+                                   .body = body});
         const HttpResponse response = co_await sending;
-        PublishResult result{.success = true, .remoteId = jsonMemberText(response.json(), "id")};
+        const std::optional<qint64> id = jsonPositiveId(response.json());
+        if (!id) {
+            const QStringList secrets = secretsOf(_credentials);
+            co_return PublishResult{.success = false,
+                                    .error = create ? createNoIdError(response.body, secrets)
+                                                    : updateNoIdError(response.body, secrets)};
+        }
+        QList<LocalMedia> sent = images.sent;
+        if (video) {
+            sent.append(*video);
+        }
+        PublishResult result{.success = true, .remoteId = QString::number(*id)};
+        if (!sent.isEmpty()) {
+            result.media = sent;
+        }
         // Pictures that did not arrive are no failure of the publish, but never silent.
         if (!images.skipped.isEmpty()) {
             result.error =
@@ -211,15 +264,40 @@ QCoro::Task<PublishResult> WooCommerceConnector::_send(LocalProduct product,
     }
 }
 
+QCoro::Task<QHash<QString, qint64>> WooCommerceConnector::_listedImages(QString remoteId) {
+    const std::shared_ptr<HttpClient> rest = _rest;
+    auto reading =
+        rest->send({.path = QStringLiteral("products/") + remoteId, .query = _authQuery()});
+    const HttpResponse response = co_await reading;
+    const Json listing = response.json();
+    QHash<QString, qint64> listed;
+    if (listing.is_object() && listing.contains("images") && listing["images"].is_array()) {
+        for (const Json& image : listing["images"]) {
+            const auto id = jsonPositiveId(image);
+            const QString src = jsonMemberText(image, "src").value_or(QString());
+            if (id && !src.isEmpty()) {
+                listed.insert(src, *id);
+            }
+        }
+    }
+    co_return listed;
+}
+
 QCoro::Task<WooCommerceConnector::Images>
-WooCommerceConnector::_uploadImages(QList<LocalMedia> media) {
+WooCommerceConnector::_uploadImages(QList<LocalMedia> media, QHash<QString, qint64> listed) {
     Images images;
     for (const LocalMedia& item : std::as_const(media)) {
         if (!item.isImage() || item.localPath.isEmpty() || !QFileInfo::exists(item.localPath)) {
             continue;
         }
+        if (const auto known = listed.constFind(item.remoteUrl);
+            !item.remoteUrl.isEmpty() && known != listed.cend()) {
+            images.list.push_back({{"id", *known}});
+            continue;
+        }
         const QByteArray bytes = readWholeFile(item.localPath);
         const QString name = QFileInfo(item.localPath).fileName();
+        std::optional<WpMediaUpload> upload;
         try {
             const std::shared_ptr<HttpClient> library = _media;
             auto posting =
@@ -231,42 +309,47 @@ WooCommerceConnector::_uploadImages(QList<LocalMedia> media) {
                                .body = bytes,
                                .contentType = "image/jpeg"});
             const HttpResponse response = co_await posting;
-            if (const auto id = jsonMemberText(response.json(), "id")) {
-                images.list.push_back({{"id", id->toLongLong()}});
-                continue;
-            }
+            upload = mediaUploadOf(response.json());
         } catch (const std::exception& error) {
             qCDebug(lcPublish) << "WooCommerce products/media refused" << name << ":"
                                << error.what();
         }
         QString failure;
-        auto uploading = _uploadWpMedia(bytes, name, QStringLiteral("image/jpeg"), &failure);
-        const std::optional<WpMediaUpload> upload = co_await uploading;
-        if (upload) {
-            images.list.push_back({{"id", upload->id}});
-        } else {
+        if (!upload) {
+            auto uploading = _uploadWpMedia(bytes, name, QStringLiteral("image/jpeg"), &failure);
+            upload = co_await uploading;
+        }
+        if (!upload) {
             images.skipped << name + QStringLiteral(" not uploaded: ") + failure;
+            continue;
+        }
+        images.list.push_back({{"id", upload->id}});
+        if (upload->url && !upload->url->isEmpty()) {
+            LocalMedia sent = item;
+            sent.remoteUrl = *upload->url;
+            images.sent.append(sent);
         }
     }
     co_return images;
 }
 
-QCoro::Task<std::optional<QString>>
+QCoro::Task<std::optional<LocalMedia>>
 WooCommerceConnector::_uploadFirstVideo(QList<LocalMedia> media) {
     for (const LocalMedia& item : std::as_const(media)) {
-        if (item.type != QLatin1String("video") || item.localPath.isEmpty() ||
-            !QFileInfo::exists(item.localPath)) {
+        if (!item.isVideo() || item.localPath.isEmpty() || !QFileInfo::exists(item.localPath)) {
             continue;
         }
         if (!item.remoteUrl.isEmpty()) {
-            co_return item.remoteUrl;
+            co_return item;
         }
         auto uploading =
             _uploadWpMedia(readWholeFile(item.localPath), QFileInfo(item.localPath).fileName(),
                            videoType(item.localPath));
         const std::optional<WpMediaUpload> upload = co_await uploading;
         if (upload && upload->url && !upload->url->isEmpty()) {
-            co_return upload->url;
+            LocalMedia sent = item;
+            sent.remoteUrl = *upload->url;
+            co_return sent;
         }
     }
     co_return std::nullopt;
@@ -284,13 +367,7 @@ WooCommerceConnector::_uploadWpMedia(QByteArray bytes, QString name, QString con
                                       .body = bytes,
                                       .contentType = contentType.toLatin1()});
         const HttpResponse response = co_await posting;
-        const Json answer = response.json();
-        if (answer.is_object() && answer.contains("id") && answer["id"].is_number_integer()) {
-            WpMediaUpload upload{.id = answer["id"].get<qint64>()};
-            upload.url = jsonMemberText(answer, "source_url");
-            if (!upload.url && answer.contains("guid") && answer["guid"].is_object()) {
-                upload.url = jsonMemberText(answer["guid"], "rendered");
-            }
+        if (const auto upload = mediaUploadOf(response.json())) {
             co_return upload;
         }
         if (failure != nullptr) {

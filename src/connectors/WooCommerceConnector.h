@@ -1,11 +1,13 @@
 #pragma once
 
 #include "connectors/StoreConnector.h"
+#include "connectors/WooCommerceTerms.h"
 #include "core/HttpClient.h"
 #include "core/Json.h"
 #include "data/StoreConnection.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +17,8 @@
 namespace tessivane {
 
 // A WordPress site with WooCommerce: products through the REST API v3 with the consumer key
-// and secret in the query; images uploaded first and referred to by media id; the first video
+// and secret in the query; images uploaded first and referred to by media id (on an update the
+// listing's own pictures by theirs); categories and the brand tag by term id; the first video
 // through the WordPress media library. The media library takes a WordPress user's application
 // password when the store has one (a stock site refuses consumer keys there).
 class WooCommerceConnector : public StoreConnector {
@@ -48,19 +51,33 @@ public:
     QCoro::Task<PublishResult> updateProduct(LocalProduct product,
                                              QList<LocalMedia> media) override;
 
-    static Json _productBody(const LocalProduct& product, const Json& images,
-                             const std::optional<QString>& videoUrl);
+    // What the product body is made of besides the product.
+    struct BodyParts {
+        Json images = Json::array();
+        std::optional<QString> videoUrl = std::nullopt;
+        std::optional<qint64> categoryId = std::nullopt;
+        std::optional<qint64> tagId = std::nullopt;
+        // An update clears a sale that ended and never sends an empty picture list.
+        bool update = false;
+    };
+
+    static Json _productBody(const LocalProduct& product, const BodyParts& parts);
 
 private:
-    // The uploaded images as [{"id": …}]; the name and reason of every image left out.
+    // The images as [{"id": …}]; those uploaded now with their addresses; the name and reason
+    // of every image left out.
     struct Images {
         Json list = Json::array();
+        QList<LocalMedia> sent;
         QStringList skipped;
     };
 
     QCoro::Task<PublishResult> _send(LocalProduct product, QList<LocalMedia> media, bool create);
-    QCoro::Task<Images> _uploadImages(QList<LocalMedia> media);
-    QCoro::Task<std::optional<QString>> _uploadFirstVideo(QList<LocalMedia> media);
+    // The listing's pictures: address → media id.
+    QCoro::Task<QHash<QString, qint64>> _listedImages(QString remoteId);
+    QCoro::Task<Images> _uploadImages(QList<LocalMedia> media, QHash<QString, qint64> listed);
+    // The first video with its address (uploaded now, or known before).
+    QCoro::Task<std::optional<LocalMedia>> _uploadFirstVideo(QList<LocalMedia> media);
     QCoro::Task<std::optional<WpMediaUpload>>
     _uploadWpMedia(QByteArray bytes, QString name, QString contentType, QString* failure = nullptr);
     QList<std::pair<QString, QString>>
@@ -71,6 +88,7 @@ private:
     Credentials _credentials;
     std::shared_ptr<HttpClient> _rest;
     std::shared_ptr<HttpClient> _media;
+    std::optional<WooCommerceTerms> _terms;
 };
 
 } // namespace tessivane

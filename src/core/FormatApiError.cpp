@@ -2,10 +2,10 @@
 
 #include "core/AppError.h"
 #include "core/HttpError.h"
+#include "core/Json.h"
 #include "core/L10n.h"
 
 #include <array>
-#include <nlohmann/json.hpp>
 
 namespace tessivane {
 
@@ -70,7 +70,7 @@ QString messageForCode(const QString& code, const L10n& l10n) {
 
 // The "error" member of a JSON object body, as text; nothing when there is none.
 std::optional<QString> errorMember(const QByteArray& body) {
-    const auto json = nlohmann::json::parse(body.toStdString(), nullptr, false);
+    const Json json = parseJson(body);
     if (!json.is_object()) {
         return std::nullopt;
     }

@@ -2,11 +2,17 @@
 
 #include "core/AppError.h"
 #include "core/HttpExchange.h"
+#include "core/Json.h"
 #include "core/LogCategories.h"
 
+#include <QCoroTimer>
+#include <QDateTime>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QUrlQuery>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tessivane {
 
@@ -14,6 +20,8 @@ namespace {
 
 // More hops than this and the last redirect is answered as it is.
 constexpr int kMaxRedirects = 10;
+// The wait before trying again after a 429 that names none.
+constexpr std::chrono::milliseconds kDefaultRetryWait{1000};
 
 bool isRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -47,11 +55,15 @@ QUrl joinUrl(const QUrl& base, const HttpRequest& request) {
         url.setQuery(target.query(QUrl::FullyEncoded), QUrl::TolerantMode);
     }
     if (!request.query.isEmpty()) {
-        QUrlQuery query(url);
+        // Every name and value percent-encoded whole: a "+" or "&" in a value stays itself.
+        QByteArray query = url.query(QUrl::FullyEncoded).toLatin1();
         for (const auto& [name, value] : request.query) {
-            query.addQueryItem(name, value);
+            if (!query.isEmpty()) {
+                query += '&';
+            }
+            query += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
         }
-        url.setQuery(query);
+        url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     }
     return url;
 }
@@ -64,6 +76,7 @@ bool isLoopback(const QUrl& url) {
 
 // Everything of the request that must not be read in an error: the named secrets, the values
 // of credential headers (and the token after "Bearer "), the values of credential query items.
+// Empty values count: whether a request carries credentials does not depend on their length.
 QStringList secretsOf(const HttpRequest& request, const QUrl& url,
                       const HttpClient::Options& options) {
     QStringList secrets = request.secrets;
@@ -80,8 +93,28 @@ QStringList secretsOf(const HttpRequest& request, const QUrl& url,
             secrets << value;
         }
     }
-    secrets.removeIf([](const QString& secret) { return secret.trimmed().size() < 4; });
+    secrets.removeIf([](const QString& secret) { return secret.trimmed().isEmpty(); });
     return secrets;
+}
+
+// The wait a 429 or 503 answer asks for in its Retry-After header (seconds, possibly with a
+// fraction as Shopify writes them, or an HTTP date); none when it names none.
+std::optional<std::chrono::milliseconds> retryAfter(const HttpResponse& response) {
+    const QByteArray value = response.header("Retry-After").trimmed();
+    if (value.isEmpty()) {
+        return std::nullopt;
+    }
+    bool number = false;
+    const double seconds = value.toDouble(&number);
+    if (number && std::isfinite(seconds)) {
+        return std::chrono::milliseconds(std::llround(std::clamp(seconds, 0.0, 86400.0) * 1000));
+    }
+    const QDateTime when = QDateTime::fromString(QString::fromLatin1(value), Qt::RFC2822Date);
+    if (!when.isValid()) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(
+        std::max<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(when)));
 }
 
 HttpError redacted(const HttpError& error, const QStringList& secrets) {
@@ -98,7 +131,7 @@ HttpError redacted(const HttpError& error, const QStringList& secrets) {
 QString redactSecrets(QString text, const QStringList& secrets) {
     const QString mark = QStringLiteral("[redacted]");
     for (const QString& secret : secrets) {
-        if (secret.trimmed().size() >= 4) {
+        if (!secret.trimmed().isEmpty()) {
             text.replace(secret, mark);
             text.replace(QString::fromLatin1(QUrl::toPercentEncoding(secret)), mark);
         }
@@ -123,7 +156,7 @@ QByteArray HttpResponse::header(const QByteArray& name) const {
 }
 
 nlohmann::ordered_json HttpResponse::json() const {
-    return nlohmann::ordered_json::parse(body.toStdString(), nullptr, false);
+    return parseJson(body);
 }
 
 HttpClient::HttpClient(Options options)
@@ -154,6 +187,7 @@ QCoro::Task<HttpResponse> HttpClient::run(HttpRequest request, QIODevice* sink,
     secrets += _options.secrets;
     QUrl url = origin;
     bool withCredentials = true;
+    int retries = 0;
     for (int hop = 0;; ++hop) {
         HttpExchange exchange(*_manager, _options, request, url, withCredentials, sink, progress,
                               check);
@@ -163,6 +197,20 @@ QCoro::Task<HttpResponse> HttpClient::run(HttpRequest request, QIODevice* sink,
             response = co_await exchanging;
         } catch (const HttpError& error) {
             throw redacted(error, secrets);
+        }
+        if (response.status == 429 || response.status == 503) {
+            const auto wait = retryAfter(response);
+            const bool retry = wait ? *wait <= _options.longestRetryWait : response.status == 429;
+            if (retry && retries < _options.rateLimitRetries) {
+                ++retries;
+                --hop;
+                const auto pause = wait.value_or(kDefaultRetryWait);
+                qCDebug(lcHttp) << request.method << withoutSecrets(url) << response.status
+                                << "again in" << pause.count() << "ms";
+                auto waiting = QCoro::sleepFor(pause);
+                co_await waiting;
+                continue;
+            }
         }
         const QByteArray location = response.header("Location");
         if (!isRedirect(response.status) || location.isEmpty() || hop == kMaxRedirects) {
@@ -185,11 +233,11 @@ QCoro::Task<HttpResponse> HttpClient::run(HttpRequest request, QIODevice* sink,
         // Credentials never follow a redirect that leaves the first scheme, host and port.
         withCredentials = withCredentials && sameOrigin(origin, next);
         const int status = response.status;
-        if (status == 303 || ((status == 301 || status == 302) && request.method == "POST")) {
-            if (request.method != "HEAD") {
-                request.method = "GET";
-            }
-            request.body = std::monostate();
+        const bool reads = request.method == "GET" || request.method == "HEAD";
+        if (!reads && status != 307 && status != 308) {
+            // Replayed as a GET, a create or an update would "succeed" without doing anything:
+            // the caller has to send it to the new address itself.
+            throw AppError(QStringLiteral("address_moved:") + withoutSecrets(next));
         }
         url = next;
     }

@@ -72,7 +72,8 @@ struct HttpResponse {
     QByteArray body;
 
     QByteArray header(const QByteArray& name) const;
-    // The body parsed as JSON; a body that is not JSON gives a discarded value.
+    // The body parsed as JSON (parseJson); a body that is not JSON, or nests too deep, gives a
+    // discarded value.
     nlohmann::ordered_json json() const;
 };
 
@@ -88,11 +89,14 @@ using HttpHeadCheck = std::function<void(const HttpResponse& head)>;
 // a connection failure or a cancellation raises HttpError, in whose message and body every
 // credential of the request (see Options and HttpRequest::secrets) reads "[redacted]". A
 // request that carries credentials to a plain http:// address other than the loopback fails
-// with AppError "insecure_connection" before anything is sent. Redirects are followed (301, 302 and
-// 303 turn a POST into a GET, 307 and 308 resend it) unless they lead from HTTPS to HTTP; once
-// a redirect leaves the first scheme, host and port, the credential headers stay behind.
+// with AppError "insecure_connection" before anything is sent. Redirects are followed unless
+// they lead from HTTPS to HTTP; a request other than GET or HEAD follows only 307 and 308 (which
+// resend it) and fails on 301, 302 and 303 with AppError "address_moved:" and the new address;
+// once a redirect leaves the first scheme, host and port, the credential headers stay behind.
+// A 429 or 503 answer that asks for a wait (Retry-After) no longer than `longestRetryWait` is
+// tried again after it, at most `rateLimitRetries` times (a 429 without one after a second).
 // `text` with every occurrence of the secrets (as they are and percent-encoded) replaced by
-// "[redacted]"; secrets shorter than four characters are left alone.
+// "[redacted]", however short they are (only blank ones are left alone).
 QString redactSecrets(QString text, const QStringList& secrets);
 
 class HttpClient {
@@ -103,8 +107,11 @@ public:
         QUrl baseUrl;
         // Longest wait for the request to be sent (connection and TLS included).
         std::chrono::milliseconds connectTimeout{30000};
-        // Longest wait for further data once the request is sent.
+        // Longest silence once the request is handed over; every sign of the server restarts
+        // it. Until the answer begins it also allows for the body to travel at
+        // `slowestUploadBytesPerSecond` (Qt tells nothing of an upload's progress on the wire).
         std::chrono::milliseconds receiveTimeout{180000};
+        qint64 slowestUploadBytesPerSecond = 32 * 1024;
         QMap<QByteArray, QByteArray> headers;
         // Runs before every request and may change it.
         std::function<void(HttpRequest&)> interceptor;
@@ -122,6 +129,9 @@ public:
         // The largest answer kept in memory; a larger one fails with "response_too_large".
         // Downloads into a sink have no limit.
         qint64 maxResponseBytes = 32 * 1024 * 1024;
+        // How often a rate-limited request is tried again, and the longest wait taken for it.
+        int rateLimitRetries = 3;
+        std::chrono::milliseconds longestRetryWait{60000};
     };
 
     explicit HttpClient(Options options);

@@ -10,6 +10,8 @@
 #include <QNetworkAccessManager>
 #include <QSslConfiguration>
 
+#include <algorithm>
+
 namespace tessivane {
 
 namespace {
@@ -149,6 +151,20 @@ QNetworkReply* HttpExchange::_send() {
     return _manager.sendCustomRequest(netRequest, _request.method, payload);
 }
 
+qint64 HttpExchange::_bodySize() const {
+    if (const auto* raw = std::get_if<QByteArray>(&_request.body)) {
+        return raw->size();
+    }
+    if (const auto* parts = std::get_if<QList<HttpFormPart>>(&_request.body)) {
+        qint64 size = 0;
+        for (const HttpFormPart& part : *parts) {
+            size += part.data.size();
+        }
+        return size;
+    }
+    return 0;
+}
+
 void HttpExchange::_stop(Abort why) {
     if (_abort == Abort::none) {
         _abort = why;
@@ -170,17 +186,25 @@ void HttpExchange::_watch() {
     const auto receiveWait = _request.receiveTimeout.value_or(_options.receiveTimeout);
     QObject::connect(&_connectTimer, &QTimer::timeout, [this] { _stop(Abort::connectTimeout); });
     QObject::connect(&_receiveTimer, &QTimer::timeout, [this] { _stop(Abort::receiveTimeout); });
-    const auto heardFromServer = [this, receiveWait] {
+    // Qt hands a body to its socket's buffer at once and says "sent" while the bytes are still
+    // on their way: until the answer begins, the wait also allows the body at the slowest rate.
+    const qint64 rate = std::max<qint64>(1, _options.slowestUploadBytesPerSecond);
+    const auto uploadAllowance = std::chrono::milliseconds(_bodySize() * 1000 / rate);
+    QObject::connect(_reply.get(), &QNetworkReply::requestSent,
+                     [this, receiveWait, uploadAllowance] {
+                         _connectTimer.stop();
+                         _receiveTimer.start(receiveWait + uploadAllowance);
+                     });
+    const auto heard = [this, receiveWait] {
         _connectTimer.stop();
         _receiveTimer.start(receiveWait);
     };
-    QObject::connect(_reply.get(), &QNetworkReply::requestSent, heardFromServer);
-    QObject::connect(_reply.get(), &QNetworkReply::metaDataChanged, [this, heardFromServer] {
-        heardFromServer();
+    QObject::connect(_reply.get(), &QNetworkReply::metaDataChanged, [this, heard] {
+        heard();
         _takeHead();
     });
-    QObject::connect(_reply.get(), &QNetworkReply::readyRead, [this, heardFromServer] {
-        heardFromServer();
+    QObject::connect(_reply.get(), &QNetworkReply::readyRead, [this, heard] {
+        heard();
         _onReadyRead();
     });
     if (_request.cancelToken) {

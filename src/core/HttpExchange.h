@@ -49,10 +49,13 @@ private:
 
     // The request with the client's and the request's headers, and the reply Qt starts.
     QNetworkReply* _send();
-    // The connect timer until the request is sent, then the receive timer restarted by every
-    // sign of the server; the cancel token stops the reply.
+    // The connect timer until the request is handed over, then the receive timer (allowing
+    // for the body to travel) restarted by every sign of the server; the cancel token stops
+    // the reply.
     void _watch();
     void _stop(Abort why);
+    // The bytes of a raw or multipart body (a JSON body is small).
+    qint64 _bodySize() const;
     int _status() const;
     // A redirect's head and body are not the answer.
     bool _redirecting() const;

@@ -27,7 +27,16 @@ using Json = nlohmann::ordered_json;
 QString jsonText(const Json& value);
 // The text of `object[member]`; none when `object` is not an object or lacks a non-null member.
 std::optional<QString> jsonMemberText(const Json& object, const char* member);
-// Parses a JSON body; anything that is not JSON gives a discarded value.
+// `object[member]` (by default its "id") as a whole number above 0, written as a number or a
+// text; none otherwise.
+std::optional<qint64> jsonPositiveId(const Json& object, const char* member = "id");
+
+// The deepest nesting of arrays and objects `parseJson` takes. Copying, comparing and writing
+// a value recurse once per level, so an answer nested deeper could exhaust the stack.
+inline constexpr int kMaxJsonDepth = 128;
+
+// Parses a JSON body; anything that is not JSON, or that nests arrays and objects deeper than
+// kMaxJsonDepth, gives a discarded value. Every text from outside is read through it.
 Json parseJson(const QByteArray& bytes);
 
 } // namespace tessivane

@@ -21,8 +21,8 @@ QString remoteMediaExtension(const QString& url) {
     return QLatin1Char('.') + suffix;
 }
 
-QCoro::Task<std::optional<QString>> cacheRemoteMedia(QString url, QString baseName,
-                                                     QString folder) {
+QCoro::Task<std::optional<QString>> cacheRemoteMedia(QString url, QString baseName, QString folder,
+                                                     DownloadLimits limits) {
     if (!url.startsWith(QLatin1String("http"))) {
         co_return std::nullopt;
     }
@@ -38,7 +38,7 @@ QCoro::Task<std::optional<QString>> cacheRemoteMedia(QString url, QString baseNa
             co_return std::nullopt;
         }
         HttpClient client(HttpClient::Options{});
-        auto downloading = client.download({.path = url}, &file, {});
+        auto downloading = boundedDownload(client, url, &file, limits);
         co_await downloading;
         if (!file.commit()) {
             co_return std::nullopt;

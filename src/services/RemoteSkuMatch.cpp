@@ -62,12 +62,14 @@ QCoro::Task<CategoryAndBrand> categoryAndBrand(MarvuCatalogClient& catalog, cons
 
 QCoro::Task<LocalMedia> cachedMedium(QString src, QString baseName, QString type,
                                      const RemoteSkuContext& context, qint64 sortOrder) {
-    auto caching = cacheRemoteMedia(src, baseName, context.cacheFolder);
+    auto caching = cacheRemoteMedia(src, baseName, context.cacheFolder,
+                                    type == QLatin1String("video") ? DownloadLimits::video()
+                                                                   : DownloadLimits::picture());
     const auto path = co_await caching;
     co_return LocalMedia{.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
                          .productId = context.productId,
                          .type = type,
-                         .localPath = path.value_or(src),
+                         .localPath = path.value_or(QString()),
                          .remoteUrl = src,
                          .sortOrder = sortOrder};
 }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 using namespace tessivane;
 using namespace tessivane::test;
@@ -78,6 +79,7 @@ TEST_F(PublishingCommands, AStoreAProductAndAPublishOverHttps) {
     const TrustedCertificate certificate;
     ASSERT_TRUE(certificate.valid());
     FakeMarketplace market(certificate.folder());
+    market.categories = R"([{"id":3,"name":"Jackets","parent":0}])"_json;
 
     const CliRun store = addStore(market.baseUrl());
     ASSERT_EQ(store.code, 0) << store.err;
@@ -297,4 +299,57 @@ TEST_F(PublishingCommands, NoShopOrSiteSecretInAnyTextWhenEverythingFails) {
                                FakeWooCommerce::appPassword}) {
         EXPECT_EQ(everything.find(secret), std::string::npos) << secret << " in " << everything;
     }
+}
+
+TEST_F(PublishingCommands, ACreateAnsweredWithoutAnIdFailsOnEveryPlatform) {
+    const TrustedCertificate certificate;
+    FakeShopify shop(certificate.folder());
+    FakeWooCommerce site;
+    FakeMarketplace market;
+    ASSERT_EQ(addShop(shop).code, 0);
+    ASSERT_EQ(addWoo(site, true).code, 0);
+    ASSERT_EQ(addStore(market.baseUrl()).code, 0);
+    const FakeStore::Fault answers[] = {{200, "<html>Down for maintenance</html>", "text/html"},
+                                        {201, ""}};
+    int n = 0;
+    for (const FakeStore::Fault& answer : answers) {
+        shop.fault("POST /products.json", answer);
+        site.fault("POST /products", answer);
+        market.fault("POST /wp-json/marvu/v1/products", answer);
+        for (const char* store : {"Shop", "Woo", "Main"}) {
+            const QString sku = QString("SKU-%1").arg(++n);
+            ASSERT_EQ(addProduct({"--photo", photo("a.jpg")}, sku).code, 0);
+            const CliRun run = runCli(runPublishCommand, {sku, "--store", store});
+            EXPECT_EQ(run.code, 1) << store << ": " << run.out;
+            EXPECT_EQ(row(sku, "status"), "failed") << store;
+            EXPECT_EQ(row(sku, "remote_id"), "") << store;
+            EXPECT_TRUE(row(sku, "last_error").startsWith("create_no_id: ")) << store;
+        }
+    }
+}
+
+TEST_F(PublishingCommands, SecretsComeFromStandardInputOrTheEnvironment) {
+    FakeMarketplace market;
+    const auto add = [&](const QStringList& args, const std::string& input) {
+        std::istringstream in(input);
+        std::ostringstream out;
+        std::ostringstream err;
+        const int code = await(runStoresCommandWithInput(args, in, out, err));
+        return CliRun{code, out.str(), err.str()};
+    };
+    const QStringList base{"add",   "marvu",          "--name", "Piped",
+                           "--url", market.baseUrl(), "--key",  "seller@shop.example"};
+    const CliRun piped = add(base + QStringList{"--secret-stdin"}, std::string(kPassword) + "\r\n");
+    EXPECT_EQ(piped.code, 0) << piped.err;
+
+    qputenv("TESSIVANE_STORE_SECRET", kPassword);
+    const CliRun fromEnvironment = add(base, "");
+    qunsetenv("TESSIVANE_STORE_SECRET");
+    EXPECT_EQ(fromEnvironment.code, 0) << fromEnvironment.err;
+
+    const CliRun wrong = add(base + QStringList{"--secret-stdin"}, "not-the-password\n");
+    EXPECT_EQ(wrong.code, 1);
+    // Both ways at once, or reading a secret for anything but "add", is a usage error.
+    EXPECT_EQ(add(base + QStringList{"--secret-stdin", "--secret", "x"}, "").code, 2);
+    EXPECT_EQ(add({"list", "--secret-stdin"}, "").code, 2);
 }

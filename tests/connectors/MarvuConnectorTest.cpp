@@ -194,6 +194,15 @@ TEST_F(Marvu, CreateUploadsTheMediaAndUpdateSendsTheChanges) {
     // Without a remote id an update creates.
     EXPECT_TRUE(await(c.updateProduct(product(), {})).success);
     EXPECT_EQ(market.products().size(), 2u);
+
+    // A category the marketplace does not have: listed without it, and said.
+    LocalProduct unknown = product();
+    unknown.category = "Spacesuits";
+    const PublishResult listed = await(c.createProduct(unknown, {}));
+    EXPECT_TRUE(listed.success);
+    EXPECT_EQ(listed.error, "category_not_found: Spacesuits");
+    EXPECT_EQ(listed.warnings, QStringList{"category_not_found: Spacesuits"});
+    EXPECT_FALSE(market.products().at(listed.remoteId->toStdString()).contains("categories"));
 }
 
 TEST_F(Marvu, MalformedAnswersGiveTheDocumentedResults) {
@@ -202,6 +211,7 @@ TEST_F(Marvu, MalformedAnswersGiveTheDocumentedResults) {
     QObject::connect(&resetting, &QTcpServer::newConnection,
                      [&] { resetting.nextPendingConnection()->abort(); });
     const std::string huge = R"({"message":")" + std::string(33 * 1024 * 1024, 'x') + R"("})";
+    const std::string cut = "create_no_id: <html>" + std::string(1018, 'm');
     struct Case {
         Fault fault;
         const char* createError; // what createProduct reports
@@ -212,6 +222,8 @@ TEST_F(Marvu, MalformedAnswersGiveTheDocumentedResults) {
         {{201, ""}, "create_no_id: "},
         {{201, R"({"id":null,"product_id":[1]})"}, "succeeded"},
         {{201, R"(["id"])"}, "create_no_id: [\"id\"]"},
+        // What the operator reads of an unexpected answer is cut to 1 KiB.
+        {{200, "<html>" + std::string(4000, 'm') + "</html>", "text/html"}, cut.c_str()},
         // Sent as it is: a compressed body that inflates this far is refused by Qt itself.
         {{200, huge, "application/octet-stream"}, "response_too_large"},
     };
@@ -249,6 +261,24 @@ TEST_F(Marvu, ASkuSeriesAndTheConnectionTest) {
     auto c = connector();
     EXPECT_EQ(await(c.catalog().nextAvailableSkuRemote("SKU-1")), "SKU-1-3");
     EXPECT_EQ(await(c.catalog().nextAvailableSkuRemote("  ")), "  ");
+    // A refused token or an error object names no product: the walk ends at once instead of
+    // counting every number as taken.
+    for (const Fault& refusal :
+         {Fault{401, R"({"code":"rest_forbidden","message":"Expired","data":{"status":401}})"},
+          Fault{200, R"({"code":"rest_error","message":"Try later"})"}}) {
+        market.fault("GET /wp-json/marvu/v1/products/by-sku", refusal);
+        const size_t before = market.requestsTo("GET", "/wp-json/marvu/v1/products/by-sku").size();
+        EXPECT_EQ(await(c.catalog().nextAvailableSkuRemote("SKU-1")), "SKU-1-1");
+        EXPECT_EQ(market.requestsTo("GET", "/wp-json/marvu/v1/products/by-sku").size(), before + 1);
+        EXPECT_EQ(await(c.catalog().lookUpSku("SKU-1-1")).state,
+                  MarvuCatalogClient::SkuLookup::failed);
+        EXPECT_FALSE(await(c.catalog().fetchProductBySku("SKU-1-1")).has_value());
+    }
+    market.fault("GET /wp-json/marvu/v1/products/by-sku",
+                 {404, R"({"code":"not_found","message":"No"})"});
+    EXPECT_EQ(await(c.catalog().lookUpSku("A+B")).state, MarvuCatalogClient::SkuLookup::free);
+    EXPECT_EQ(market.requestsTo("GET", "/wp-json/marvu/v1/products/by-sku").back().param("sku"),
+              "A+B");
     EXPECT_TRUE(await(c.testConnection()));
     EXPECT_FALSE(await(connector(QString("stale-token")).testConnection()));
     MarvuConnector stranger(market.baseUrl(), "seller@shop.example", "wrong", std::nullopt);

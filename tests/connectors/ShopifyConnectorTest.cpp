@@ -120,14 +120,18 @@ TEST_F(Shopify, CreateSetsTheStockAndAttachesEveryVideo) {
     const PublishResult r = await(c.createProduct(product(), media));
     ASSERT_TRUE(r.success) << r.error.value_or("").toStdString();
     ASSERT_TRUE(r.remoteId.has_value());
-    EXPECT_FALSE(r.media.has_value());
+    // The videos come back with the shop's addresses; the photo travelled in the product.
+    ASSERT_TRUE(r.media.has_value());
+    ASSERT_EQ(r.media->size(), 2);
+    EXPECT_EQ((*r.media)[0].id, "v1");
+    EXPECT_TRUE((*r.media)[0].remoteUrl.endsWith("/original.mp4"));
     EXPECT_EQ(shop.rejectedDocuments(), 0);
 
     const auto created = shop.products().at(r.remoteId->toStdString());
     EXPECT_EQ(created["images"][0]["filename"], "a.jpg");
     const auto levels = shop.inventoryLevels();
     ASSERT_EQ(levels.size(), 1u);
-    EXPECT_EQ(levels[0]["location_id"], 55);
+    EXPECT_EQ(levels[0]["location_id"], 56); // the shop's primary location
     EXPECT_EQ(levels[0]["inventory_item_id"], created["variants"][0]["inventory_item_id"]);
     EXPECT_EQ(levels[0]["available"], 4);
 
@@ -151,18 +155,38 @@ TEST_F(Shopify, CreateSetsTheStockAndAttachesEveryVideo) {
               0u);
     EXPECT_EQ(shop.requests().front().header("x-shopify-access-token"), FakeShopify::token);
 
-    // An update sends no variants and attaches again; with user errors nothing is attached.
-    shop.setStagedUserErrors(true);
+    // An update changes the product and what a buyer pays on its variant, and sets the stock;
+    // the videos it holds the shop's addresses of are not uploaded again.
     LocalProduct update = product();
     update.remoteId = *r.remoteId;
     update.title = "Denim jacket, blue";
-    const PublishResult updated = await(c.updateProduct(update, media));
-    EXPECT_TRUE(updated.success);
+    update.price = 12;
+    update.msrp = 0;
+    update.sku = "SKU-1B";
+    update.stock = 3;
+    QList<LocalMedia> stored = media;
+    stored[1].remoteUrl = (*r.media)[0].remoteUrl;
+    stored[2].remoteUrl = (*r.media)[1].remoteUrl;
+    const PublishResult updated = await(c.updateProduct(update, stored));
+    ASSERT_TRUE(updated.success) << updated.error.value_or("").toStdString();
     EXPECT_EQ(updated.remoteId, r.remoteId);
-    EXPECT_EQ(shop.products().at(r.remoteId->toStdString())["update"]["title"],
-              "Denim jacket, blue");
-    EXPECT_FALSE(shop.products().at(r.remoteId->toStdString())["update"].contains("variants"));
-    EXPECT_EQ(shop.metafields().size(), 1u);
+    EXPECT_FALSE(updated.media.has_value());
+    const Json after = shop.products().at(r.remoteId->toStdString());
+    EXPECT_EQ(after["update"]["title"], "Denim jacket, blue");
+    EXPECT_EQ(after["variants"][0]["price"], "12.00");
+    EXPECT_EQ(after["variants"][0]["compare_at_price"], nullptr);
+    EXPECT_EQ(after["variants"][0]["sku"], "SKU-1B");
+    EXPECT_EQ(shop.inventoryLevels().back()["available"], 3);
+    EXPECT_EQ(shop.stagedUploads().size(), 2u);
+    EXPECT_EQ(shop.metafields().size(), 2u);
+    EXPECT_EQ(shop.metafields().back()["value"], (*r.media)[0].remoteUrl.toStdString());
+
+    // With user errors a new video is simply not attached.
+    shop.setStagedUserErrors(true);
+    stored[2].remoteUrl.clear();
+    const PublishResult refused = await(c.updateProduct(update, stored));
+    EXPECT_TRUE(refused.success);
+    EXPECT_FALSE(refused.media.has_value());
 }
 
 TEST_F(Shopify, AFailureAfterTheCreateKeepsTheNewId) {
@@ -175,6 +199,7 @@ TEST_F(Shopify, AFailureAfterTheCreateKeepsTheNewId) {
     EXPECT_EQ(r.error, "HTTP 500");
     EXPECT_EQ(shop.products().size(), 1u);
 
+    shop.fault("GET /shop.json", {200, R"({"shop":{"id":1}})"});
     shop.fault("GET /locations.json", {200, R"({"locations":[]})"});
     const PublishResult noStock = await(c.createProduct(product(), {}));
     EXPECT_FALSE(noStock.success);
@@ -189,11 +214,18 @@ TEST_F(Shopify, MalformedAnswersOfCreateAndTest) {
         const char* result; // "ok", "ok without id" or the error
     };
     const Case cases[] = {
-        {{422, R"({"errors":{"title":["can't be blank"]}})"}, "HTTP 422"},
+        // The shop's own words, whichever form its "errors" take.
+        {{422, R"({"errors":{"title":["can't be blank"],"sku":["taken","too long"]}})"},
+         "HTTP 422: title: can't be blank; sku: taken, too long"},
+        {{422, R"({"errors":["Variant is invalid"]})"}, "HTTP 422: Variant is invalid"},
+        {{404, R"({"errors":"Not Found"})"}, "HTTP 404: Not Found"},
         {{502, "<html>Bad gateway</html>", "text/html"}, "HTTP 502"},
-        {{201, ""}, "ok without id"},
-        {{201, R"({"product":[]})"}, "ok without id"},
-        {{201, R"({"product":{"id":null}})"}, "ok without id"},
+        // A create without a product id is no publish.
+        {{201, ""}, "create_no_id: "},
+        {{200, "<html>We'll be right back</html>", "text/html"},
+         "create_no_id: <html>We'll be right back</html>"},
+        {{201, R"({"product":[]})"}, R"(create_no_id: {"product":[]})"},
+        {{201, R"({"product":{"id":null}})"}, R"(create_no_id: {"product":{"id":null}})"},
         {{200, huge, "application/octet-stream"}, "response_too_large"},
     };
     for (const Case& k : cases) {
@@ -207,6 +239,14 @@ TEST_F(Shopify, MalformedAnswersOfCreateAndTest) {
     EXPECT_THROW(await(connector("shpat_wrong").testConnection()), HttpError);
     shop.fault("GET /shop.json", {200, "<html/>", "text/html"});
     EXPECT_TRUE(await(connector().testConnection())); // the status decides
+    // A token that could not publish is refused by the test, naming what it lacks.
+    shop.setScopes({"read_products", "write_products", "write_locations"});
+    try {
+        await(connector().testConnection());
+        ADD_FAILURE() << "a token without write_inventory passed";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.code(), "missing_scopes:write_inventory");
+    }
     EXPECT_THROW(await(ShopifyConnector("me@evil.example", FakeShopify::token).testConnection()),
                  AppError);
 }

@@ -58,19 +58,21 @@ TEST(WooBody, MemberByMemberAndTheRulesThatVary) {
     p.locationCode = "A002";
     p.weight = 24;
     p.weightUnit = "oz";
-    const Json body = WooCommerceConnector::_productBody(p, Json::array({{{"id", 9}}}),
-                                                         QString("https://v/1.mp4"));
+    const Json body = WooCommerceConnector::_productBody(p, {.images = Json::array({{{"id", 9}}}),
+                                                             .videoUrl = "https://v/1.mp4",
+                                                             .categoryId = 31,
+                                                             .tagId = 32});
     EXPECT_EQ(
         body.dump(),
         R"({"name":"Denim jacket","type":"simple","status":"publish","regular_price":"15.00",)"
         R"("description":")" +
             std::string(250, 'd') + R"(","short_description":")" + std::string(200, 'd') +
             R"(","sku":"SKU-1","manage_stock":true,"stock_quantity":2,"weight":"1.500",)"
-            R"("categories":[{"name":"Jackets"}],"attributes":[{"name":"Size","visible":true,)"
+            R"("categories":[{"id":31}],"attributes":[{"name":"Size","visible":true,)"
             R"("variation":false,"options":["M"]}],"meta_data":[{"key":"location_code",)"
             R"("value":"A002"},{"key":"brand","value":"Acme"},{"key":"tessivane_weight_unit",)"
             R"("value":"oz"},{"key":"video_url","value":"https://v/1.mp4"}],)"
-            R"("images":[{"id":9}],"tags":[{"name":"Acme"}]})");
+            R"("images":[{"id":9}],"tags":[{"id":32}]})");
 
     struct Case {
         double price, msrp, weight;
@@ -89,12 +91,17 @@ TEST(WooBody, MemberByMemberAndTheRulesThatVary) {
         q.msrp = k.msrp;
         q.weight = k.weight;
         q.weightUnit = k.unit;
-        const Json b = WooCommerceConnector::_productBody(q, Json::array(), std::nullopt);
+        const Json b = WooCommerceConnector::_productBody(q, {});
         EXPECT_EQ(b["regular_price"], k.regular) << k.price << "/" << k.msrp;
         EXPECT_EQ(b.contains("sale_price"), k.sale != nullptr) << k.price << "/" << k.msrp;
         if (k.sale) {
             EXPECT_EQ(b["sale_price"], k.sale);
         }
+        // An update ends a sale the listing may still have, and never empties its pictures.
+        const Json u = WooCommerceConnector::_productBody(q, {.update = true});
+        EXPECT_EQ(u["sale_price"], k.sale ? k.sale : "");
+        EXPECT_FALSE(u.contains("images"));
+        EXPECT_EQ(b["images"], Json::array());
         EXPECT_EQ(b["weight"], k.sentWeight);
         EXPECT_EQ(b["meta_data"].back()["value"], k.unit);
         EXPECT_EQ(b["tags"], Json::array());
@@ -170,8 +177,11 @@ TEST_F(Woo, MalformedAnswersOfCreateAndTest) {
           R"({"code":"woocommerce_rest_product_invalid_id","message":"Invalid or duplicated SKU."})"},
          "Invalid or duplicated SKU."},
         {{500, "<html>Fatal error</html>", "text/html"}, "HTTP 500"},
-        {{201, ""}, "ok without id"},
-        {{201, "[1]"}, "ok without id"},
+        // A create is published only when the site names the new product.
+        {{201, ""}, "create_no_id: "},
+        {{201, "[1]"}, "create_no_id: [1]"},
+        {{200, "<html>Down for maintenance</html>", "text/html"},
+         "create_no_id: <html>Down for maintenance</html>"},
         {{201, R"({"id":"77"})"}, "ok"},
         {{200, std::string(33 * 1024 * 1024, 'x'), "application/octet-stream"},
          "response_too_large"},
@@ -192,4 +202,78 @@ TEST_F(Woo, MalformedAnswersOfCreateAndTest) {
     const QList<LocalMedia> unreadable{{"a", "p1", "photo", dir.path(), {}, 0}};
     const PublishResult r = await(connector().createProduct(product(), unreadable));
     EXPECT_FALSE(r.success); // a local file that cannot be read ends the publish
+}
+
+TEST_F(Woo, CategoriesAndTheBrandGoAsTheSitesTermIds) {
+    const int clothing = site.addTerm("categories", "Clothing");
+    site.addTerm("categories", "Jackets"); // a namesake at the top is not the one meant
+    const int acme = site.addTerm("tags", "Acme &amp; Co");
+    LocalProduct p = product();
+    p.category = "Clothing > Jackets";
+    p.brand = "ACME & Co";
+    auto c = connector();
+    const PublishResult first = await(c.createProduct(p, {}));
+    ASSERT_TRUE(first.success) << first.error.value_or("").toStdString();
+    const auto categories = site.terms("categories");
+    ASSERT_EQ(categories.size(), 3u);
+    EXPECT_EQ(categories.back()["name"], "Jackets");
+    EXPECT_EQ(categories.back()["parent"], clothing);
+    const Json created = site.products().at(first.remoteId->toStdString());
+    EXPECT_EQ(created["categories"], Json::array({{{"id", categories.back()["id"]}}}));
+    EXPECT_EQ(created["tags"], Json::array({{{"id", acme}}}));
+
+    // Known terms are not looked up again by the same connector.
+    const size_t lookUps = site.requestsTo("GET", "/wp-json/wc/v3/products/").size();
+    ASSERT_TRUE(await(c.createProduct(p, {})).success);
+    EXPECT_EQ(site.requestsTo("GET", "/wp-json/wc/v3/products/").size(), lookUps);
+
+    // A term another client made meanwhile is taken from the site's refusal.
+    site.fault("GET /products/tags", {200, "[]"});
+    p.brand = "acme & co";
+    const PublishResult again = await(connector().createProduct(p, {}));
+    ASSERT_TRUE(again.success) << again.error.value_or("").toStdString();
+    EXPECT_EQ(site.products().at(again.remoteId->toStdString())["tags"],
+              Json::array({{{"id", acme}}}));
+    EXPECT_EQ(site.terms("tags").size(), 1u);
+}
+
+TEST_F(Woo, AnUpdateKeepsTheListingsPicturesAndEndsAnOldSale) {
+    LocalProduct p = product();
+    p.price = 10;
+    p.msrp = 20;
+    const LocalMedia photo{"a", "p1", "photo", file("a.jpg", "JPEG-A"), {}, 0};
+    auto c = connector();
+    const PublishResult created = await(c.createProduct(p, {photo}));
+    ASSERT_TRUE(created.success);
+    // The uploaded picture comes back with the site's address.
+    ASSERT_TRUE(created.media.has_value());
+    ASSERT_EQ(created.media->size(), 1);
+    const QString address = created.media->front().remoteUrl;
+    EXPECT_TRUE(address.endsWith("/uploads/a.jpg")) << address.toStdString();
+    const std::string id = created.remoteId->toStdString();
+    const Json picture = site.products().at(id)["images"];
+
+    // The sale ended; the picture is on the listing already and is named by its id.
+    p.remoteId = *created.remoteId;
+    p.msrp = 0;
+    LocalMedia known = photo;
+    known.remoteUrl = address;
+    ASSERT_TRUE(await(c.updateProduct(p, {known})).success);
+    EXPECT_EQ(site.requestsTo("POST", "/wp-json/wp/v2/media").size(), 1u);
+    EXPECT_EQ(site.products().at(id)["sale_price"], "");
+    EXPECT_EQ(site.products().at(id)["images"], picture);
+    EXPECT_EQ(site.sideloadedImages(), 0);
+
+    // No picture could be uploaded: the listing keeps the ones it has.
+    const LocalMedia fresh{"b", "p1", "photo", file("b.jpg", "JPEG-B"), {}, 1};
+    const PublishResult refused = await(connector(false).updateProduct(p, {fresh}));
+    EXPECT_TRUE(refused.success);
+    EXPECT_EQ(refused.error, "images_skipped: 1");
+    EXPECT_EQ(site.products().at(id)["images"], picture);
+
+    // An update the site answers without the product is no success.
+    site.fault("PUT /products", {200, "<html>ok</html>", "text/html"});
+    const PublishResult html = await(c.updateProduct(p, {known}));
+    EXPECT_FALSE(html.success);
+    EXPECT_EQ(html.error, "update_no_id: <html>ok</html>");
 }

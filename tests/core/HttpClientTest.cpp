@@ -14,11 +14,17 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace tessivane;
 using namespace tessivane::test;
@@ -241,9 +247,142 @@ TEST_F(Http, CredentialsStayBehindWhenARedirectLeavesTheHost) {
     const HttpResponse away307 =
         await(c.send({.method = "POST", .path = "/away", .body = QByteArray("x=1")}));
     EXPECT_EQ(away307.body, "auth=|cookie=|body=x=1");
-    // On the same host they go along, and a 303 turns the POST into a GET.
-    EXPECT_EQ(await(c.send({.method = "POST", .path = "/here", .body = QByteArray("x=1")})).body,
-              "Bearer tok||");
+    // On the same host they go along with a GET.
+    server.server().Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/headers", 302);
+    });
+    EXPECT_EQ(await(c.send({.path = "/moved"})).body, "Bearer tok||");
+}
+
+TEST_F(Http, AWriteTheServerRedirectsIsNotReplayedAsARead) {
+    // A create behind "www." would turn into a GET of the list, which "succeeds" with nothing
+    // created; the caller learns the new address instead.
+    for (const int status : {301, 302, 303}) {
+        const std::string path = "/products/" + std::to_string(status);
+        const auto moved = [status](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/wp-json/wc/v3/products?consumer_key=ck_1", status);
+        };
+        server.server().Post(path, moved);
+        server.server().Put(path, moved);
+        for (const QByteArray method : {"POST", "PUT"}) {
+            try {
+                await(client().send({.method = method,
+                                     .path = QString::fromStdString(path),
+                                     .body = QByteArray("{}")}));
+                ADD_FAILURE() << method.constData() << " " << status << " was replayed";
+            } catch (const AppError& error) {
+                EXPECT_EQ(error.code(),
+                          "address_moved:" + server.baseUrl() + "/wp-json/wc/v3/products");
+                EXPECT_EQ(formatApiError(std::make_exception_ptr(error), L10n("en")),
+                          "The store answered from " + server.baseUrl() +
+                              "/wp-json/wc/v3/products; update the store's address");
+            }
+        }
+    }
+}
+
+TEST_F(Http, RateLimitedRequestsAreTriedAgainAsTheServerAsks) {
+    std::atomic<int> calls = 0;
+    server.server().Post("/limited", [&calls](const httplib::Request& req, httplib::Response& res) {
+        if (++calls < 3) {
+            res.status = calls == 1 ? 429 : 503;
+            res.set_header("Retry-After", calls == 1 ? "0.05" : "0");
+            return;
+        }
+        res.set_content("done:" + req.body, "text/plain");
+    });
+    EXPECT_EQ(
+        await(client().send({.method = "POST", .path = "/limited", .body = QByteArray("b")})).body,
+        "done:b");
+    EXPECT_EQ(calls, 3);
+
+    // Bounded: a server that keeps refusing, or asks for too long a wait, is a failure.
+    server.server().Get("/always", [&calls](const httplib::Request&, httplib::Response& res) {
+        ++calls;
+        res.status = 429;
+        res.set_header("Retry-After", "0");
+    });
+    server.server().Get("/later", [&calls](const httplib::Request&, httplib::Response& res) {
+        ++calls;
+        res.status = 503;
+        res.set_header("Retry-After", "3600");
+    });
+    calls = 0;
+    EXPECT_EQ(failureOf(client().send({.path = "/always"})).status(), 429);
+    EXPECT_EQ(calls, 4);
+    calls = 0;
+    EXPECT_EQ(failureOf(client().send({.path = "/later"})).status(), 503);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(Http, QueryValuesArriveAsTheyWereGiven) {
+    server.server().Get("/echo-query", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.get_param_value("sku") + "|" + req.get_param_value("search"),
+                        "text/plain");
+    });
+    EXPECT_EQ(await(client().send(
+                        {.path = "/echo-query", .query = {{"sku", "A+B 1"}, {"search", "x&y=z%"}}}))
+                  .body,
+              "A+B 1|x&y=z%");
+}
+
+TEST_F(Http, AnUploadOnASlowLineIsNoSilence) {
+    // A server that reads the body slowly: the receive timeout is far shorter than the upload,
+    // but bytes keep leaving.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    const int small = 16 * 1024;
+    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const int port = ntohs(address.sin_port);
+    // Read 16 KiB at a time every 5 ms: about 0.3 s, twice the timeouts.
+    constexpr qint64 kBody = 1024 * 1024;
+    std::thread reader([listener] {
+        const int peer = ::accept(listener, nullptr, nullptr);
+        std::vector<char> chunk(16 * 1024);
+        std::string head;
+        qint64 body = -1; // until the head has ended
+        while (body < kBody) {
+            const ssize_t n = ::recv(peer, chunk.data(), chunk.size(), 0);
+            if (n <= 0) {
+                break;
+            }
+            if (body < 0) {
+                head.append(chunk.data(), static_cast<size_t>(n));
+                const size_t end = head.find("\r\n\r\n");
+                body = end == std::string::npos ? -1 : qint64(head.size() - end - 4);
+            } else {
+                body += n;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+        ::send(peer, answer.data(), answer.size(), 0);
+        ::close(peer);
+    });
+    HttpClient::Options options;
+    options.connectTimeout = 150ms;
+    options.receiveTimeout = 150ms;
+    HttpClient c(options);
+    QByteArray answer;
+    try {
+        answer = await(c.send({.method = "POST",
+                               .path = QStringLiteral("http://127.0.0.1:%1/upload").arg(port),
+                               .body = QByteArray(kBody, 'v'),
+                               .contentType = "video/mp4"}))
+                     .body;
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+    }
+    reader.join();
+    ::close(listener);
+    EXPECT_EQ(answer, "ok");
 }
 
 TEST_F(Http, PathsAreJoinedToTheBasePath) {
@@ -303,14 +442,20 @@ TEST_F(Http, CredentialsNeedTlsAndNeverShowInErrors) {
     EXPECT_EQ(e.status(), 401);
     EXPECT_EQ(e.body(), R"({"message":"bad token [redacted] and [redacted]"})");
 
-    // Over plain HTTP only the loopback may receive credentials.
+    // Over plain HTTP only the loopback may receive credentials, however short they are.
     options.baseUrl = QUrl("http://shop.example");
-    try {
-        await(HttpClient(options).send({.path = "/x", .secrets = {"hunter22"}}));
-        ADD_FAILURE() << "sent in the clear";
-    } catch (const AppError& error) {
-        EXPECT_EQ(error.code(), "insecure_connection");
+    for (const HttpRequest& request :
+         {HttpRequest{.path = "/x", .secrets = {"hunter22"}},
+          HttpRequest{.path = "/x", .secrets = {"abc"}},
+          HttpRequest{.path = "/x", .query = {{"consumer_secret", "cs"}}}}) {
+        try {
+            await(HttpClient(options).send(request));
+            ADD_FAILURE() << "sent in the clear";
+        } catch (const AppError& error) {
+            EXPECT_EQ(error.code(), "insecure_connection");
+        }
     }
+    EXPECT_EQ(redactSecrets("user abc refused", {"abc", " "}), "user [redacted] refused");
 }
 
 TEST_F(Http, AnAnswerAboveTheLimitFailsCleanly) {

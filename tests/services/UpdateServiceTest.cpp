@@ -509,9 +509,7 @@ TEST(UpdateLaunch, EachPlatformStartsTheInstallerItsOwnWay) {
         {"C:/t/2.4.0_Setup.EXE",
          "windows",
          {.program = "C:/t/2.4.0_Setup.EXE", .arguments = silent}},
-        {"C:/t/2.4.0_setup.msi",
-         "windows",
-         {.program = "cmd", .arguments = {"/c", "start", "", "C:/t/2.4.0_setup.msi"}}},
+
         {"/tmp/t/2.4.0_Tessivane.AppImage",
          "linux",
          {.program = "/tmp/t/2.4.0_Tessivane.AppImage", .makeExecutable = true}},
@@ -532,6 +530,35 @@ TEST(UpdateLaunch, EachPlatformStartsTheInstallerItsOwnWay) {
               (LaunchStep{.kind = Kind::runAndWait,
                           .program = "cmd",
                           .arguments = {"/c", "start", "", "https://www.tessivane.example"}}));
+
+    // cmd reads its own command line: its metacharacters in a file's name are made plain (an
+    // argument with a space is quoted, which does the same); what cmd would read even quoted,
+    // or what is no file at all, goes to the desktop instead.
+    QTemporaryDir dir;
+    const auto made = [&](const QString& name) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return file.fileName();
+    };
+    const QString msi = made("2.4.0_setup.msi");
+    const QString amp = made("a&calc.mp4");
+    const QString spaced = made("a & b (1).mp4");
+    const QString percent = made("a%PATH%.mp4");
+    const auto cmd = [](const QString& argument, Kind kind) {
+        return LaunchStep{
+            .kind = kind, .program = "cmd", .arguments = {"/c", "start", "", argument}};
+    };
+    EXPECT_EQ(installerLaunchStep(msi, "windows"), cmd(msi, Kind::startDetached));
+    EXPECT_EQ(webOpenStep(amp, "windows"), cmd(dir.filePath("a^&calc.mp4"), Kind::runAndWait));
+    EXPECT_EQ(webOpenStep(spaced, "windows"), cmd(spaced, Kind::runAndWait));
+    EXPECT_EQ(webOpenStep("https://x.example/?a=1&b=2", "windows"),
+              cmd("https://x.example/?a=1^&b=2", Kind::runAndWait));
+    for (const QString& other : {percent, dir.filePath("missing.mp4"), QString("C:/t/x&y.msi"),
+                                 QString("file:///etc/passwd")}) {
+        EXPECT_EQ(webOpenStep(other, "windows"),
+                  (LaunchStep{.kind = Kind::openWithDesktop, .target = other}))
+            << other.toStdString();
+    }
     EXPECT_EQ(
         webOpenStep("https://www.tessivane.example", "linux"),
         (LaunchStep{.kind = Kind::openWithDesktop, .target = "https://www.tessivane.example"}));

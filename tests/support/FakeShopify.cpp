@@ -65,6 +65,11 @@ void FakeShopify::setStagedUserErrors(bool on) {
     _stagedUserErrors = on;
 }
 
+void FakeShopify::setScopes(std::vector<std::string> scopes) {
+    std::lock_guard lock(_mutex);
+    _scopes = std::move(scopes);
+}
+
 void FakeShopify::setMediaUserErrors(bool on) {
     std::lock_guard lock(_mutex);
     _mediaUserErrors = on;
@@ -168,9 +173,41 @@ void FakeShopify::route() {
     auto& s = server();
     s.Get(kRoot + "/shop.json", [this](const httplib::Request& req, httplib::Response& res) {
         if (!faulted("GET /shop.json", req, res) && authorised(req, res)) {
-            answer(res, 200, {{"shop", {{"id", 1}, {"name", "Test shop"}}}});
+            answer(res, 200,
+                   {{"shop", {{"id", 1}, {"name", "Test shop"}, {"primary_location_id", 56}}}});
         }
     });
+    s.Get("/admin/oauth/access_scopes.json",
+          [this](const httplib::Request& req, httplib::Response& res) {
+              if (faulted("GET /access_scopes.json", req, res) || !authorised(req, res)) {
+                  return;
+              }
+              Json handles = Json::array();
+              std::lock_guard lock(_mutex);
+              for (const std::string& scope : _scopes) {
+                  handles.push_back({{"handle", scope}});
+              }
+              answer(res, 200, {{"access_scopes", handles}});
+          });
+    s.Put(kRoot + R"(/variants/([^/]+)\.json)",
+          [this](const httplib::Request& req, httplib::Response& res) {
+              if (faulted("PUT /variants.json", req, res) || !authorised(req, res)) {
+                  return;
+              }
+              const long long id = std::stoll(req.matches[1]);
+              const Json change = Json::parse(req.body, nullptr, false)["variant"];
+              std::lock_guard lock(_mutex);
+              for (auto& [productId, product] : _products) {
+                  for (Json& variant : product["variants"]) {
+                      if (variant["id"] == id) {
+                          variant.update(change);
+                          answer(res, 200, {{"variant", variant}});
+                          return;
+                      }
+                  }
+              }
+              answer(res, 404, {{"errors", "Not Found"}});
+          });
     s.Post(kRoot + "/products.json", [this](const httplib::Request& req, httplib::Response& res) {
         if (faulted("POST /products.json", req, res) || !authorised(req, res)) {
             return;

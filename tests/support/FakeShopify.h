@@ -9,11 +9,12 @@
 namespace tessivane::test {
 
 // A Shopify shop's Admin API 2024-10 (serve it over HTTPS: the connector always speaks https):
-// shop, products, metafields, locations, inventory levels, GraphQL and the staged-upload
-// target. The GraphQL endpoint checks every document against the operations the connector
-// must send (operation, variables and their types, selected fields) and answers a wrong one
-// with Shopify's "errors". Endpoints for `fault`: "GET /shop.json", "POST /products.json",
-// "PUT /products.json" (every update), "POST /metafields.json", "GET /locations.json", "POST
+// shop (primary location 56), access scopes, products and their variants, metafields,
+// locations, inventory levels, GraphQL and the staged-upload target. The GraphQL endpoint checks
+// every document against the operations the connector must send (operation, variables and their
+// types, selected fields) and answers a wrong one with Shopify's "errors". Endpoints for `fault`:
+// "GET /shop.json", "POST /products.json", "PUT /products.json" (every update), "PUT
+// /variants.json", "GET /access_scopes.json", "POST /metafields.json", "GET /locations.json", "POST
 // /inventory_levels/set.json", "POST /graphql.json", "POST /staged-upload"; paths are those
 // after the API root.
 class FakeShopify : public FakeStore {
@@ -26,6 +27,8 @@ public:
     // User errors in the answers of the two mutations.
     void setStagedUserErrors(bool on);
     void setMediaUserErrors(bool on);
+    // The access scopes the token grants (all that publishing needs, at first).
+    void setScopes(std::vector<std::string> scopes);
 
     std::map<std::string, Json> products() const;
     std::vector<Json> metafields() const;
@@ -47,6 +50,7 @@ private:
     int _rejected = 0;
     bool _stagedUserErrors = false;
     bool _mediaUserErrors = false;
+    std::vector<std::string> _scopes{"write_products", "write_inventory", "read_locations"};
     int _nextId = 8000;
 };
 

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 
+#include <cctype>
+#include <cstdlib>
+
 namespace tessivane::test {
 
 namespace {
@@ -14,7 +17,70 @@ std::string nameOf(const httplib::Request& req) {
                : disposition.substr(start + 10, disposition.rfind('"') - start - 10);
 }
 
+std::string lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
 } // namespace
+
+FakeStore::Json FakeWooCommerce::listed(const Json& images) {
+    Json result = Json::array();
+    for (const Json& image : images) {
+        if (image.contains("id")) {
+            const int id = image["id"].get<int>();
+            result.push_back({{"id", id}, {"src", _mediaUrls.count(id) ? _mediaUrls[id] : ""}});
+        } else {
+            // A picture by its address is fetched again and becomes a new media item.
+            const int id = _nextId++;
+            _mediaUrls[id] = image.value("src", "");
+            result.push_back({{"id", id}, {"src", _mediaUrls[id]}});
+            ++_sideloaded;
+        }
+    }
+    return result;
+}
+
+int FakeWooCommerce::addTermLocked(const std::string& kind, const std::string& name, int parent) {
+    // WordPress keeps "&" as "&amp;" and finds an existing term by its sanitized name.
+    const auto stored = [](std::string text) {
+        for (size_t at = text.find("&amp;"); at != std::string::npos; at = text.find("&amp;", at)) {
+            text.replace(at, 5, "&");
+        }
+        return lower(text);
+    };
+    for (const Json& term : _terms[kind]) {
+        if (stored(term["name"].get<std::string>()) == stored(name) &&
+            term.value("parent", 0) == parent) {
+            return -term["id"].get<int>();
+        }
+    }
+    const int id = _nextId++;
+    Json term{{"id", id}, {"name", name}};
+    if (kind == "categories") {
+        term["parent"] = parent;
+    }
+    _terms[kind].push_back(term);
+    return id;
+}
+
+int FakeWooCommerce::addTerm(const std::string& kind, const std::string& name, int parent) {
+    std::lock_guard lock(_mutex);
+    return std::abs(addTermLocked(kind, name, parent));
+}
+
+int FakeWooCommerce::sideloadedImages() const {
+    std::lock_guard lock(_mutex);
+    return _sideloaded;
+}
+
+std::vector<FakeStore::Json> FakeWooCommerce::terms(const std::string& kind) const {
+    std::lock_guard lock(_mutex);
+    const auto found = _terms.find(kind);
+    return found == _terms.end() ? std::vector<Json>() : found->second;
+}
 
 FakeWooCommerce::FakeWooCommerce(const QString& certFolder)
     : FakeStore(certFolder) {
@@ -70,9 +136,25 @@ void FakeWooCommerce::route() {
         std::lock_guard lock(_mutex);
         const int id = _nextId++;
         product["id"] = id;
+        product["images"] = listed(product.value("images", Json::array()));
         _products[std::to_string(id)] = product;
         answer(res, 201, product);
     });
+    s.Get(R"(/wp-json/wc/v3/products/(\d+))", [this](const httplib::Request& req,
+                                                     httplib::Response& res) {
+        if (faulted("GET /products/id", req, res) || !keys(req, res)) {
+            return;
+        }
+        std::lock_guard lock(_mutex);
+        const auto found = _products.find(req.matches[1]);
+        if (found == _products.end()) {
+            answer(res, 404,
+                   {{"code", "woocommerce_rest_product_invalid_id"}, {"message", "Invalid ID."}});
+        } else {
+            answer(res, 200, found->second);
+        }
+    });
+    // Like WooCommerce, an update changes the members it names and keeps the others.
     s.Put(R"(/wp-json/wc/v3/products/(\d+))", [this](const httplib::Request& req,
                                                      httplib::Response& res) {
         if (faulted("PUT /products", req, res) || !keys(req, res)) {
@@ -85,11 +167,53 @@ void FakeWooCommerce::route() {
                    {{"code", "woocommerce_rest_product_invalid_id"}, {"message", "Invalid ID."}});
             return;
         }
-        Json product = Json::parse(req.body, nullptr, false);
+        Json change = Json::parse(req.body, nullptr, false);
+        if (change.contains("images")) {
+            change["images"] = listed(change["images"]);
+        }
+        Json& product = _products[id];
+        product.update(change);
         product["id"] = std::stoi(id);
-        _products[id] = product;
         answer(res, 200, product);
     });
+    for (const std::string kind : {"categories", "tags"}) {
+        s.Get("/wp-json/wc/v3/products/" + kind,
+              [this, kind](const httplib::Request& req, httplib::Response& res) {
+                  if (faulted("GET /products/" + kind, req, res) || !keys(req, res)) {
+                      return;
+                  }
+                  const std::string search = lower(req.get_param_value("search"));
+                  const bool byParent = req.has_param("parent");
+                  const int parent = byParent ? std::stoi(req.get_param_value("parent")) : 0;
+                  Json found = Json::array();
+                  std::lock_guard lock(_mutex);
+                  for (const Json& term : _terms[kind]) {
+                      const std::string name = lower(term["name"].get<std::string>());
+                      if (name.find(search) != std::string::npos &&
+                          (!byParent || term.value("parent", 0) == parent)) {
+                          found.push_back(term);
+                      }
+                  }
+                  answer(res, 200, found);
+              });
+        s.Post("/wp-json/wc/v3/products/" + kind, [this, kind](const httplib::Request& req,
+                                                               httplib::Response& res) {
+            if (faulted("POST /products/" + kind, req, res) || !keys(req, res)) {
+                return;
+            }
+            const Json asked = Json::parse(req.body, nullptr, false);
+            std::lock_guard lock(_mutex);
+            const int id = addTermLocked(kind, asked.value("name", ""), asked.value("parent", 0));
+            if (id < 0) {
+                answer(res, 400,
+                       {{"code", "term_exists"},
+                        {"message", "A term with the name provided already exists."},
+                        {"data", {{"status", 400}, {"resource_id", -id}}}});
+                return;
+            }
+            answer(res, 201, _terms[kind].back());
+        });
+    }
     s.Post("/wp-json/wc/v3/products/media",
            [this](const httplib::Request& req, httplib::Response& res) {
                if (faulted("POST /products/media", req, res)) {
@@ -120,8 +244,8 @@ void FakeWooCommerce::route() {
         std::lock_guard lock(_mutex);
         const int id = _nextId++;
         _media[name] = {req.get_header_value("Content-Type"), req.body.size()};
-        answer(res, 201,
-               {{"id", id}, {"source_url", baseUrl().toStdString() + "/uploads/" + name}});
+        _mediaUrls[id] = baseUrl().toStdString() + "/uploads/" + name;
+        answer(res, 201, {{"id", id}, {"source_url", _mediaUrls[id]}});
     });
     s.Get("/wp-json/wp/v2/users/me", [this](const httplib::Request& req, httplib::Response& res) {
         if (faulted("GET /wp/v2/users/me", req, res)) {

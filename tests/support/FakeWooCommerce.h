@@ -10,9 +10,12 @@ namespace tessivane::test {
 
 // A WordPress site with WooCommerce that behaves like a stock one: the consumer key and
 // secret open the wc/v3 routes only, "wc/v3/products/media" does not exist, and the media
-// library takes a WordPress user's application password. Endpoints for `fault`: "GET
-// /products", "POST /products", "PUT /products" (every update), "POST /products/media",
-// "POST /wp/v2/media", "GET /wp/v2/users/me"; paths are those after "/wp-json".
+// library takes a WordPress user's application password; updates change only the members they
+// name, and a product's images are kept as {"id", "src"}. Endpoints for `fault`: "GET
+// /products", "GET /products/id", "POST /products", "PUT /products" (every update), "GET
+// /products/categories", "POST /products/categories", the same for "tags", "POST
+// /products/media", "POST /wp/v2/media", "GET /wp/v2/users/me"; paths are those after
+// "/wp-json".
 class FakeWooCommerce : public FakeStore {
 public:
     static constexpr const char* key = "ck_test_0123456789";
@@ -26,6 +29,12 @@ public:
     void setProductsMedia(bool on);
 
     std::map<std::string, Json> products() const;
+    // A category (with its parent's id, 0 at the top) or a tag ("categories", "tags") the site
+    // has; gives its id.
+    int addTerm(const std::string& kind, const std::string& name, int parent = 0);
+    std::vector<Json> terms(const std::string& kind) const;
+    // Pictures a product named by address, which the site fetched again.
+    int sideloadedImages() const;
     // The media library's uploads: name → (content type, size).
     std::map<std::string, std::pair<std::string, size_t>> media() const;
 
@@ -34,7 +43,15 @@ private:
     bool keys(const httplib::Request& req, httplib::Response& res) const;
     bool applicationPassword(const httplib::Request& req) const;
 
+    // A product's image list as the site keeps it: {"id", "src"} each.
+    Json listed(const Json& images);
+    // The new term's id, or minus the id of the one that exists.
+    int addTermLocked(const std::string& kind, const std::string& name, int parent);
+
     std::map<std::string, Json> _products;
+    std::map<std::string, std::vector<Json>> _terms;
+    std::map<int, std::string> _mediaUrls;
+    int _sideloaded = 0;
     std::map<std::string, std::pair<std::string, size_t>> _media;
     bool _productsMedia = false;
     int _nextId = 500;

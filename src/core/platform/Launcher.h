@@ -28,9 +28,11 @@ struct LaunchStep {
 
 // How the platform named by `platform` ("windows", "linux", "macos") starts an installer:
 // Windows runs an .exe with the unattended-install switches and hands anything else to
-// "cmd /c start"; Linux starts an .AppImage itself; everything else opens with the desktop.
+// "cmd /c start" (an existing file, its cmd metacharacters made plain); Linux starts an
+// .AppImage itself; everything else opens with the desktop.
 LaunchStep installerLaunchStep(const QString& file, const QString& platform);
-// How the platform opens a web address in the default browser.
+// How the platform opens a web address in the default browser, or a local file with its
+// program (on Windows "cmd /c start" as above).
 LaunchStep webOpenStep(const QString& address, const QString& platform);
 
 // Starts programs and opens files for the program; tests substitute a recorder.

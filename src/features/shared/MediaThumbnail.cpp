@@ -1,12 +1,12 @@
 #include "features/shared/MediaThumbnail.h"
 
+#include "core/BoundedDownload.h"
 #include "core/VideoPoster.h"
 #include "theme/Icons.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -17,9 +17,31 @@ namespace tessivane {
 
 namespace {
 
-QNetworkAccessManager& pictureNetwork() {
-    static QNetworkAccessManager manager;
-    return manager;
+HttpClient& pictureClient() {
+    static HttpClient client(HttpClient::Options{});
+    return client;
+}
+
+// A remote picture within the picture limits; a null image when it cannot be had.
+QCoro::Task<QImage> fetchPicture(QString url) {
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    try {
+        auto downloading = boundedDownload(pictureClient(), url, &bytes, DownloadLimits::picture());
+        co_await downloading;
+    } catch (...) {
+        co_return QImage();
+    }
+    co_return QImage::fromData(bytes.data());
+}
+
+QCoro::Task<> showPicture(QString url, QPointer<QObject> context,
+                          std::function<void(const QImage&)> done) {
+    auto fetching = fetchPicture(std::move(url));
+    const QImage picture = co_await fetching;
+    if (context) {
+        done(picture);
+    }
 }
 
 // The white play mark of a video tile.
@@ -55,12 +77,8 @@ void loadMediaPicture(const MediaSource& source, QObject* context,
         done(QImage(source.location));
         return;
     }
-    QNetworkReply* reply = pictureNetwork().get(QNetworkRequest(QUrl(source.location)));
-    QObject::connect(reply, &QNetworkReply::finished, context, [reply, done = std::move(done)] {
-        reply->deleteLater();
-        done(reply->error() == QNetworkReply::NoError ? QImage::fromData(reply->readAll())
-                                                      : QImage());
-    });
+    // Goes on by itself; what it shows is dropped when the context is gone by then.
+    auto showing = showPicture(source.location, context, std::move(done));
 }
 
 void paintCovering(QPainter& painter, const QImage& image, const QRectF& box) {
