@@ -1,7 +1,5 @@
 #include "connectors/MarvuCatalog.h"
 
-#include "connectors/MarvuCatalogClient.h"
-
 namespace tessivane::marvu_catalog {
 
 namespace {
@@ -18,6 +16,12 @@ void appendOnce(QStringList& list, const QString& text) {
 
 QString decodeAmpersands(QString name) {
     return name.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
+QString decodeEntities(QString name) {
+    return name.replace(QLatin1String("&amp;"), QLatin1String("&"))
+        .replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"));
 }
 
 std::optional<qint64> integerMember(const Json& object, const char* member) {
@@ -68,7 +72,7 @@ QStringList categoryPaths(const QList<Json>& categories) {
     const QHash<qint64, Json> index = indexCategories(categories);
     QStringList paths;
     for (const Json& category : categories) {
-        appendOnce(paths, pathFrom(category, index, MarvuCatalogClient::decodeEntities));
+        appendOnce(paths, pathFrom(category, index, decodeEntities));
     }
     return paths;
 }
@@ -76,8 +80,7 @@ QStringList categoryPaths(const QList<Json>& categories) {
 QStringList brandNames(const QList<Json>& brands) {
     QStringList names;
     for (const Json& brand : brands) {
-        appendOnce(names, MarvuCatalogClient::decodeEntities(
-                              jsonMemberText(brand, "name").value_or(QString())));
+        appendOnce(names, decodeEntities(jsonMemberText(brand, "name").value_or(QString())));
     }
     return names;
 }

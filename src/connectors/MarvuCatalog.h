@@ -17,6 +17,9 @@ namespace marvu_catalog {
 // "&amp;" decoded, and nothing else (the SKU match's names).
 QString decodeAmpersands(QString name);
 
+// "&amp;", "&lt;" and "&gt;" decoded, in that order.
+QString decodeEntities(QString name);
+
 // A member read as text and parsed as an integer; none when absent or unparsable.
 std::optional<qint64> integerMember(const Json& object, const char* member);
 

@@ -1,5 +1,6 @@
 #include "connectors/MarvuCatalogClient.h"
 
+#include "connectors/MarvuCatalog.h"
 #include "connectors/StoreErrors.h"
 #include "core/HttpError.h"
 #include "core/LogCategories.h"
@@ -17,19 +18,13 @@ const QString kSizes = QStringLiteral("/wp-json/marvu/v1/sizes");
 const QString kBySku = QStringLiteral("/wp-json/marvu/v1/products/by-sku");
 
 QString decodedName(const Json& entry) {
-    return MarvuCatalogClient::decodeEntities(jsonMemberText(entry, "name").value_or(QString()));
+    return marvu_catalog::decodeEntities(jsonMemberText(entry, "name").value_or(QString()));
 }
 
 } // namespace
 
 MarvuCatalogClient::MarvuCatalogClient(std::shared_ptr<MarvuSession> session)
     : _session(std::move(session)) {}
-
-QString MarvuCatalogClient::decodeEntities(QString name) {
-    return name.replace(QLatin1String("&amp;"), QLatin1String("&"))
-        .replace(QLatin1String("&lt;"), QLatin1String("<"))
-        .replace(QLatin1String("&gt;"), QLatin1String(">"));
-}
 
 QCoro::Task<QList<Json>> MarvuCatalogClient::_objects(QString path) {
     auto fetching = _session->getArray(path);

@@ -45,9 +45,6 @@ public:
     // The id of the brand of that name (any case), created when missing; none on failure.
     QCoro::Task<std::optional<qint64>> resolveBrandId(QString brand);
 
-    // "&amp;", "&lt;" and "&gt;" decoded, in that order.
-    static QString decodeEntities(QString name);
-
 private:
     QCoro::Task<QList<Json>> _objects(QString path);
     QCoro::Task<QStringList> _names(QString path);

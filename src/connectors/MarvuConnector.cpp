@@ -1,5 +1,6 @@
 #include "connectors/MarvuConnector.h"
 
+#include "connectors/MarvuAnswers.h"
 #include "connectors/StoreErrors.h"
 #include "core/AppError.h"
 #include "core/FileBytes.h"
@@ -24,14 +25,6 @@ QString twoDecimals(double value) {
 // The product's weight in the marketplace's ounces; an unknown unit counts as pounds.
 double ounces(double weight, const QString& unit) {
     return convertWeight(weight, weightUnitNamed(unit).value_or(WeightUnit::lb), WeightUnit::oz);
-}
-
-std::optional<QString> extractId(const Json& answer) {
-    auto id = jsonMemberText(answer, "id");
-    if (!id) {
-        id = jsonMemberText(answer, "product_id");
-    }
-    return id && !id->isEmpty() ? id : std::nullopt;
 }
 
 QByteArray contentTypeOf(const LocalMedia& media) {
@@ -97,7 +90,7 @@ QCoro::Task<PublishResult> MarvuConnector::_send(LocalProduct product, QList<Loc
              .headers = _session->authHeaders(),
              .body = body});
         const HttpResponse response = co_await sending;
-        const std::optional<QString> id = extractId(response.json());
+        const std::optional<QString> id = marvu_answers::productIdOf(response.json());
         qCDebug(lcPublish) << (create ? "created" : "updated") << "marketplace product"
                            << id.value_or(QStringLiteral("(no id)"));
         if (create && !id) {
@@ -150,18 +143,7 @@ QCoro::Task<QString> MarvuConnector::_uploadToObjectStore(QByteArray bytes, QStr
                       .headers = _session->authHeaders(),
                       .body = Json{{"filename", fileName}, {"filetype", contentType}}});
     const HttpResponse presigned = co_await presigning;
-    const Json answer = presigned.json();
-    if (!answer.is_object()) {
-        throw AppError(QStringLiteral("presign_invalid"));
-    }
-    const QString uploadUrl = jsonMemberText(answer, "upload_url").value_or(QString());
-    if (uploadUrl.isEmpty()) {
-        throw AppError(QStringLiteral("presign_no_url"));
-    }
-    const QString fileUrl = jsonMemberText(answer, "file_url").value_or(QString());
-    if (fileUrl.isEmpty()) {
-        throw AppError(QStringLiteral("presign_no_file_url"));
-    }
+    const auto [uploadUrl, fileUrl] = marvu_answers::presignedOf(presigned.json());
     const std::shared_ptr<HttpClient> store = _storeClient;
     const QByteArray length = QByteArray::number(bytes.size());
     auto putting = store->send({.method = "PUT",

@@ -1,12 +1,11 @@
 #include "connectors/MarvuSession.h"
 
+#include "connectors/MarvuAnswers.h"
 #include "connectors/StoreErrors.h"
 #include "core/AppConfig.h"
 #include "core/AppError.h"
 #include "core/Json.h"
 #include "core/LogCategories.h"
-
-#include <QSet>
 
 #include <chrono>
 
@@ -27,28 +26,6 @@ HttpClient::Options siteOptions(const QString& siteRoot, const QStringList& secr
     options.receiveTimeout = std::chrono::seconds(120);
     options.credentialHeaders << "User-Cookie";
     return options;
-}
-
-// Whether the capabilities of the signed-in user make a seller; a user without a capability
-// list counts as one.
-bool isSeller(const Json& answer) {
-    const auto user = answer.find("user");
-    if (user == answer.end() || !user->is_object()) {
-        return true;
-    }
-    const auto capabilities = user->find("capabilities");
-    if (capabilities == user->end() || !capabilities->is_object()) {
-        return true;
-    }
-    static const QSet<QString> sellers{QStringLiteral("seller"), QStringLiteral("wcfm_vendor"),
-                                       QStringLiteral("shop_manager"),
-                                       QStringLiteral("administrator")};
-    for (const auto& [name, value] : capabilities->items()) {
-        if (sellers.contains(QString::fromStdString(name))) {
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -96,28 +73,7 @@ QCoro::Task<QString> MarvuSession::login(QString username, QString password) {
                                    .body = Json{{"username", username}, {"password", password}},
                                    .secrets = {password}});
     const HttpResponse response = co_await signingIn;
-    const Json answer = response.json();
-    if (!answer.is_object()) {
-        throw AppError(QStringLiteral("login_invalid_response"));
-    }
-    if (const auto status = jsonMemberText(answer, "status");
-        status && *status != QLatin1String("ok")) {
-        for (const char* member : {"error", "message"}) {
-            if (const auto text = jsonMemberText(answer, member); text && !text->isEmpty()) {
-                // The site's words may echo what was sent.
-                throw AppError(redactSecrets(*text, {password}));
-            }
-        }
-        throw AppError(QStringLiteral("login_failed"));
-    }
-    const QString cookie = jsonMemberText(answer, "cookie").value_or(QString());
-    if (cookie.isEmpty()) {
-        throw AppError(QStringLiteral("login_no_cookie"));
-    }
-    if (!isSeller(answer)) {
-        throw AppError(QStringLiteral("not_vendor"));
-    }
-    co_return QString::fromLatin1(cookie.toUtf8().toBase64());
+    co_return marvu_answers::tokenFromSignIn(response.json(), password);
 }
 
 QCoro::Task<QString> MarvuSession::ensureToken() {

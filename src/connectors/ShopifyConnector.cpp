@@ -1,5 +1,6 @@
 #include "connectors/ShopifyConnector.h"
 
+#include "connectors/ShopifyAnswers.h"
 #include "connectors/StoreErrors.h"
 #include "core/AppError.h"
 #include "core/FileBytes.h"
@@ -9,11 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <chrono>
 
 namespace tessivane {
+
+using namespace shopify_answers;
 
 namespace {
 
@@ -32,38 +34,6 @@ HttpClient::Options apiOptions(const std::optional<QString>& base, std::chrono::
 
 QString twoDecimals(double value) {
     return QString::number(value, 'f', 2);
-}
-
-// The data member of a GraphQL answer's operation, or a discarded value.
-Json operationData(const Json& answer, const char* operation) {
-    const auto data = answer.find("data");
-    if (data == answer.end() || !data->is_object()) {
-        return Json(Json::value_t::discarded);
-    }
-    const auto result = data->find(operation);
-    return result != data->end() && result->is_object() ? *result : Json(Json::value_t::discarded);
-}
-
-bool nonEmptyList(const Json& object, const char* member) {
-    if (!object.is_object()) {
-        return false;
-    }
-    const auto list = object.find(member);
-    return list != object.end() && list->is_array() && !list->empty();
-}
-
-// The "product" object of a REST answer, or a discarded value.
-Json productOf(const Json& answer) {
-    const auto product = answer.is_object() ? answer.find("product") : answer.end();
-    return answer.is_object() && product != answer.end() && product->is_object()
-               ? *product
-               : Json(Json::value_t::discarded);
-}
-
-// The product's first variant, or a discarded value.
-Json firstVariant(const Json& product) {
-    return nonEmptyList(product, "variants") ? product["variants"].front()
-                                             : Json(Json::value_t::discarded);
 }
 
 std::optional<QList<LocalMedia>> sentOrNone(const QList<LocalMedia>& sent) {
@@ -252,26 +222,6 @@ Json ShopifyConnector::_variantUpdateBody(const LocalProduct& product, qint64 va
     return Json{{"variant", variant}};
 }
 
-QStringList ShopifyConnector::missingScopes(const Json& answer) {
-    QSet<QString> granted;
-    if (nonEmptyList(answer, "access_scopes")) {
-        for (const Json& scope : answer["access_scopes"]) {
-            granted.insert(jsonMemberText(scope, "handle").value_or(QString()));
-        }
-    }
-    QStringList missing;
-    // A write scope includes reading.
-    for (const auto& [needed, alsoEnough] :
-         {std::pair{"write_products", ""}, std::pair{"write_inventory", ""},
-          std::pair{"read_locations", "write_locations"}}) {
-        if (!granted.contains(QLatin1String(needed)) &&
-            !granted.contains(QLatin1String(alsoEnough))) {
-            missing << QLatin1String(needed);
-        }
-    }
-    return missing;
-}
-
 QCoro::Task<bool> ShopifyConnector::testConnection() {
     _requireShop();
     const std::shared_ptr<HttpClient> rest = _rest;
@@ -386,20 +336,13 @@ QCoro::Task<std::optional<QString>> ShopifyConnector::_primaryLocation() {
     const std::shared_ptr<HttpClient> rest = _rest;
     auto asking = rest->send({.path = QStringLiteral("shop.json"), .headers = _headers()});
     const HttpResponse shop = co_await asking;
-    const Json answer = shop.json();
-    if (answer.is_object() && answer.contains("shop")) {
-        if (const auto primary = jsonPositiveId(answer["shop"], "primary_location_id")) {
-            co_return QString::number(*primary);
-        }
+    if (const auto primary = primaryLocationOf(shop.json())) {
+        co_return primary;
     }
     // A shop that names no primary location keeps its stock at its first one.
     auto listing = rest->send({.path = QStringLiteral("locations.json"), .headers = _headers()});
     const HttpResponse locations = co_await listing;
-    const Json list = locations.json();
-    if (nonEmptyList(list, "locations")) {
-        co_return jsonMemberText(list["locations"].front(), "id");
-    }
-    co_return std::nullopt;
+    co_return firstLocationOf(locations.json());
 }
 
 QCoro::Task<QList<LocalMedia>> ShopifyConnector::_attachVideos(QList<LocalMedia> media,
@@ -467,33 +410,20 @@ QCoro::Task<std::optional<QString>> ShopifyConnector::_uploadProductVideo(QStrin
                                             {"resource", "VIDEO"},
                                             {"fileSize", QString::number(bytes.size())}}})}}}}});
     const HttpResponse staged = co_await staging;
-    const Json created = operationData(staged.json(), "stagedUploadsCreate");
-    if (nonEmptyList(created, "userErrors") || !nonEmptyList(created, "stagedTargets")) {
-        co_return std::nullopt;
-    }
-    const Json& target = created["stagedTargets"].front();
-    const std::optional<QString> url = jsonMemberText(target, "url");
-    const std::optional<QString> resourceUrl = jsonMemberText(target, "resourceUrl");
-    if (!url || !resourceUrl) {
+    const std::optional<StagedTarget> target = stagedTargetOf(staged.json());
+    if (!target) {
         co_return std::nullopt;
     }
     QList<HttpFormPart> form;
-    if (target.is_object() && target.contains("parameters") && target["parameters"].is_array()) {
-        for (const Json& parameter : target["parameters"]) {
-            const QString parameterName = jsonMemberText(parameter, "name").value_or(QString());
-            if (!parameterName.isEmpty()) {
-                form.append(
-                    {.name = parameterName,
-                     .data = jsonMemberText(parameter, "value").value_or(QString()).toUtf8()});
-            }
-        }
+    for (const auto& [parameter, value] : target->parameters) {
+        form.append({.name = parameter, .data = value.toUtf8()});
     }
     form.append({.name = QStringLiteral("file"),
                  .data = bytes,
                  .fileName = name,
                  .mimeType = mime.toLatin1()});
     const std::shared_ptr<HttpClient> store = _staged;
-    auto uploading = store->send({.method = "POST", .path = *url, .body = form});
+    auto uploading = store->send({.method = "POST", .path = target->url, .body = form});
     co_await uploading;
 
     const QString productId = remoteId.startsWith(QLatin1String("gid://"))
@@ -506,21 +436,10 @@ QCoro::Task<std::optional<QString>> ShopifyConnector::_uploadProductVideo(QStrin
          .body = Json{{"query", productCreateMediaMutation},
                       {"variables",
                        {{"productId", productId},
-                        {"media", Json::array({{{"originalSource", *resourceUrl},
+                        {"media", Json::array({{{"originalSource", target->resourceUrl},
                                                 {"mediaContentType", "VIDEO"}}})}}}}});
     const HttpResponse attached = co_await attaching;
-    const Json result = operationData(attached.json(), "productCreateMedia");
-    if (nonEmptyList(result, "mediaUserErrors") || !nonEmptyList(result, "media")) {
-        co_return resourceUrl;
-    }
-    const Json& first = result["media"].front();
-    if (first.is_object() && first.contains("originalSource")) {
-        if (const auto source = jsonMemberText(first["originalSource"], "url");
-            source && !source->isEmpty()) {
-            co_return source;
-        }
-    }
-    co_return resourceUrl;
+    co_return createdMediaSourceOf(attached.json()).value_or(target->resourceUrl);
 }
 
 } // namespace tessivane

@@ -43,8 +43,6 @@ public:
     static Json _updateBody(const LocalProduct& product, const Json& images);
     // What an update sends to the product's variant: price, compare-at price, SKU, weight.
     static Json _variantUpdateBody(const LocalProduct& product, qint64 variantId);
-    // The scopes publishing needs that an access_scopes answer does not grant.
-    static QStringList missingScopes(const Json& answer);
     static QString _videoMime(const QString& path);
     // The GraphQL documents the connector sends.
     static const char* const stagedUploadsMutation;

@@ -1,8 +1,8 @@
 #include "connectors/StoreErrors.h"
 
-#include "core/HttpClient.h"
 #include "core/HttpError.h"
 #include "core/Json.h"
+#include "core/Redaction.h"
 
 namespace tessivane {
 

@@ -1,6 +1,7 @@
 #include "connectors/WooCommerceConnector.h"
 
 #include "connectors/StoreErrors.h"
+#include "connectors/WooCommerceAnswers.h"
 #include "core/AppError.h"
 #include "core/FileBytes.h"
 #include "core/LogCategories.h"
@@ -12,6 +13,8 @@
 #include <chrono>
 
 namespace tessivane {
+
+using namespace woo_answers;
 
 namespace {
 
@@ -35,24 +38,6 @@ QByteArray disposition(const QString& name) {
 
 QStringList secretsOf(const WooCommerceConnector::Credentials& c) {
     return {c.consumerKey, c.consumerSecret, c.wpAppPassword};
-}
-
-// An upload's media id and address as the media library (or a products/media plug-in)
-// answers them; none without a whole-number id.
-std::optional<WooCommerceConnector::WpMediaUpload> mediaUploadOf(const Json& answer) {
-    const auto id = jsonPositiveId(answer);
-    if (!id) {
-        return std::nullopt;
-    }
-    WooCommerceConnector::WpMediaUpload upload{.id = *id};
-    upload.url = jsonMemberText(answer, "source_url");
-    if (!upload.url) {
-        upload.url = jsonMemberText(answer, "src");
-    }
-    if (!upload.url && answer.contains("guid") && answer["guid"].is_object()) {
-        upload.url = jsonMemberText(answer["guid"], "rendered");
-    }
-    return upload;
 }
 
 } // namespace
@@ -269,18 +254,7 @@ QCoro::Task<QHash<QString, qint64>> WooCommerceConnector::_listedImages(QString 
     auto reading =
         rest->send({.path = QStringLiteral("products/") + remoteId, .query = _authQuery()});
     const HttpResponse response = co_await reading;
-    const Json listing = response.json();
-    QHash<QString, qint64> listed;
-    if (listing.is_object() && listing.contains("images") && listing["images"].is_array()) {
-        for (const Json& image : listing["images"]) {
-            const auto id = jsonPositiveId(image);
-            const QString src = jsonMemberText(image, "src").value_or(QString());
-            if (id && !src.isEmpty()) {
-                listed.insert(src, *id);
-            }
-        }
-    }
-    co_return listed;
+    co_return listedImagesOf(response.json());
 }
 
 QCoro::Task<WooCommerceConnector::Images>
@@ -297,7 +271,7 @@ WooCommerceConnector::_uploadImages(QList<LocalMedia> media, QHash<QString, qint
         }
         const QByteArray bytes = readWholeFile(item.localPath);
         const QString name = QFileInfo(item.localPath).fileName();
-        std::optional<WpMediaUpload> upload;
+        std::optional<MediaUpload> upload;
         try {
             const std::shared_ptr<HttpClient> library = _media;
             auto posting =
@@ -345,7 +319,7 @@ WooCommerceConnector::_uploadFirstVideo(QList<LocalMedia> media) {
         auto uploading =
             _uploadWpMedia(readWholeFile(item.localPath), QFileInfo(item.localPath).fileName(),
                            videoType(item.localPath));
-        const std::optional<WpMediaUpload> upload = co_await uploading;
+        const std::optional<MediaUpload> upload = co_await uploading;
         if (upload && upload->url && !upload->url->isEmpty()) {
             LocalMedia sent = item;
             sent.remoteUrl = *upload->url;
@@ -355,7 +329,7 @@ WooCommerceConnector::_uploadFirstVideo(QList<LocalMedia> media) {
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<WooCommerceConnector::WpMediaUpload>>
+QCoro::Task<std::optional<woo_answers::MediaUpload>>
 WooCommerceConnector::_uploadWpMedia(QByteArray bytes, QString name, QString contentType,
                                      QString* failure) {
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connectors/StoreConnector.h"
+#include "connectors/WooCommerceAnswers.h"
 #include "connectors/WooCommerceTerms.h"
 #include "core/HttpClient.h"
 #include "core/Json.h"
@@ -28,12 +29,6 @@ public:
         QString consumerSecret = {};
         QString wpUser = {};
         QString wpAppPassword = {};
-    };
-
-    // One upload to the WordPress media library.
-    struct WpMediaUpload {
-        qint64 id = 0;
-        std::optional<QString> url = std::nullopt;
     };
 
     WooCommerceConnector(QString baseUrl, Credentials credentials);
@@ -78,7 +73,7 @@ private:
     QCoro::Task<Images> _uploadImages(QList<LocalMedia> media, QHash<QString, qint64> listed);
     // The first video with its address (uploaded now, or known before).
     QCoro::Task<std::optional<LocalMedia>> _uploadFirstVideo(QList<LocalMedia> media);
-    QCoro::Task<std::optional<WpMediaUpload>>
+    QCoro::Task<std::optional<woo_answers::MediaUpload>>
     _uploadWpMedia(QByteArray bytes, QString name, QString contentType, QString* failure = nullptr);
     QList<std::pair<QString, QString>>
     _authQuery(QList<std::pair<QString, QString>> more = {}) const;

@@ -1,44 +1,13 @@
 #include "connectors/WooCommerceTerms.h"
 
-#include "connectors/StoreErrors.h"
+#include "connectors/WooCommerceAnswers.h"
 #include "core/AppError.h"
 #include "core/HttpError.h"
 #include "core/Json.h"
 
 namespace tessivane {
 
-namespace {
-
-// WordPress keeps "&", "<", ">", quotes as entities in term names.
-QString decodeEntities(QString name) {
-    for (const auto& [entity, plain] :
-         {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}, std::pair{"&quot;", "\""},
-          std::pair{"&#039;", "'"}, std::pair{"&amp;", "&"}}) {
-        name.replace(QLatin1String(entity), QLatin1String(plain));
-    }
-    return name;
-}
-
-// The term of a list answer named `name` under `parent` (tags have no parent).
-std::optional<qint64> matching(const Json& list, const QString& name, qint64 parent,
-                               bool hierarchical) {
-    if (!list.is_array()) {
-        return std::nullopt;
-    }
-    for (const Json& term : list) {
-        const QString termName = decodeEntities(jsonMemberText(term, "name").value_or(QString()));
-        const qint64 termParent = jsonPositiveId(term, "parent").value_or(0);
-        if (termName.compare(name, Qt::CaseInsensitive) == 0 &&
-            (!hierarchical || termParent == parent)) {
-            if (const auto id = jsonPositiveId(term)) {
-                return id;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-} // namespace
+using namespace woo_answers;
 
 WooCommerceTerms::WooCommerceTerms(std::shared_ptr<HttpClient> rest, Query authQuery)
     : _rest(std::move(rest))
@@ -83,7 +52,7 @@ QCoro::Task<qint64> WooCommerceTerms::_termId(QString kind, QString name, qint64
     const std::shared_ptr<HttpClient> rest = _rest;
     auto looking = rest->send({.path = path, .query = query});
     const HttpResponse found = co_await looking;
-    std::optional<qint64> id = matching(found.json(), name, parent, hierarchical);
+    std::optional<qint64> id = termIdIn(found.json(), name, parent, hierarchical);
     if (!id) {
         Json term{{"name", name}};
         if (parent > 0) {
@@ -96,12 +65,10 @@ QCoro::Task<qint64> WooCommerceTerms::_termId(QString kind, QString name, qint64
             id = jsonPositiveId(created.json());
         } catch (const HttpError& error) {
             // Made meanwhile, or named with other accents or spaces: the site names its id.
-            const Json answer = parseJson(error.body());
-            if (jsonMemberText(answer, "code") != QStringLiteral("term_exists") ||
-                !answer.contains("data")) {
+            id = existingTermIdOf(error.body());
+            if (!id) {
                 throw;
             }
-            id = jsonPositiveId(answer["data"], "resource_id");
         }
     }
     if (!id) {

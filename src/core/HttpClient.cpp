@@ -128,17 +128,6 @@ HttpError redacted(const HttpError& error, const QStringList& secrets) {
 
 } // namespace
 
-QString redactSecrets(QString text, const QStringList& secrets) {
-    const QString mark = QStringLiteral("[redacted]");
-    for (const QString& secret : secrets) {
-        if (!secret.trimmed().isEmpty()) {
-            text.replace(secret, mark);
-            text.replace(QString::fromLatin1(QUrl::toPercentEncoding(secret)), mark);
-        }
-    }
-    return text;
-}
-
 void HttpCancelToken::cancel() {
     if (!_cancelled) {
         _cancelled = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HttpError.h"
+#include "core/Redaction.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -95,9 +96,6 @@ using HttpHeadCheck = std::function<void(const HttpResponse& head)>;
 // once a redirect leaves the first scheme, host and port, the credential headers stay behind.
 // A 429 or 503 answer that asks for a wait (Retry-After) no longer than `longestRetryWait` is
 // tried again after it, at most `rateLimitRetries` times (a 429 without one after a second).
-// `text` with every occurrence of the secrets (as they are and percent-encoded) replaced by
-// "[redacted]", however short they are (only blank ones are left alone).
-QString redactSecrets(QString text, const QStringList& secrets);
 
 class HttpClient {
 public:

@@ -1,7 +1,7 @@
 #include "services/AppUpdateInfo.h"
 
 #include "core/AppConfig.h"
-#include "services/UpdateService.h"
+#include "services/VersionOrder.h"
 
 namespace tessivane {
 
@@ -39,8 +39,7 @@ bool AppUpdateInfo::isForced() const {
     }
     const QString oldest = minSupported.value_or(QString()).trimmed();
     const QString running = current.value_or(AppConfig::version).trimmed();
-    return !oldest.isEmpty() && !running.isEmpty() &&
-           UpdateService::compareSemver(running, oldest) < 0;
+    return !oldest.isEmpty() && !running.isEmpty() && compareVersions(running, oldest) < 0;
 }
 
 } // namespace tessivane

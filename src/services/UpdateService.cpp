@@ -34,20 +34,6 @@ bool sameInstaller(const AppUpdateInfo& a, const AppUpdateInfo& b) {
     return a.latest == b.latest && a.url == b.url;
 }
 
-QList<qint64> versionNumbers(QString text) {
-    if (text.startsWith(QLatin1Char('v')) || text.startsWith(QLatin1Char('V'))) {
-        text.remove(0, 1);
-    }
-    static const QRegularExpression separators(QStringLiteral("[.+-]"));
-    QList<qint64> numbers;
-    for (const QString& piece : text.split(separators)) {
-        bool ok = false;
-        const qint64 number = piece.toLongLong(&ok);
-        numbers.append(ok ? number : 0);
-    }
-    return numbers;
-}
-
 // A name from the manifest as one harmless file-name piece: no separators, no "..".
 QString fileNamePiece(const QString& text) {
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]"));
@@ -161,19 +147,6 @@ QCoro::Task<std::optional<AppUpdateInfo>> UpdateService::checkForUpdate(QString 
         co_return std::nullopt;
     }
     co_return AppUpdateInfo::fromJson(body);
-}
-
-int UpdateService::compareSemver(const QString& a, const QString& b) {
-    const QList<qint64> left = versionNumbers(a);
-    const QList<qint64> right = versionNumbers(b);
-    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
-        const qint64 x = left.value(i, 0);
-        const qint64 y = right.value(i, 0);
-        if (x != y) {
-            return x > y ? 1 : -1;
-        }
-    }
-    return 0;
 }
 
 bool UpdateService::shouldPrompt(const AppUpdateInfo& info) const {

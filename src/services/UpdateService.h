@@ -41,7 +41,6 @@ public:
 
     // The manifest for this platform and version; none on any failure.
     QCoro::Task<std::optional<AppUpdateInfo>> checkForUpdate(QString locale);
-    static int compareSemver(const QString& a, const QString& b);
     bool shouldPrompt(const AppUpdateInfo& info) const;
 
     std::optional<QString> getSkippedVersion() const;

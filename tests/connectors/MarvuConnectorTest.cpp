@@ -1,5 +1,6 @@
 #include "connectors/MarvuConnector.h"
 
+#include "connectors/MarvuCatalog.h"
 #include "core/AppError.h"
 #include "support/Await.h"
 #include "support/FakeMarketplace.h"
@@ -291,5 +292,5 @@ TEST_F(Marvu, CatalogueNamesAreDecoded) {
     auto c = connector();
     EXPECT_EQ(await(c.catalog().fetchColorNames()), QStringList{"Black & White"});
     EXPECT_TRUE(await(c.catalog().fetchSizeNames()).isEmpty());
-    EXPECT_EQ(MarvuCatalogClient::decodeEntities("a &amp;lt; b &gt; c"), "a < b > c");
+    EXPECT_EQ(marvu_catalog::decodeEntities("a &amp;lt; b &gt; c"), "a < b > c");
 }

@@ -3,6 +3,7 @@
 #include "core/AppConfig.h"
 #include "core/AppError.h"
 #include "core/LocalPrefs.h"
+#include "services/VersionOrder.h"
 #include "support/Await.h"
 #include "support/InstallerSite.h"
 #include "support/ManualScheduler.h"
@@ -97,8 +98,8 @@ TEST(UpdateVersions, CompareSemverReadsNumbersOnly) {
         {"1.2.3+7", "1.2.3+10", -1}, {"2.0", "10.0", -1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(UpdateService::compareSemver(c.a, c.b), c.expected) << c.a << " vs " << c.b;
-        EXPECT_EQ(UpdateService::compareSemver(c.b, c.a), -c.expected) << c.b << " vs " << c.a;
+        EXPECT_EQ(compareVersions(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+        EXPECT_EQ(compareVersions(c.b, c.a), -c.expected) << c.b << " vs " << c.a;
     }
 }
 

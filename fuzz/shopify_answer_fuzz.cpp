@@ -1,0 +1,32 @@
+// Any answer of a shop: each reader gives a value or none, and the error text stays short
+// enough to show.
+#include "JsonFuzzInput.h"
+#include "connectors/ShopifyAnswers.h"
+#include "connectors/StoreErrors.h"
+#include "core/HttpError.h"
+
+using namespace tessivane;
+using namespace tessivane::shopify_answers;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const Json answer = fuzz::parsed(data, size);
+    const Json product = productOf(answer);
+    (void)jsonMemberText(product, "id");
+    (void)jsonMemberText(firstVariant(product), "inventory_item_id");
+    (void)primaryLocationOf(answer);
+    (void)firstLocationOf(answer);
+    if (missingScopes(answer).size() > 3) {
+        __builtin_trap();
+    }
+    if (const auto target = stagedTargetOf(answer); target && target->url.isNull()) {
+        __builtin_trap();
+    }
+    (void)createdMediaSourceOf(answer);
+    const QByteArray body = fuzz::bytesOf(data, size);
+    (void)storeErrorText(
+        std::make_exception_ptr(HttpError(HttpError::Kind::badResponse, 422, body, "HTTP 422")));
+    if (createNoIdError(body, {"shpat_secret"}).size() > 1024 + 14) {
+        __builtin_trap();
+    }
+    return 0;
+}

@@ -1,0 +1,113 @@
+#include "connectors/ShopifyAnswers.h"
+
+#include <QSet>
+
+namespace tessivane::shopify_answers {
+
+namespace {
+
+// The data member of a GraphQL answer's operation, or a discarded value.
+Json operationData(const Json& answer, const char* operation) {
+    const auto data = answer.is_object() ? answer.find("data") : answer.end();
+    if (!answer.is_object() || data == answer.end() || !data->is_object()) {
+        return Json(Json::value_t::discarded);
+    }
+    const auto result = data->find(operation);
+    return result != data->end() && result->is_object() ? *result : Json(Json::value_t::discarded);
+}
+
+bool nonEmptyList(const Json& object, const char* member) {
+    if (!object.is_object()) {
+        return false;
+    }
+    const auto list = object.find(member);
+    return list != object.end() && list->is_array() && !list->empty();
+}
+
+} // namespace
+
+Json productOf(const Json& answer) {
+    const auto product = answer.is_object() ? answer.find("product") : answer.end();
+    return answer.is_object() && product != answer.end() && product->is_object()
+               ? *product
+               : Json(Json::value_t::discarded);
+}
+
+Json firstVariant(const Json& product) {
+    return nonEmptyList(product, "variants") ? product["variants"].front()
+                                             : Json(Json::value_t::discarded);
+}
+
+std::optional<QString> primaryLocationOf(const Json& shop) {
+    if (!shop.is_object() || !shop.contains("shop")) {
+        return std::nullopt;
+    }
+    const auto primary = jsonPositiveId(shop["shop"], "primary_location_id");
+    return primary ? std::optional(QString::number(*primary)) : std::nullopt;
+}
+
+std::optional<QString> firstLocationOf(const Json& locations) {
+    return nonEmptyList(locations, "locations")
+               ? jsonMemberText(locations["locations"].front(), "id")
+               : std::nullopt;
+}
+
+QStringList missingScopes(const Json& answer) {
+    QSet<QString> granted;
+    if (nonEmptyList(answer, "access_scopes")) {
+        for (const Json& scope : answer["access_scopes"]) {
+            granted.insert(jsonMemberText(scope, "handle").value_or(QString()));
+        }
+    }
+    QStringList missing;
+    for (const auto& [needed, alsoEnough] :
+         {std::pair{"write_products", ""}, std::pair{"write_inventory", ""},
+          std::pair{"read_locations", "write_locations"}}) {
+        if (!granted.contains(QLatin1String(needed)) &&
+            !granted.contains(QLatin1String(alsoEnough))) {
+            missing << QLatin1String(needed);
+        }
+    }
+    return missing;
+}
+
+std::optional<StagedTarget> stagedTargetOf(const Json& answer) {
+    const Json created = operationData(answer, "stagedUploadsCreate");
+    if (nonEmptyList(created, "userErrors") || !nonEmptyList(created, "stagedTargets")) {
+        return std::nullopt;
+    }
+    const Json& target = created["stagedTargets"].front();
+    const std::optional<QString> url = jsonMemberText(target, "url");
+    const std::optional<QString> resourceUrl = jsonMemberText(target, "resourceUrl");
+    if (!url || !resourceUrl) {
+        return std::nullopt;
+    }
+    StagedTarget staged{.url = *url, .resourceUrl = *resourceUrl, .parameters = {}};
+    if (target.contains("parameters") && target["parameters"].is_array()) {
+        for (const Json& parameter : target["parameters"]) {
+            const QString name = jsonMemberText(parameter, "name").value_or(QString());
+            if (!name.isEmpty()) {
+                staged.parameters.append(
+                    {name, jsonMemberText(parameter, "value").value_or(QString())});
+            }
+        }
+    }
+    return staged;
+}
+
+std::optional<QString> createdMediaSourceOf(const Json& answer) {
+    const Json result = operationData(answer, "productCreateMedia");
+    if (nonEmptyList(result, "mediaUserErrors") || !nonEmptyList(result, "media")) {
+        return std::nullopt;
+    }
+    const Json& first = result["media"].front();
+    if (first.is_object() && first.contains("originalSource")) {
+        if (const auto source = jsonMemberText(first["originalSource"], "url");
+            source && !source->isEmpty()) {
+            return source;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace tessivane::shopify_answers

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/Json.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+namespace tessivane::shopify_answers {
+
+// What the connector reads of a shop's answers; every reader takes any JSON value.
+
+// The "product" object of a REST answer, or a discarded value.
+Json productOf(const Json& answer);
+// A product's first variant, or a discarded value.
+Json firstVariant(const Json& product);
+// The shop's primary location from shop.json, else the first of locations.json.
+std::optional<QString> primaryLocationOf(const Json& shop);
+std::optional<QString> firstLocationOf(const Json& locations);
+// The scopes publishing needs (write_products, write_inventory, read_locations) that an
+// access_scopes answer does not grant; a write scope includes reading.
+QStringList missingScopes(const Json& answer);
+
+// The first target of a stagedUploadsCreate answer without user errors.
+struct StagedTarget {
+    QString url;
+    QString resourceUrl;
+    // Named form fields, in order.
+    QList<std::pair<QString, QString>> parameters;
+};
+std::optional<StagedTarget> stagedTargetOf(const Json& answer);
+// The video's own address from a productCreateMedia answer without user errors.
+std::optional<QString> createdMediaSourceOf(const Json& answer);
+
+} // namespace tessivane::shopify_answers

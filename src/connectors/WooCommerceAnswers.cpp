@@ -1,0 +1,78 @@
+#include "connectors/WooCommerceAnswers.h"
+
+#include <utility>
+
+namespace tessivane::woo_answers {
+
+namespace {
+
+// WordPress keeps "&", "<", ">", quotes as entities in term names.
+QString decodeEntities(QString name) {
+    for (const auto& [entity, plain] :
+         {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}, std::pair{"&quot;", "\""},
+          std::pair{"&#039;", "'"}, std::pair{"&amp;", "&"}}) {
+        name.replace(QLatin1String(entity), QLatin1String(plain));
+    }
+    return name;
+}
+
+} // namespace
+
+std::optional<MediaUpload> mediaUploadOf(const Json& answer) {
+    const auto id = jsonPositiveId(answer);
+    if (!id) {
+        return std::nullopt;
+    }
+    MediaUpload upload{.id = *id};
+    upload.url = jsonMemberText(answer, "source_url");
+    if (!upload.url) {
+        upload.url = jsonMemberText(answer, "src");
+    }
+    if (!upload.url && answer.contains("guid") && answer["guid"].is_object()) {
+        upload.url = jsonMemberText(answer["guid"], "rendered");
+    }
+    return upload;
+}
+
+QHash<QString, qint64> listedImagesOf(const Json& listing) {
+    QHash<QString, qint64> listed;
+    if (listing.is_object() && listing.contains("images") && listing["images"].is_array()) {
+        for (const Json& image : listing["images"]) {
+            const auto id = jsonPositiveId(image);
+            const QString src = jsonMemberText(image, "src").value_or(QString());
+            if (id && !src.isEmpty()) {
+                listed.insert(src, *id);
+            }
+        }
+    }
+    return listed;
+}
+
+std::optional<qint64> termIdIn(const Json& list, const QString& name, qint64 parent,
+                               bool hierarchical) {
+    if (!list.is_array()) {
+        return std::nullopt;
+    }
+    for (const Json& term : list) {
+        const QString termName = decodeEntities(jsonMemberText(term, "name").value_or(QString()));
+        const qint64 termParent = jsonPositiveId(term, "parent").value_or(0);
+        if (termName.compare(name, Qt::CaseInsensitive) == 0 &&
+            (!hierarchical || termParent == parent)) {
+            if (const auto id = jsonPositiveId(term)) {
+                return id;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> existingTermIdOf(const QByteArray& refusal) {
+    const Json answer = parseJson(refusal);
+    if (jsonMemberText(answer, "code") != QStringLiteral("term_exists") ||
+        !answer.contains("data")) {
+        return std::nullopt;
+    }
+    return jsonPositiveId(answer["data"], "resource_id");
+}
+
+} // namespace tessivane::woo_answers

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/Json.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+namespace tessivane::woo_answers {
+
+// What the connector reads of a WooCommerce site's answers; every reader takes any value.
+
+// An upload to the media library (or a products/media plug-in): its id and address.
+struct MediaUpload {
+    qint64 id = 0;
+    std::optional<QString> url = std::nullopt;
+};
+// None without a whole-number id above 0.
+std::optional<MediaUpload> mediaUploadOf(const Json& answer);
+
+// A listing's pictures: address → media id.
+QHash<QString, qint64> listedImagesOf(const Json& listing);
+
+// The id of the term named `name` (letter case aside, entities decoded) in a list answer;
+// for categories (`hierarchical`) only one under `parent`.
+std::optional<qint64> termIdIn(const Json& list, const QString& name, qint64 parent,
+                               bool hierarchical);
+// The id a "term_exists" refusal names.
+std::optional<qint64> existingTermIdOf(const QByteArray& refusal);
+
+} // namespace tessivane::woo_answers
