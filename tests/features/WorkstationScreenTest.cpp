@@ -206,14 +206,15 @@ TEST_F(Workstation, ASkuOnlyOnTheMarketplaceIsBuiltFromItsProduct) {
     market.addBrand(5, "Northwind &amp; Co");
     const std::string image = market.addObject("shoe.jpeg", "image/jpeg", "JPEGBYTES");
     const std::string odd = market.addObject("shoe.image", "image/jpeg", "MORE");
-    market.addProduct("MV-9",
-                      {{"name", "Trail shoe"},
-                       {"regular_price", "59.9"},
-                       {"weight", "32"},
-                       {"stock_quantity", "3"},
-                       {"categories", FakeStore::Json::array({11})},
-                       {"brand", "5"},
-                       {"images", FakeStore::Json::array({{{"src", image}}, {{"src", odd}}})}});
+    market.addProduct(
+        "MV-9", {{"name", "Trail shoe"},
+                 {"regular_price", "59.9"},
+                 {"weight", "32"},
+                 {"stock_quantity", "3"},
+                 {"categories", FakeStore::Json::array({11})},
+                 {"brand", "5"},
+                 {"images", FakeStore::Json::array(
+                                {{{"src", image}}, {{"src", odd}}, {{"src", "/etc/hostname"}}})}});
     settings = settings.copyWith({.weightUnit = "kg"});
     open();
     typeSku("MV-9");
@@ -227,7 +228,10 @@ TEST_F(Workstation, ASkuOnlyOnTheMarketplaceIsBuiltFromItsProduct) {
     EXPECT_DOUBLE_EQ(ws().weight(), 32 * 0.028349523125);
     EXPECT_EQ(screen->form()->findChild<QLabel*>("weightValue")->text(), "0.91 kg");
     EXPECT_EQ(ws().storeConnectionId(), "marvu-1");
-    ASSERT_EQ(ws().media().size(), 2);
+    ASSERT_EQ(ws().media().size(), 3);
+    // An address that could not be fetched stays an address: never a local file to publish.
+    EXPECT_EQ(ws().media()[2].localPath, "");
+    EXPECT_EQ(ws().media()[2].remoteUrl, "/etc/hostname");
     const LocalMedia first = ws().media()[0];
     EXPECT_EQ(first.remoteUrl.toStdString(), image);
     EXPECT_TRUE(first.localPath.contains("remote_cache"));
