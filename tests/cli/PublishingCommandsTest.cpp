@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -352,4 +353,38 @@ TEST_F(PublishingCommands, SecretsComeFromStandardInputOrTheEnvironment) {
     // Both ways at once, or reading a secret for anything but "add", is a usage error.
     EXPECT_EQ(add(base + QStringList{"--secret-stdin", "--secret", "x"}, "").code, 2);
     EXPECT_EQ(add({"list", "--secret-stdin"}, "").code, 2);
+}
+
+TEST_F(PublishingCommands, RateLimitedStoresAreAskedAgainOnEveryPlatform) {
+    const TrustedCertificate certificate;
+    FakeShopify shop(certificate.folder());
+    FakeWooCommerce site;
+    FakeMarketplace market;
+    ASSERT_EQ(addShop(shop).code, 0);
+    ASSERT_EQ(addWoo(site, true).code, 0);
+    ASSERT_EQ(addStore(market.baseUrl()).code, 0);
+    // Each store refuses the create twice, as Shopify does beyond 2 requests a second.
+    const FakeStore::Fault limited{.status = 429,
+                                   .body = R"({"errors":"Exceeded 2 calls per second"})",
+                                   .times = 2,
+                                   .headers = {{"Retry-After", "0.01"}}};
+    shop.fault("POST /products.json", limited);
+    site.fault("POST /products", limited);
+    market.fault("POST /wp-json/marvu/v1/products", limited);
+    int n = 0;
+    for (const char* store : {"Shop", "Woo", "Main"}) {
+        const QString sku = QString("SKU-R%1").arg(++n);
+        ASSERT_EQ(addProduct({"--photo", photo("a.jpg")}, sku).code, 0);
+        const CliRun run = runCli(runPublishCommand, {sku, "--store", store});
+        EXPECT_EQ(run.code, 0) << store << ": " << run.err;
+        EXPECT_EQ(row(sku, "status"), "published") << store;
+    }
+    const auto creates = [](const FakeStore& store, const std::string& path) {
+        const auto sent = store.requestsTo("POST", path);
+        return std::count_if(sent.begin(), sent.end(),
+                             [&](const FakeStore::Request& r) { return r.path == path; });
+    };
+    EXPECT_EQ(creates(shop, "/admin/api/2024-10/products.json"), 3);
+    EXPECT_EQ(creates(site, "/wp-json/wc/v3/products"), 3);
+    EXPECT_EQ(creates(market, "/wp-json/marvu/v1/products"), 3);
 }

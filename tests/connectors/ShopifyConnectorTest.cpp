@@ -209,6 +209,9 @@ TEST_F(Shopify, AFailureAfterTheCreateKeepsTheNewId) {
 
 TEST_F(Shopify, MalformedAnswersOfCreateAndTest) {
     const std::string huge(33 * 1024 * 1024, 'x');
+    // Nested far too deep to copy or write out: refused like any answer that is no product.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string deepSeen = "create_no_id: " + std::string(1024, '[');
     struct Case {
         Fault fault;
         const char* result; // "ok", "ok without id" or the error
@@ -227,6 +230,7 @@ TEST_F(Shopify, MalformedAnswersOfCreateAndTest) {
         {{201, R"({"product":[]})"}, R"(create_no_id: {"product":[]})"},
         {{201, R"({"product":{"id":null}})"}, R"(create_no_id: {"product":{"id":null}})"},
         {{200, huge, "application/octet-stream"}, "response_too_large"},
+        {{201, deep}, deepSeen.c_str()},
     };
     for (const Case& k : cases) {
         shop.fault("POST /products.json", k.fault);

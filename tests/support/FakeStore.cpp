@@ -79,11 +79,17 @@ bool FakeStore::faulted(const std::string& endpoint, const httplib::Request& req
             return false;
         }
         fault = it->second;
+        if (it->second.times > 0 && --it->second.times == 0) {
+            _faults.erase(it);
+        }
     }
     if (fault.delayMs > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
     }
     res.status = fault.status;
+    for (const auto& [name, value] : fault.headers) {
+        res.set_header(name, value);
+    }
     res.set_content(fault.body, fault.contentType);
     return true;
 }

@@ -37,6 +37,9 @@ public:
         std::string body;
         std::string contentType = "application/json";
         int delayMs = 0;
+        // Answers only the next `times` requests when above 0, then the endpoint's own again.
+        int times = 0;
+        std::map<std::string, std::string> headers = {};
     };
 
     // Over HTTP (on `port`, 0 for any free one), or over HTTPS with the certificate and key
