@@ -37,6 +37,7 @@ void seed(FakeMarketplace& market) {
         {{"id", 10}, {"name", "Clothing &amp; Apparel"}, {"parent", 0}},
         {{"id", 11}, {"name", "Shoes"}, {"parent", 10}},
         {{"id", 12}, {"name", "Vintage Jackets"}, {"parent", 10}},
+        {{"id", 13}, {"name", "Bags"}, {"parent", 10}},
         {{"id", 20}, {"name", "Home &amp; Garden"}, {"parent", 0}},
     });
     market.sizes = Json::array({{{"name", "EU 42"}}, {{"name", "EU 43"}}});

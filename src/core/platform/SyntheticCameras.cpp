@@ -4,6 +4,7 @@
 #include "core/LogCategories.h"
 #include "core/SettledSignal.h"
 
+#include <QBuffer>
 #include <QCoroSignal>
 #include <QDateTime>
 #include <QDir>
@@ -82,17 +83,17 @@ public:
             throw CameraError(QStringLiteral("recording needs ffmpeg on the search path"));
         }
         _recordingFile = cameraScratchFile(QStringLiteral(".mp4"));
+        // Frames travel as JPEG: raw ones (3.7 MB each at 1280x720) fill the pipe faster than
+        // the event loop can feed it, and a four-second clip took a minute to arrive.
         QStringList args{QStringLiteral("-hide_banner"),
                          QStringLiteral("-loglevel"),
                          QStringLiteral("error"),
                          QStringLiteral("-y"),
                          QStringLiteral("-f"),
-                         QStringLiteral("rawvideo"),
-                         QStringLiteral("-pix_fmt"),
-                         QStringLiteral("bgra"),
-                         QStringLiteral("-s"),
-                         QStringLiteral("%1x%2").arg(_size.width()).arg(_size.height()),
-                         QStringLiteral("-r"),
+                         QStringLiteral("image2pipe"),
+                         QStringLiteral("-c:v"),
+                         QStringLiteral("mjpeg"),
+                         QStringLiteral("-framerate"),
                          QString::number(kFramesPerSecond),
                          QStringLiteral("-i"),
                          QStringLiteral("-")};
@@ -172,9 +173,15 @@ private:
     // recording did.
     void _writeFrames() {
         const qint64 due = 1 + _recordingClock.elapsed() * kFramesPerSecond / 1000;
+        if (_framesWritten >= due) {
+            return;
+        }
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        _frame.save(&buffer, "JPG", 90);
         for (; _framesWritten < due; ++_framesWritten) {
-            _recorder->write(reinterpret_cast<const char*>(_frame.constBits()),
-                             _frame.sizeInBytes());
+            _recorder->write(jpeg);
         }
     }
 
