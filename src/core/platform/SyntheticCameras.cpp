@@ -85,18 +85,12 @@ public:
         _recordingFile = cameraScratchFile(QStringLiteral(".mp4"));
         // Frames travel as JPEG: raw ones (3.7 MB each at 1280x720) fill the pipe faster than
         // the event loop can feed it, and a four-second clip took a minute to arrive.
-        QStringList args{QStringLiteral("-hide_banner"),
-                         QStringLiteral("-loglevel"),
-                         QStringLiteral("error"),
-                         QStringLiteral("-y"),
-                         QStringLiteral("-f"),
-                         QStringLiteral("image2pipe"),
-                         QStringLiteral("-c:v"),
-                         QStringLiteral("mjpeg"),
-                         QStringLiteral("-framerate"),
-                         QString::number(kFramesPerSecond),
-                         QStringLiteral("-i"),
-                         QStringLiteral("-")};
+        QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                         QStringLiteral("error"),        QStringLiteral("-y"),
+                         QStringLiteral("-f"),           QStringLiteral("image2pipe"),
+                         QStringLiteral("-c:v"),         QStringLiteral("mjpeg"),
+                         QStringLiteral("-framerate"),   QString::number(kFramesPerSecond),
+                         QStringLiteral("-i"),           QStringLiteral("-")};
         if (_audio) {
             args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
                  << QStringLiteral("sine=frequency=440:sample_rate=44100") << QStringLiteral("-c:a")
