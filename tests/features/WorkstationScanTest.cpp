@@ -201,11 +201,12 @@ TEST_F(Scanner, AScanWhileThePageIsBusyIsTypedOnceItIsFree) {
     ws().onPhoto(photo);
     type(location(), "OLD");
     cloud.fault("POST /api/v1/ai/recognize",
-                {.status = 200, .body = R"({"result": {"title": "Tote"}})", .delayMs = 400});
+                {.status = 200, .body = R"({"result": {"title": "Tote"}})", .held = true});
     auto recognizing = ws().runAi();
     ASSERT_TRUE(ws().busy());
     scan("B777");
     EXPECT_EQ(location()->text(), "OLD");
+    cloud.release();
     await(std::move(recognizing));
     EXPECT_EQ(ws().text(FormField::title), "Tote");
     EXPECT_TRUE(QTest::qWaitFor([&] { return location()->text() == "B777"; }));

@@ -571,13 +571,14 @@ TEST_F(Workstation, AStoreChosenDuringAMarketplaceDownloadStaysChosen) {
     market.addProduct(
         "MV-9", {{"name", "Trail shoe"}, {"images", FakeStore::Json::array({{{"src", image}}})}});
     market.fault("GET /files",
-                 {.status = 200, .body = "JPEGBYTES", .contentType = "image/jpeg", .delayMs = 300});
+                 {.status = 200, .body = "JPEGBYTES", .contentType = "image/jpeg", .held = true});
     open();
     ws().setStoreConnectionId("marvu-1");
     ws().edit(FormField::sku, "MV-9");
     Started<void> checking(ws().checkSkuConflict());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !market.requestsTo("GET", "/files").empty(); }));
     ws().setStoreConnectionId("marvu-2");
+    market.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return checking.done(); }));
     EXPECT_TRUE(ws().skuConflictHeld());
     EXPECT_EQ(ws().text(FormField::title), "Trail shoe");

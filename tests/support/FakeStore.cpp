@@ -23,6 +23,19 @@ FakeStore::FakeStore(const QString& certFolder, int port)
                   : std::make_unique<TestHttpServer>(QDir(certFolder).filePath("cert.pem"),
                                                      QDir(certFolder).filePath("key.pem"))) {}
 
+FakeStore::~FakeStore() {
+    // A held handler would keep the server from stopping.
+    release();
+}
+
+void FakeStore::release() {
+    {
+        std::lock_guard lock(_mutex);
+        _released = true;
+    }
+    _releasedChanged.notify_all();
+}
+
 void FakeStore::fault(const std::string& endpoint, Fault fault) {
     std::lock_guard lock(_mutex);
     _faults[endpoint] = std::move(fault);
@@ -82,6 +95,10 @@ bool FakeStore::faulted(const std::string& endpoint, const httplib::Request& req
         if (it->second.times > 0 && --it->second.times == 0) {
             _faults.erase(it);
         }
+    }
+    if (fault.held) {
+        std::unique_lock lock(_mutex);
+        _releasedChanged.wait(lock, [this] { return _released; });
     }
     if (fault.delayMs > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,17 +41,22 @@ public:
         // Answers only the next `times` requests when above 0, then the endpoint's own again.
         int times = 0;
         std::map<std::string, std::string> headers = {};
+        // Keeps the answer back until release() (a request still on its way, for as long as a
+        // test needs it).
+        bool held = false;
     };
 
     // Over HTTP (on `port`, 0 for any free one), or over HTTPS with the certificate and key
     // in `certFolder`.
     explicit FakeStore(const QString& certFolder = {}, int port = 0);
-    virtual ~FakeStore() = default;
+    virtual ~FakeStore();
 
     QString baseUrl() const { return _server->baseUrl(); }
 
     // Replaces the answer of an endpoint, named "METHOD /path" as each fake documents.
     void fault(const std::string& endpoint, Fault fault);
+    // Lets every held answer go, now and from now on.
+    void release();
     // Keeps no request bodies, so memory stays flat (benchmarks).
     void setLean(bool lean);
     bool lean() const;
@@ -72,6 +78,8 @@ private:
     std::vector<Request> _requests;
     std::map<std::string, Fault> _faults;
     bool _lean = false;
+    bool _released = false;
+    std::condition_variable _releasedChanged;
 };
 
 } // namespace tessivane::test
