@@ -29,6 +29,21 @@ namespace {
 
 const char* kPassword = "pa55word!";
 
+// One store of each platform; the command line knows them as "Shop", "Woo" and "Main".
+struct EveryPlatform {
+    const TrustedCertificate certificate;
+    FakeShopify shop{certificate.folder()};
+    FakeWooCommerce site;
+    FakeMarketplace market;
+
+    // Each store's create answers `fault`.
+    void faultCreates(const FakeStore::Fault& fault) {
+        shop.fault("POST /products.json", fault);
+        site.fault("POST /products", fault);
+        market.fault("POST /wp-json/marvu/v1/products", fault);
+    }
+};
+
 // A data folder of the test's own (as in the info test) and a marketplace the commands trust.
 class PublishingCommands : public ::testing::Test {
 protected:
@@ -64,6 +79,11 @@ protected:
                  << FakeWooCommerce::appPassword;
         }
         return runCli(runStoresCommand, args);
+    }
+    void addEveryStore(const EveryPlatform& stores) {
+        ASSERT_EQ(addShop(stores.shop).code, 0);
+        ASSERT_EQ(addWoo(stores.site, true).code, 0);
+        ASSERT_EQ(addStore(stores.market.baseUrl()).code, 0);
     }
     QString row(const QString& sku, const char* column) {
         return RawSqlite(defaultDatabasePath())
@@ -303,20 +323,13 @@ TEST_F(PublishingCommands, NoShopOrSiteSecretInAnyTextWhenEverythingFails) {
 }
 
 TEST_F(PublishingCommands, ACreateAnsweredWithoutAnIdFailsOnEveryPlatform) {
-    const TrustedCertificate certificate;
-    FakeShopify shop(certificate.folder());
-    FakeWooCommerce site;
-    FakeMarketplace market;
-    ASSERT_EQ(addShop(shop).code, 0);
-    ASSERT_EQ(addWoo(site, true).code, 0);
-    ASSERT_EQ(addStore(market.baseUrl()).code, 0);
+    EveryPlatform stores;
+    addEveryStore(stores);
     const FakeStore::Fault answers[] = {{200, "<html>Down for maintenance</html>", "text/html"},
                                         {201, ""}};
     int n = 0;
     for (const FakeStore::Fault& answer : answers) {
-        shop.fault("POST /products.json", answer);
-        site.fault("POST /products", answer);
-        market.fault("POST /wp-json/marvu/v1/products", answer);
+        stores.faultCreates(answer);
         for (const char* store : {"Shop", "Woo", "Main"}) {
             const QString sku = QString("SKU-%1").arg(++n);
             ASSERT_EQ(addProduct({"--photo", photo("a.jpg")}, sku).code, 0);
@@ -356,21 +369,14 @@ TEST_F(PublishingCommands, SecretsComeFromStandardInputOrTheEnvironment) {
 }
 
 TEST_F(PublishingCommands, RateLimitedStoresAreAskedAgainOnEveryPlatform) {
-    const TrustedCertificate certificate;
-    FakeShopify shop(certificate.folder());
-    FakeWooCommerce site;
-    FakeMarketplace market;
-    ASSERT_EQ(addShop(shop).code, 0);
-    ASSERT_EQ(addWoo(site, true).code, 0);
-    ASSERT_EQ(addStore(market.baseUrl()).code, 0);
+    EveryPlatform stores;
+    addEveryStore(stores);
     // Each store refuses the create twice, as Shopify does beyond 2 requests a second.
     const FakeStore::Fault limited{.status = 429,
                                    .body = R"({"errors":"Exceeded 2 calls per second"})",
                                    .times = 2,
                                    .headers = {{"Retry-After", "0.01"}}};
-    shop.fault("POST /products.json", limited);
-    site.fault("POST /products", limited);
-    market.fault("POST /wp-json/marvu/v1/products", limited);
+    stores.faultCreates(limited);
     int n = 0;
     for (const char* store : {"Shop", "Woo", "Main"}) {
         const QString sku = QString("SKU-R%1").arg(++n);
@@ -384,7 +390,7 @@ TEST_F(PublishingCommands, RateLimitedStoresAreAskedAgainOnEveryPlatform) {
         return std::count_if(sent.begin(), sent.end(),
                              [&](const FakeStore::Request& r) { return r.path == path; });
     };
-    EXPECT_EQ(creates(shop, "/admin/api/2024-10/products.json"), 3);
-    EXPECT_EQ(creates(site, "/wp-json/wc/v3/products"), 3);
-    EXPECT_EQ(creates(market, "/wp-json/marvu/v1/products"), 3);
+    EXPECT_EQ(creates(stores.shop, "/admin/api/2024-10/products.json"), 3);
+    EXPECT_EQ(creates(stores.site, "/wp-json/wc/v3/products"), 3);
+    EXPECT_EQ(creates(stores.market, "/wp-json/marvu/v1/products"), 3);
 }
