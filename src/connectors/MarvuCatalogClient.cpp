@@ -68,6 +68,7 @@ QCoro::Task<QStringList> MarvuCatalogClient::fetchSizeNames() {
 
 QCoro::Task<MarvuCatalogClient::SkuLookup> MarvuCatalogClient::lookUpSku(QString sku) {
     const std::shared_ptr<MarvuSession> session = _session;
+    QString failure = QStringLiteral("the answer is no product object");
     try {
         auto signingIn = session->ensureToken();
         co_await signingIn;
@@ -80,17 +81,15 @@ QCoro::Task<MarvuCatalogClient::SkuLookup> MarvuCatalogClient::lookUpSku(QString
         if (answer.is_object() && !(answer.contains("code") && answer.contains("message"))) {
             co_return SkuLookup{.state = SkuLookup::found, .product = answer};
         }
-        qCDebug(lcPublish) << "marketplace SKU look-up answered no product object";
     } catch (const HttpError& error) {
         if (error.status() == 404) {
             co_return SkuLookup{.state = SkuLookup::free};
         }
-        qCDebug(lcPublish) << "marketplace SKU look-up failed:"
-                           << storeErrorText(std::current_exception());
+        failure = storeErrorText(std::current_exception());
     } catch (...) {
-        qCDebug(lcPublish) << "marketplace SKU look-up failed:"
-                           << storeErrorText(std::current_exception());
+        failure = storeErrorText(std::current_exception());
     }
+    qCDebug(lcPublish) << "marketplace SKU look-up failed:" << failure;
     co_return SkuLookup{.state = SkuLookup::failed};
 }
 

@@ -117,6 +117,19 @@ std::optional<std::chrono::milliseconds> retryAfter(const HttpResponse& response
         std::max<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(when)));
 }
 
+// The wait before asking again after a rate limit (429, or 503 with a Retry-After no longer
+// than the client takes), or none when the answer stands.
+std::optional<std::chrono::milliseconds> rateLimitPause(const HttpResponse& response, int retries,
+                                                        const HttpClient::Options& options) {
+    if ((response.status != 429 && response.status != 503) || retries >= options.rateLimitRetries) {
+        return std::nullopt;
+    }
+    if (const auto wait = retryAfter(response)) {
+        return *wait <= options.longestRetryWait ? wait : std::nullopt;
+    }
+    return response.status == 429 ? std::optional(kDefaultRetryWait) : std::nullopt;
+}
+
 HttpError redacted(const HttpError& error, const QStringList& secrets) {
     if (secrets.isEmpty()) {
         return error;
@@ -177,7 +190,8 @@ QCoro::Task<HttpResponse> HttpClient::run(HttpRequest request, QIODevice* sink,
     QUrl url = origin;
     bool withCredentials = true;
     int retries = 0;
-    for (int hop = 0;; ++hop) {
+    int redirects = 0;
+    for (;;) {
         HttpExchange exchange(*_manager, _options, request, url, withCredentials, sink, progress,
                               check);
         auto exchanging = exchange.run();
@@ -187,22 +201,16 @@ QCoro::Task<HttpResponse> HttpClient::run(HttpRequest request, QIODevice* sink,
         } catch (const HttpError& error) {
             throw redacted(error, secrets);
         }
-        if (response.status == 429 || response.status == 503) {
-            const auto wait = retryAfter(response);
-            const bool retry = wait ? *wait <= _options.longestRetryWait : response.status == 429;
-            if (retry && retries < _options.rateLimitRetries) {
-                ++retries;
-                --hop;
-                const auto pause = wait.value_or(kDefaultRetryWait);
-                qCDebug(lcHttp) << request.method << withoutSecrets(url) << response.status
-                                << "again in" << pause.count() << "ms";
-                auto waiting = QCoro::sleepFor(pause);
-                co_await waiting;
-                continue;
-            }
+        if (const auto pause = rateLimitPause(response, retries, _options)) {
+            ++retries;
+            qCDebug(lcHttp) << request.method << withoutSecrets(url) << response.status
+                            << "again in" << pause->count() << "ms";
+            auto waiting = QCoro::sleepFor(*pause);
+            co_await waiting;
+            continue;
         }
         const QByteArray location = response.header("Location");
-        if (!isRedirect(response.status) || location.isEmpty() || hop == kMaxRedirects) {
+        if (!isRedirect(response.status) || location.isEmpty() || redirects == kMaxRedirects) {
             qCDebug(lcHttp) << request.method << withoutSecrets(url) << response.status;
             if (response.status < 200 || response.status > 299) {
                 throw redacted(HttpError(HttpError::Kind::badResponse, response.status,
@@ -228,6 +236,7 @@ QCoro::Task<HttpResponse> HttpClient::run(HttpRequest request, QIODevice* sink,
             // the caller has to send it to the new address itself.
             throw AppError(QStringLiteral("address_moved:") + withoutSecrets(next));
         }
+        ++redirects;
         url = next;
     }
 }

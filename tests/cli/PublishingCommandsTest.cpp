@@ -80,6 +80,11 @@ protected:
         }
         return runCli(runStoresCommand, args);
     }
+    // A new product with a photo, published to `store`.
+    CliRun publishNew(const QString& sku, const char* store) {
+        EXPECT_EQ(addProduct({"--photo", photo("a.jpg")}, sku).code, 0);
+        return runCli(runPublishCommand, {sku, "--store", store});
+    }
     void addEveryStore(const EveryPlatform& stores) {
         ASSERT_EQ(addShop(stores.shop).code, 0);
         ASSERT_EQ(addWoo(stores.site, true).code, 0);
@@ -332,8 +337,7 @@ TEST_F(PublishingCommands, ACreateAnsweredWithoutAnIdFailsOnEveryPlatform) {
         stores.faultCreates(answer);
         for (const char* store : {"Shop", "Woo", "Main"}) {
             const QString sku = QString("SKU-%1").arg(++n);
-            ASSERT_EQ(addProduct({"--photo", photo("a.jpg")}, sku).code, 0);
-            const CliRun run = runCli(runPublishCommand, {sku, "--store", store});
+            const CliRun run = publishNew(sku, store);
             EXPECT_EQ(run.code, 1) << store << ": " << run.out;
             EXPECT_EQ(row(sku, "status"), "failed") << store;
             EXPECT_EQ(row(sku, "remote_id"), "") << store;
@@ -380,8 +384,7 @@ TEST_F(PublishingCommands, RateLimitedStoresAreAskedAgainOnEveryPlatform) {
     int n = 0;
     for (const char* store : {"Shop", "Woo", "Main"}) {
         const QString sku = QString("SKU-R%1").arg(++n);
-        ASSERT_EQ(addProduct({"--photo", photo("a.jpg")}, sku).code, 0);
-        const CliRun run = runCli(runPublishCommand, {sku, "--store", store});
+        const CliRun run = publishNew(sku, store);
         EXPECT_EQ(run.code, 0) << store << ": " << run.err;
         EXPECT_EQ(row(sku, "status"), "published") << store;
     }

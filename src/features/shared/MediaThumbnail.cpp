@@ -22,23 +22,20 @@ HttpClient& pictureClient() {
     return client;
 }
 
-// A remote picture within the picture limits; a null image when it cannot be had.
-QCoro::Task<QImage> fetchPicture(QString url) {
+// Hands a remote picture within the picture limits (a null image when it cannot be had) to
+// `done`, unless the context is gone by then.
+QCoro::Task<> showPicture(QString url, QPointer<QObject> context,
+                          std::function<void(const QImage&)> done) {
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
+    QImage picture;
     try {
         auto downloading = boundedDownload(pictureClient(), url, &bytes, DownloadLimits::picture());
         co_await downloading;
+        picture = QImage::fromData(bytes.data());
     } catch (...) {
-        co_return QImage();
+        // A picture that cannot be had stays a null image.
     }
-    co_return QImage::fromData(bytes.data());
-}
-
-QCoro::Task<> showPicture(QString url, QPointer<QObject> context,
-                          std::function<void(const QImage&)> done) {
-    auto fetching = fetchPicture(std::move(url));
-    const QImage picture = co_await fetching;
     if (context) {
         done(picture);
     }
