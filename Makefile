@@ -4,6 +4,7 @@ BUILD_TEST  ?= build/test
 BUILD_BENCH ?= build/bench
 BUILD_PACKAGE ?= build/package
 BUILD_PEERS ?= build/peers
+BUILD_WINDOWS ?= build/windows
 JOBS        ?= $(shell nproc)
 
 # ccache shares its objects between checkouts in other folders (a CI clone reuses a developer's
@@ -11,7 +12,8 @@ JOBS        ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps run test bench package fake-peers clean
+.PHONY: deps run test bench package fake-peers clean windows-deps windows windows-test \
+  windows-package
 
 deps:
 	scripts/install-deps
@@ -48,6 +50,28 @@ fake-peers: deps
 	  -DTESSIVANE_BUILD_TESTS=ON -DTESSIVANE_BUILD_BENCH=OFF
 	cmake --build $(BUILD_PEERS) --target tessivane-fake-peers -j $(JOBS)
 	$(BUILD_PEERS)/tests/tessivane-fake-peers $(ARGS)
+
+# Windows, cross-built with mingw-w64 against libraries built from Debian's sources
+# (scripts/build-windows-deps: about an hour the first time, then nothing), tested under Wine.
+windows-deps:
+	scripts/install-deps --windows
+	scripts/build-windows-deps
+
+windows: windows-deps
+	$(eval WINDOWS_PREFIX := $(shell scripts/build-windows-deps --print-prefix))
+	TESSIVANE_WINDOWS_PREFIX=$(WINDOWS_PREFIX) PKG_CONFIG_LIBDIR=$(WINDOWS_PREFIX)/lib/pkgconfig \
+	  cmake -S . -B $(BUILD_WINDOWS) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DTESSIVANE_WINDOWS_PREFIX=$(WINDOWS_PREFIX) -DCMAKE_PREFIX_PATH=$(WINDOWS_PREFIX) \
+	  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+	  -DTESSIVANE_BUILD_TESTS=ON -DTESSIVANE_BUILD_BENCH=OFF
+	PKG_CONFIG_LIBDIR=$(WINDOWS_PREFIX)/lib/pkgconfig cmake --build $(BUILD_WINDOWS) -j $(JOBS)
+
+windows-test: windows
+	scripts/run-windows-tests $(BUILD_WINDOWS)
+
+windows-package: windows
+	scripts/package-windows $(BUILD_WINDOWS)
 
 clean:
 	rm -rf build

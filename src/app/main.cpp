@@ -1,19 +1,19 @@
 #include "app/TessivaneApp.h"
 #include "core/AppConfig.h"
 #include "core/Router.h"
-#include "core/platform/LibSerialBackend.h"
 #include "core/platform/SimulatedScaleBackend.h"
 #include "core/platform/SyntheticCameras.h"
+#include "core/platform/SystemSerialBackend.h"
 #include "data/sqlite/SqliteProbe.h"
 #include "providers/CameraProviders.h"
 #include "providers/Registry.h"
 #include "providers/RouterProvider.h"
 #include "providers/ScaleProviders.h"
+#include "theme/Icons.h"
 #include "theme/WorkstationTheme.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QIcon>
 
 #include <cstdio>
 #include <exception>
@@ -53,7 +53,7 @@ int main(int argc, char* argv[]) {
     tessivane::installWorkstationTheme(app);
     // The desktop entry and icon the package installs.
     QGuiApplication::setDesktopFileName(QStringLiteral("tessivane"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessivane.svg")));
+    QApplication::setWindowIcon(tessivane::applicationIcon());
     tessivane::Registry registry;
     if (options.isSet(fakeCameras) || options.isSet(simulateDevices)) {
         registry.overrideWith(tessivane::cameraBackendProvider, [](tessivane::Ref&) {
@@ -65,7 +65,7 @@ int main(int argc, char* argv[]) {
         registry.overrideWith(tessivane::serialBackendProvider, [](tessivane::Ref&) {
             return std::shared_ptr<tessivane::SerialBackend>(
                 std::make_shared<tessivane::SimulatedScaleBackend>(
-                    std::make_shared<tessivane::LibSerialBackend>(),
+                    tessivane::makeSystemSerialBackend(),
                     tessivane::SimulatedScaleBackend::defaultControlFile()));
         });
     }

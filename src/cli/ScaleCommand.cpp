@@ -4,18 +4,17 @@
 #include "cli/Usage.h"
 #include "core/FormatApiError.h"
 #include "core/Scheduler.h"
+#include "core/WallDelay.h"
 #include "core/WeightUnit.h"
-#include "core/platform/LibSerialBackend.h"
 #include "core/platform/SimulatedScaleBackend.h"
+#include "core/platform/SystemSerialBackend.h"
 #include "services/ScaleService.h"
 #include "services/SettingsService.h"
 
-#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTimer>
 
 #include <iomanip>
 #include <ostream>
@@ -38,7 +37,7 @@ void printReading(std::ostream& out, const WeightReading& r) {
 } // namespace
 
 QCoro::Task<int> runScaleCommand(QStringList args, std::ostream& out, std::ostream& err) {
-    std::shared_ptr<SerialBackend> backend = std::make_shared<LibSerialBackend>();
+    std::shared_ptr<SerialBackend> backend = makeSystemSerialBackend();
     if (args.removeAll(QStringLiteral("--fake-scale")) > 0) {
         backend = std::make_shared<SimulatedScaleBackend>(
             backend, SimulatedScaleBackend::defaultControlFile());
@@ -118,10 +117,8 @@ QCoro::Task<int> runScaleCommandWith(QStringList args, std::ostream& out, std::o
         scale.dispose();
         co_return 1;
     }
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(static_cast<int>(seconds * 1000));
-    co_await timer;
+    auto listening = wallDelay(std::chrono::milliseconds(static_cast<qint64>(seconds * 1000)));
+    co_await listening;
     scale.dispose();
     co_return 0;
 }

@@ -4,8 +4,8 @@
 #include "core/HttpExchange.h"
 #include "core/Json.h"
 #include "core/LogCategories.h"
+#include "core/WallDelay.h"
 
-#include <QCoroTimer>
 #include <QDateTime>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -205,7 +205,7 @@ QCoro::Task<HttpResponse> HttpClient::run(HttpRequest request, QIODevice* sink,
             ++retries;
             qCDebug(lcHttp) << request.method << withoutSecrets(url) << response.status
                             << "again in" << pause->count() << "ms";
-            auto waiting = QCoro::sleepFor(*pause);
+            auto waiting = wallDelay(*pause);
             co_await waiting;
             continue;
         }

@@ -1,5 +1,6 @@
 #include "core/VideoCrop.h"
 
+#include "core/FfmpegTools.h"
 #include "core/ImageCrop.h"
 #include "core/platform/ProcessRunner.h"
 
@@ -12,12 +13,7 @@ namespace tessivane {
 namespace videocrop {
 
 QCoro::Task<std::optional<QString>> _resolveFfmpeg() {
-    QStringList candidates{QStringLiteral("ffmpeg")};
-#ifdef Q_OS_WIN
-    candidates << QStringLiteral("C:\\ffmpeg\\bin\\ffmpeg.exe")
-               << QStringLiteral("C:\\Program Files\\ffmpeg\\bin\\ffmpeg.exe");
-#endif
-    for (const QString& candidate : candidates) {
+    for (const QString& candidate : ffmpegToolCandidates(QStringLiteral("ffmpeg"))) {
         auto running = runProcess(candidate, {QStringLiteral("-version")});
         const ProcessResult result = co_await running;
         if (result.started && !result.crashed && result.exitCode == 0) {

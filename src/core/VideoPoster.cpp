@@ -1,17 +1,20 @@
 #include "core/VideoPoster.h"
 
+#include "core/FfmpegTools.h"
 #include "core/SettledSignal.h"
 
 #include <QCoroSignal>
 #include <QFileInfo>
 #include <QProcess>
 
+#include <optional>
+
 namespace tessivane {
 
 namespace {
 
-// Runs a program and yields its standard output; empty when it cannot start or fails.
-QCoro::Task<QByteArray> outputOf(QString program, QStringList arguments) {
+// Runs a program and yields its standard output: none when it cannot start, empty when it fails.
+QCoro::Task<std::optional<QByteArray>> outputOfProgram(QString program, QStringList arguments) {
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     SettledSignal ended;
@@ -33,10 +36,25 @@ QCoro::Task<QByteArray> outputOf(QString program, QStringList arguments) {
         auto ending = qCoro(&ended, &SettledSignal::settled);
         co_await ending;
     }
+    if (process.error() == QProcess::FailedToStart) {
+        co_return std::nullopt;
+    }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         co_return QByteArray();
     }
     co_return process.readAllStandardOutput();
+}
+
+// Runs the first of the ffmpeg suite's `tool` candidates that starts and yields its standard
+// output; empty when none starts or it fails.
+QCoro::Task<QByteArray> outputOf(QString tool, QStringList arguments) {
+    for (const QString& program : ffmpegToolCandidates(tool)) {
+        auto running = outputOfProgram(program, arguments);
+        if (std::optional<QByteArray> output = co_await running) {
+            co_return *output;
+        }
+    }
+    co_return QByteArray();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "providers/ScaleProviders.h"
 
-#include "core/platform/LibSerialBackend.h"
+#include "core/platform/SystemSerialBackend.h"
 #include "providers/Registry.h"
 #include "providers/SchedulerProviders.h"
 
@@ -8,7 +8,7 @@ namespace tessivane {
 
 const Provider<std::shared_ptr<SerialBackend>> serialBackendProvider{
     QStringLiteral("serialBackendProvider"),
-    [](Ref&) -> std::shared_ptr<SerialBackend> { return std::make_shared<LibSerialBackend>(); },
+    [](Ref&) -> std::shared_ptr<SerialBackend> { return makeSystemSerialBackend(); },
 };
 
 const Provider<std::shared_ptr<ScaleService>> scaleServiceProvider{

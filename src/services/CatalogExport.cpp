@@ -236,8 +236,9 @@ QString writeCatalogArchive(const CatalogArchivePlan& plan, const QString& folde
                                     : QStringLiteral("zip_write_failed:") + reason);
     }
     std::error_code renameError;
-    std::filesystem::rename(QFile::encodeName(partPath).toStdString(),
-                            QFile::encodeName(finalPath).toStdString(), renameError);
+    // Paths from UTF-16: the system's own wide names on Windows, UTF-8 elsewhere.
+    std::filesystem::rename(std::filesystem::path(partPath.toStdU16String()),
+                            std::filesystem::path(finalPath.toStdU16String()), renameError);
     if (renameError) {
         QFile::remove(partPath);
         throw AppError(QStringLiteral("zip_write_failed:") +

@@ -15,6 +15,10 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace tessivane {
 
@@ -117,7 +121,11 @@ struct ArchiveTarget {
             if (!flush()) {
                 return fill(&error, ZIP_ER_WRITE);
             }
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_WIN
+            if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())))) {
+                return fill(&error, ZIP_ER_WRITE);
+            }
+#else
             if (::fsync(file.handle()) != 0) {
                 return fill(&error, ZIP_ER_WRITE);
             }

@@ -5,24 +5,38 @@
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
+#ifndef TESSIVANE_PNG_ICONS
 #include <QSvgRenderer>
+#endif
 
 namespace tessivane {
 
 namespace {
 
+// Without Qt SVG (Windows) the symbols are PNG files rendered from the SVGs at build time.
+#ifdef TESSIVANE_PNG_ICONS
+const QString kSymbolExtension = QStringLiteral(".png");
+#else
+const QString kSymbolExtension = QStringLiteral(".svg");
+#endif
+
 QString fileOf(const QString& name, bool filled) {
     return QStringLiteral(":/icons/") + name + (filled ? QStringLiteral("-fill") : QString()) +
-           QStringLiteral(".svg");
+           kSymbolExtension;
 }
 
 QImage render(const QString& file, const QColor& colour, QSize pixels) {
     ensureThemeResources();
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QSvgRenderer svg(file);
     QPainter painter(&image);
+#ifdef TESSIVANE_PNG_ICONS
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(0, 0), pixels), QImage(file));
+#else
+    QSvgRenderer svg(file);
     svg.render(&painter, QRectF(QPointF(0, 0), pixels));
+#endif
     // The symbols are black shapes: keep their coverage, take the colour.
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), colour);
@@ -82,6 +96,11 @@ QPixmap iconPixmap(const QString& name, const QColor& colour, int size, qreal de
 
 QIcon themedIcon(const QString& name, const QColor& colour, bool filled) {
     return QIcon(new TintedIconEngine(fileOf(name, filled), colour));
+}
+
+QIcon applicationIcon() {
+    ensureThemeResources();
+    return QIcon(QStringLiteral(":/tessivane") + kSymbolExtension);
 }
 
 } // namespace tessivane

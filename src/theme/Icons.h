@@ -18,4 +18,7 @@ QPixmap iconPixmap(const QString& name, const QColor& colour, int size, qreal de
 // The icon for buttons and labels, sharp at every size; dimmed when disabled.
 QIcon themedIcon(const QString& name, const QColor& colour, bool filled = false);
 
+// The program's own mark, for its windows.
+QIcon applicationIcon();
+
 } // namespace tessivane

@@ -7,6 +7,9 @@
 
 static void registerThemeResources() {
     Q_INIT_RESOURCE(theme);
+#ifdef TESSIVANE_PNG_ICONS
+    Q_INIT_RESOURCE(png_icons);
+#endif
 }
 
 namespace tessivane {

@@ -1,6 +1,7 @@
 #include "core/AppError.h"
 #include "core/SettledSignal.h"
 #include "core/platform/FileKeyStore.h"
+#include "core/platform/SystemKeyStore.h"
 #include "data/CredentialCipher.h"
 #include "data/sqlite/SqliteError.h"
 #include "support/Await.h"
@@ -11,6 +12,7 @@
 #include <QCoroSignal>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,21 @@ TEST(Stores, KeyFileIsPrivateToTheUserAndStable) {
     EXPECT_EQ(QFile::permissions(t.keyPath()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
                                                  QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
+}
+
+// The Credential Manager keeps the key on Windows; without a session bus (as here) Linux keeps it
+// in the file.
+TEST(Stores, TheSystemKeyStoreGivesTheSameKeyAgain) {
+    TestDatabase t;
+    const QString service = QStringLiteral("Tessivane-test-") + QUuid::createUuid().toString();
+    const QByteArray first = await(SystemKeyStore(service, t.keyPath()).loadOrCreateKey());
+    EXPECT_EQ(first.size(), 32);
+    EXPECT_EQ(await(SystemKeyStore(service, t.keyPath()).loadOrCreateKey()), first);
+#ifdef Q_OS_WIN
+    EXPECT_FALSE(QFile::exists(t.keyPath()));
+#else
+    EXPECT_TRUE(QFile::exists(t.keyPath()));
+#endif
 }
 
 TEST(LocalUsers, LookupIsExactAndDuplicatesFail) {

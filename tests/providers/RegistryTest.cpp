@@ -1,9 +1,7 @@
 #include "providers/Registry.h"
 
+#include "core/WallDelay.h"
 #include "support/Await.h"
-
-#include <QCoroTimer>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -18,9 +16,8 @@ struct Counted {
     int builds = 0;
     AsyncProvider<int> provider{"counted", [this](Ref&) -> QCoro::Task<int> {
                                     const int run = ++builds;
-                                    QTimer timer;
-                                    timer.start(0);
-                                    co_await timer;
+                                    auto turning = wallDelay(std::chrono::milliseconds(0));
+                                    co_await turning;
                                     co_return run * 10;
                                 }};
 };

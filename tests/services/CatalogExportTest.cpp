@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/FormatApiError.h"
 #include "core/L10n.h"
+#include "support/HostTools.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -61,6 +62,7 @@ print(json.dumps({
 } // namespace
 
 TEST(CatalogExport, MediaAndTheCsvReadBackWithCommonTools) {
+    TESSIVANE_REQUIRE_TOOL("python3");
     QTemporaryDir dir;
     const QString photos = dir.filePath("files");
     LocalProduct first = makeProduct("p-1", "SKU-1", 1714571112345, "Say \"hi\"\nsecond line");
@@ -125,6 +127,27 @@ TEST(CatalogExport, MediaAndTheCsvReadBackWithCommonTools) {
     EXPECT_EQ(row[21].toString(), "https://x/d.mp4");
     // A medium of another kind is in the archive but in no list.
     EXPECT_EQ(rows[2].toArray()[16].toString(), "1");
+}
+
+// Folder and file names beyond any 8-bit code page (Windows keeps names in UTF-16).
+TEST(CatalogExport, TheArchiveLandsUnderANameInAnyScript) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral(u"Exportación 文件 Ωmega"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString photo = writeFile(folder + QStringLiteral(u"/фото.jpg"), "JPEG");
+    const CatalogArchivePlan plan =
+        CatalogArchivePlan::make({makeProduct("p-1", "SKU-1", 1000, "Plain")},
+                                 {{"p-1", {medium("a", "p-1", "photo", photo, "", 0)}}});
+    const QString name = QStringLiteral(u"catálogo-目录.zip");
+    const QString path = writeCatalogArchive(
+        plan, folder, name, [](const ExportProgress&) {},
+        std::make_shared<std::atomic_bool>(false));
+    EXPECT_EQ(path, QDir(folder).filePath(name));
+    QFile archive(path);
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    EXPECT_EQ(archive.read(4), QByteArray("PK\x03\x04"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              QStringList({name, QStringLiteral(u"фото.jpg")}));
 }
 
 TEST(CatalogExport, ACancelledOrFailedExportLeavesNoArchive) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#ifndef Q_OS_WIN
 // The leak checker of sanitizer builds ignores what the system's sound library and GStreamer
 // (with GLib beneath it) keep for the process's life once Qt Multimedia has looked for devices;
 // GStreamer's Vulkan device provider leaks its error text from vasprintf, whose stack shows no
@@ -22,6 +23,7 @@ extern "C" const char* __lsan_default_suppressions() {
 
 // The sanitizers' leak check, when the build has one.
 extern "C" void __lsan_do_leak_check() __attribute__((weak));
+#endif
 
 // Every test executable runs with an application object (widgets draw offscreen) and with
 // Qt's test locations and a private preference store, so no test touches the operator's own
@@ -37,7 +39,9 @@ int main(int argc, char** argv) {
     // Qt Multimedia's FFmpeg backend: the GStreamer one loads modules whose thread-local
     // storage the sanitizers' leak checker cannot walk (it crashes). The program itself keeps
     // Qt's default.
+#ifndef Q_OS_WIN
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+#endif
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QCoreApplication::setApplicationName(QStringLiteral("Tessivane"));
@@ -50,8 +54,10 @@ int main(int argc, char** argv) {
     // The leak check runs here, while every thread (GStreamer's among them) is idle, rather
     // than at exit, where a thread ending at that moment can crash the checker.
     QThreadPool::globalInstance()->waitForDone();
+#ifndef Q_OS_WIN
     if (__lsan_do_leak_check != nullptr) {
         __lsan_do_leak_check();
     }
+#endif
     return result;
 }

@@ -7,9 +7,9 @@
 
 namespace tessivane {
 
-// The operating system's key store (Secret Service, macOS Keychain, Windows Credential Manager,
-// reached through QtKeychain). When no key store answers, the key lives in a file only the user
-// can read. A key once kept in the file stays there, so stored credentials never lose their key.
+// The operating system's store of secrets (see SystemVault.h). When there is none, the key lives
+// in a file only the user can read. A key once kept in the file stays there, so stored credentials
+// never lose their key.
 class SystemKeyStore : public KeyStore {
 public:
     SystemKeyStore(QString service, QString fallbackKeyFile);

@@ -1,4 +1,5 @@
-#include "core/platform/LibSerialBackend.h"
+#include "core/platform/unix/LibSerialBackend.h"
+#include "core/platform/SystemSerialBackend.h"
 
 #include "core/LogCategories.h"
 
@@ -110,6 +111,10 @@ std::unique_ptr<SerialPort> LibSerialBackend::open(const QString& name) {
     configure(port);
     qCDebug(lcSerial) << "opened" << name << "at 9600 8N1";
     return opened;
+}
+
+std::shared_ptr<SerialBackend> makeSystemSerialBackend() {
+    return std::make_shared<LibSerialBackend>();
 }
 
 } // namespace tessivane
