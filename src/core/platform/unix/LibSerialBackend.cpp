@@ -1,7 +1,7 @@
 #include "core/platform/unix/LibSerialBackend.h"
-#include "core/platform/SystemSerialBackend.h"
 
 #include "core/LogCategories.h"
+#include "core/platform/SystemSerialBackend.h"
 
 #include <libserialport.h>
 
