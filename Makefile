@@ -5,6 +5,8 @@ BUILD_BENCH ?= build/bench
 BUILD_PACKAGE ?= build/package
 BUILD_PEERS ?= build/peers
 BUILD_WINDOWS ?= build/windows
+# Computed when a Windows target needs it (a hash of the dependency recipe).
+WINDOWS_PREFIX = $(shell scripts/build-windows-deps --print-prefix)
 JOBS        ?= $(shell nproc)
 
 # ccache shares its objects between checkouts in other folders (a CI clone reuses a developer's
@@ -58,13 +60,12 @@ windows-deps:
 	scripts/build-windows-deps
 
 windows: windows-deps
-	$(eval WINDOWS_PREFIX := $(shell scripts/build-windows-deps --print-prefix))
 	TESSIVANE_WINDOWS_PREFIX=$(WINDOWS_PREFIX) PKG_CONFIG_LIBDIR=$(WINDOWS_PREFIX)/lib/pkgconfig \
 	  cmake -S . -B $(BUILD_WINDOWS) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 	  -DTESSIVANE_WINDOWS_PREFIX=$(WINDOWS_PREFIX) -DCMAKE_PREFIX_PATH=$(WINDOWS_PREFIX) \
 	  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-	  -DTESSIVANE_BUILD_TESTS=ON -DTESSIVANE_BUILD_BENCH=OFF
+	  -DTESSIVANE_BUILD_TESTS=ON -DTESSIVANE_BUILD_BENCH=OFF -DTESSIVANE_WERROR=ON
 	PKG_CONFIG_LIBDIR=$(WINDOWS_PREFIX)/lib/pkgconfig cmake --build $(BUILD_WINDOWS) -j $(JOBS)
 
 windows-test: windows

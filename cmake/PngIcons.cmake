@@ -22,7 +22,7 @@ add_custom_command(OUTPUT ${out}/png-icons.qrc ${out}/tessivane.ico
   DEPENDS tessivane_svg_to_png ${icon_svg_paths}
   COMMENT "Rendering the icons to PNG")
 add_custom_command(OUTPUT ${out}/qrc_png_icons.cpp
-  COMMAND Qt6::rcc --name png_icons --output ${out}/qrc_png_icons.cpp ${out}/png-icons.qrc
+  COMMAND Qt6::rcc --no-zstd --name png_icons --output ${out}/qrc_png_icons.cpp ${out}/png-icons.qrc
   DEPENDS ${out}/png-icons.qrc
   COMMENT "Compiling the PNG icons")
 set_source_files_properties(${out}/qrc_png_icons.cpp PROPERTIES SKIP_AUTOGEN ON)

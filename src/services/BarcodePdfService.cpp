@@ -83,6 +83,20 @@ void drawLabel(HPDF_Doc doc, HPDF_Font font, const QString& value, std::string& 
     const double barsHeight = kSymbolHeight - kFontSize;
     const double module = kSymbolWidth / symbol.modules;
 
+#ifdef Q_OS_WIN
+    // libharu's DLL exports only its public calls: the bars go through its operators.
+    Q_UNUSED(bars);
+    HPDF_Page_GSave(page);
+    HPDF_Page_SetGrayFill(page, 0);
+    HPDF_Page_Concat(page, static_cast<HPDF_REAL>(module), 0, 0, static_cast<HPDF_REAL>(barsHeight),
+                     static_cast<HPDF_REAL>(left), static_cast<HPDF_REAL>(barsBottom));
+    for (const Code128Bars::Bar& bar : symbol.bars) {
+        HPDF_Page_Rectangle(page, static_cast<HPDF_REAL>(bar.start), 0,
+                            static_cast<HPDF_REAL>(bar.width), 1);
+    }
+    HPDF_Page_Fill(page);
+    HPDF_Page_GRestore(page);
+#else
     // The bars go straight into the page's content stream: one matrix maps modules to points,
     // so each bar is a rectangle of whole numbers. libharu's operator calls clear a 512-byte
     // buffer and format four reals per rectangle, which made up most of the time.
@@ -105,6 +119,7 @@ void drawLabel(HPDF_Doc doc, HPDF_Font font, const QString& value, std::string& 
     const auto* attr = static_cast<const HPDF_PageAttr_Rec*>(page->attr);
     HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(bars.data()),
                       static_cast<HPDF_UINT>(bars.size()));
+#endif
 
     const QByteArray text = value.toLatin1();
     HPDF_Page_BeginText(page);

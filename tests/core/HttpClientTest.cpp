@@ -14,17 +14,33 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
+#include <vector>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#include <ws2tcpip.h>
+using Socket = SOCKET;
+constexpr Socket kNoSocket = INVALID_SOCKET;
+void closeSocket(Socket socket) {
+    ::closesocket(socket);
+}
+#else
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
+using Socket = int;
+constexpr Socket kNoSocket = -1;
+void closeSocket(Socket socket) {
+    ::close(socket);
+}
+#endif
 
 using namespace tessivane;
 using namespace tessivane::test;
@@ -329,10 +345,11 @@ TEST_F(Http, QueryValuesArriveAsTheyWereGiven) {
 TEST_F(Http, AnUploadOnASlowLineIsNoSilence) {
     // A server that reads the body slowly: the receive timeout is far shorter than the upload,
     // but bytes keep leaving.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
+    const Socket listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_NE(listener, kNoSocket);
     const int small = 16 * 1024;
-    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&small),
+                 sizeof small);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -344,12 +361,12 @@ TEST_F(Http, AnUploadOnASlowLineIsNoSilence) {
     // Read 16 KiB at a time every 5 ms: about 0.3 s, twice the timeouts.
     constexpr qint64 kBody = 1024 * 1024;
     std::thread reader([listener] {
-        const int peer = ::accept(listener, nullptr, nullptr);
+        const Socket peer = ::accept(listener, nullptr, nullptr);
         std::vector<char> chunk(16 * 1024);
         std::string head;
         qint64 body = -1; // until the head has ended
         while (body < kBody) {
-            const ssize_t n = ::recv(peer, chunk.data(), chunk.size(), 0);
+            const auto n = ::recv(peer, chunk.data(), int(chunk.size()), 0);
             if (n <= 0) {
                 break;
             }
@@ -363,8 +380,8 @@ TEST_F(Http, AnUploadOnASlowLineIsNoSilence) {
             std::this_thread::sleep_for(5ms);
         }
         const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
-        ::send(peer, answer.data(), answer.size(), 0);
-        ::close(peer);
+        ::send(peer, answer.data(), int(answer.size()), 0);
+        closeSocket(peer);
     });
     HttpClient::Options options;
     options.connectTimeout = 150ms;
@@ -381,7 +398,7 @@ TEST_F(Http, AnUploadOnASlowLineIsNoSilence) {
         ADD_FAILURE() << error.what();
     }
     reader.join();
-    ::close(listener);
+    closeSocket(listener);
     EXPECT_EQ(answer, "ok");
 }
 

@@ -110,9 +110,12 @@ TEST(Stores, KeyFileIsPrivateToTheUserAndStable) {
     const QByteArray first = await(keys.loadOrCreateKey());
     EXPECT_EQ(first.size(), 32);
     EXPECT_EQ(await(keys.loadOrCreateKey()), first);
+#ifndef Q_OS_WIN
+    // Windows has no such bits: the file is private as the user's profile folder is.
     EXPECT_EQ(QFile::permissions(t.keyPath()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
                                                  QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
+#endif
 }
 
 // The Credential Manager keeps the key on Windows; without a session bus (as here) Linux keeps it
