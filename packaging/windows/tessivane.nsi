@@ -7,7 +7,7 @@
 ;   /NORESTART              never restarts Windows (this installer never asks to)
 ;   /CLOSEAPPLICATIONS      asks a running Tessivane to close before its files are replaced
 ;   /FORCECLOSEAPPLICATIONS ends it if it has not closed
-Unicode true
+Target amd64-unicode
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "x64.nsh"
@@ -39,6 +39,8 @@ Function .onInit
     Abort
   ${EndIf}
   SetRegView 64
+  ; Installed for every user of the machine: so are its Start-menu entries.
+  SetShellVarContext all
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/VERYSILENT" $1
@@ -102,6 +104,7 @@ SectionEnd
 
 Function un.onInit
   SetRegView 64
+  SetShellVarContext all
 FunctionEnd
 
 ; The operator's data (%APPDATA%\Tessivane) stays: catalogue, media and settings outlive the

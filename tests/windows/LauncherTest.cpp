@@ -54,8 +54,8 @@ TEST(WindowsLauncher, AnInstallerRunsWithTheUnattendedSwitches) {
 // cmd reads its own command line: a name with its metacharacters must reach "start" whole.
 TEST(WindowsLauncher, CmdStartOpensFilesWhoseNamesHoldCmdMetacharacters) {
     QTemporaryDir dir;
-    for (const QString name :
-         {QStringLiteral("a&b^c(1)|d.exe"), QStringLiteral(u"with space & more ü.exe")}) {
+    for (const QString& name :
+         {QStringLiteral("a&b^c(1)d.exe"), QStringLiteral(u"with space & more ü.exe")}) {
         const QString program = recorderNamed(dir, name);
         const LaunchStep step = webOpenStep(QDir::toNativeSeparators(program), "windows");
         ASSERT_EQ(step.program, "cmd") << name.toStdString();

@@ -32,7 +32,8 @@ TEST(WindowsSerial, ReadsAScaleThroughItsComPort) {
         }
     }
     const qsizetype frame = seen.indexOf("\r\n") + 2;
-    const std::optional<Jk01Weight> weight = Jk01Parser::tryParse(QByteArrayView(seen).mid(frame));
+    const std::optional<Jk01Weight> weight =
+        Jk01Parser::tryParse(QByteArrayView(seen).sliced(frame));
     ASSERT_TRUE(weight.has_value()) << seen.toStdString();
     EXPECT_EQ(weight->net, 1.25);
     opened->close();
