@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -11,20 +12,37 @@ namespace tessivane::test {
 class TemporaryHome {
 public:
     TemporaryHome()
-        : _saved(qgetenv("HOME")) {
+        : _saved(qgetenv("HOME"))
+        , _savedProfile(qgetenv("USERPROFILE")) {
         qputenv("HOME", QFile::encodeName(_dir.path()));
+#ifdef Q_OS_WIN
+        // Windows finds the user's folders (application data among them) under the profile.
+        qputenv("USERPROFILE", QFile::encodeName(QDir::toNativeSeparators(_dir.path())));
+#endif
     }
-    ~TemporaryHome() { qputenv("HOME", _saved); }
+    ~TemporaryHome() {
+        qputenv("HOME", _saved);
+#ifdef Q_OS_WIN
+        qputenv("USERPROFILE", _savedProfile);
+#endif
+    }
     TemporaryHome(const TemporaryHome&) = delete;
     TemporaryHome& operator=(const TemporaryHome&) = delete;
 
-    bool isValid() const { return _dir.isValid(); }
-    QString path() const { return _dir.path(); }
-    QString filePath(const QString& name) const { return _dir.filePath(name); }
+    bool isValid() const {
+        return _dir.isValid();
+    }
+    QString path() const {
+        return _dir.path();
+    }
+    QString filePath(const QString& name) const {
+        return _dir.filePath(name);
+    }
 
 private:
     QTemporaryDir _dir;
     QByteArray _saved;
+    QByteArray _savedProfile;
 };
 
 } // namespace tessivane::test
