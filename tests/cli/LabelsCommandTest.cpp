@@ -2,6 +2,7 @@
 
 #include "support/CliRun.h"
 #include "support/FixedLabelDate.h"
+#include "support/HostTools.h"
 #include "support/PdfTools.h"
 
 #include <QDir>
@@ -27,6 +28,8 @@ protected:
 } // namespace
 
 TEST_F(Labels, WritesTheLocationLabelOrTheBatch) {
+    TESSIVANE_REQUIRE_TOOL("pdftoppm");
+    TESSIVANE_REQUIRE_TOOL("zbarimg");
     const CliRun single = labels({" a002 "});
     EXPECT_EQ(single.code, 0) << single.err;
     const QString singlePath = dir.filePath("location_barcode_0514-A002.pdf");

@@ -7,6 +7,7 @@
 #include "providers/SettingsProviders.h"
 #include "support/Await.h"
 #include "support/FixedLabelDate.h"
+#include "support/HostTools.h"
 #include "support/PdfTools.h"
 #include "support/PopupAnswers.h"
 
@@ -107,6 +108,8 @@ TEST_F(LabelPanel, BatchCountsAndTheirLimits) {
 }
 
 TEST_F(LabelPanel, DownloadAllNamesTheFileAfterTheFieldAsItReadsNow) {
+    TESSIVANE_REQUIRE_TOOL("pdftoppm");
+    TESSIVANE_REQUIRE_TOOL("zbarimg");
     type("location", "A002");
     type("count", "3");
     click("create");

@@ -2,6 +2,7 @@
 
 #include "core/ExportDirectory.h"
 #include "support/Await.h"
+#include "support/HostTools.h"
 #include "support/PdfTools.h"
 
 #include <QDir>
@@ -28,6 +29,8 @@ QStringList batch(int count) {
 } // namespace
 
 TEST(LabelPdf, FiveHundredLabelsReadBackAsTwoByOneInchPagesInHelvetica) {
+    TESSIVANE_REQUIRE_TOOL("pdftoppm");
+    TESSIVANE_REQUIRE_TOOL("zbarimg");
     QTemporaryDir dir;
     const QString path = await(BarcodePdfService::savePdfTo(dir.path(), "labels", batch(500)));
     EXPECT_EQ(path, dir.filePath("labels.pdf"));
@@ -41,6 +44,8 @@ TEST(LabelPdf, FiveHundredLabelsReadBackAsTwoByOneInchPagesInHelvetica) {
 }
 
 TEST(LabelPdf, RenderedAtThermalPrinterResolutionEveryLabelScans) {
+    TESSIVANE_REQUIRE_TOOL("pdftoppm");
+    TESSIVANE_REQUIRE_TOOL("zbarimg");
     const QStringList values = {"0514-A002", "0514-A002-0001", "1231-Z999-10000"};
     QTemporaryDir dir;
     const QString path = dir.filePath("scan.pdf");
@@ -63,6 +68,8 @@ TEST(LabelPdf, AnEmptyListIsADocumentWithoutPages) {
 }
 
 TEST(LabelPdf, FileNamesReplacementAndTheExportFolder) {
+    TESSIVANE_REQUIRE_TOOL("pdftoppm");
+    TESSIVANE_REQUIRE_TOOL("zbarimg");
     QTemporaryDir dir;
     EXPECT_EQ(await(BarcodePdfService::savePdfTo(dir.path(), "labels.PDF", batch(1))),
               dir.filePath("labels.PDF.pdf"));
