@@ -2,13 +2,12 @@
 //
 // Renders each SOURCE_ROOT/FILE.svg to OUT_DIR/FILE.png, SIZE pixels square and transparent, and
 // lists them in OUT_DIR/png-icons.qrc under the same relative names. A file named ICON.svg also
-// gives OUT_DIR/ICON.ico (16 to 256 pixels) for the executable and the installer.
+// gives OUT_DIR/ICON.ico (256 pixels) for the executable and the installer.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
@@ -23,16 +22,6 @@ QImage render(QSvgRenderer& svg, int size) {
     QPainter painter(&image);
     svg.render(&painter, QRectF(0, 0, size, size));
     return image;
-}
-
-bool writeIco(QSvgRenderer& svg, const QString& path) {
-    // Qt's ICO writer takes one image per write on a single device.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    QImageWriter writer(&file, "ico");
-    return writer.write(render(svg, 256));
 }
 
 } // namespace
@@ -66,7 +55,7 @@ int main(int argc, char** argv) {
         if (!relative.contains(QLatin1Char('/'))) {
             QString ico = relative;
             ico.replace(QRegularExpression(QStringLiteral("\\.svg$")), QStringLiteral(".ico"));
-            if (!writeIco(svg, out.filePath(ico))) {
+            if (!render(svg, 256).save(out.filePath(ico), "ICO")) {
                 std::fprintf(stderr, "svg-to-png: cannot write %s\n", qPrintable(ico));
                 return 1;
             }
