@@ -1,5 +1,6 @@
 #include "cli/ProductsCommand.h"
 #include "support/CliRun.h"
+#include "support/HostTools.h"
 #include "support/TemporaryHome.h"
 
 #include <QFile>
@@ -71,6 +72,15 @@ TEST_F(CatalogCommand, ListsPagesSearchesShowsExportsAndDeletes) {
     ASSERT_EQ(run.code, 0) << run.err;
     const QStringList archives = QDir(out.path()).entryList({"tessivane-products-*.zip"});
     ASSERT_EQ(archives.size(), 1);
+
+    EXPECT_EQ(runCli(runProductsCommand, {"delete", QString::fromStdString(id)}).out, "Deleted\n");
+    EXPECT_EQ(runCli(runProductsCommand, {"show", QString::fromStdString(id)}).code, 1);
+    EXPECT_EQ(runCli(runProductsCommand, {"list", "--since", "yesterday"}).code, 2);
+    EXPECT_EQ(
+        runCli(runProductsCommand, {"export", "--search", "nothing", "--out", out.path()}).code, 1);
+
+    // The archive as Python's zipfile lists it.
+    TESSIVANE_REQUIRE_TOOL("python3");
     QProcess unzip;
     unzip.start("python3", {"-c",
                             "import sys, zipfile; print('\\n'.join(zipfile.ZipFile("
@@ -79,10 +89,4 @@ TEST_F(CatalogCommand, ListsPagesSearchesShowsExportsAndDeletes) {
     unzip.waitForFinished();
     EXPECT_EQ(QString(unzip.readAllStandardOutput()).trimmed(),
               QString("media/%1/photos/01.jpg\nproducts.csv").arg(QString::fromStdString(id)));
-
-    EXPECT_EQ(runCli(runProductsCommand, {"delete", QString::fromStdString(id)}).out, "Deleted\n");
-    EXPECT_EQ(runCli(runProductsCommand, {"show", QString::fromStdString(id)}).code, 1);
-    EXPECT_EQ(runCli(runProductsCommand, {"list", "--since", "yesterday"}).code, 2);
-    EXPECT_EQ(
-        runCli(runProductsCommand, {"export", "--search", "nothing", "--out", out.path()}).code, 1);
 }

@@ -1,6 +1,7 @@
 #include "cli/MediaCommands.h"
 
 #include "support/CliRun.h"
+#include "support/HostTools.h"
 #include "support/TestClip.h"
 
 #include <QDir>
@@ -69,6 +70,7 @@ TEST(PhotoCommand, BadArgumentsAndMissingInput) {
 TEST(VideoCommand, CropsACopyAndLeavesTheInputAlone) {
     QTemporaryDir dir;
     const QString input = dir.filePath("clip.mp4");
+    TESSIVANE_REQUIRE_TOOL("ffmpeg");
     ASSERT_TRUE(makeTestClip(input));
     const QByteArray original = bytesOf(input);
     ASSERT_FALSE(original.isEmpty());

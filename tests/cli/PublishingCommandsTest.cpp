@@ -56,6 +56,17 @@ protected:
         EXPECT_TRUE(image.save(path, "JPG"));
         return path;
     }
+    // A clip to publish: ffmpeg's test clip, or where ffmpeg is missing (a Windows test run)
+    // bytes under an MP4 name, which are kept and uploaded as they are.
+    QString videoClip() {
+        const QString path = home.filePath("clip.mp4");
+        if (!makeTestClip(path)) {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'v'));
+        }
+        return path;
+    }
     CliRun addStore(const QString& url) {
         return runCli(runStoresCommand, {"add", "marvu", "--name", "Main", "--url", url, "--key",
                                          "seller@shop.example", "--secret", kPassword});
@@ -117,8 +128,7 @@ TEST_F(PublishingCommands, AStoreAProductAndAPublishOverHttps) {
     EXPECT_EQ(listed.out.find(kPassword), std::string::npos);
     EXPECT_EQ(runCli(runStoresCommand, {"test", "Main"}).out, "ok\n");
 
-    const QString clip = home.filePath("clip.mp4");
-    ASSERT_TRUE(makeTestClip(clip));
+    const QString clip = videoClip();
     const CliRun added = addProduct({"--photo", photo("a.jpg"), "--photo", photo("b.jpg"),
                                      "--video", clip, "--weight", "1", "--unit", "kg"});
     ASSERT_EQ(added.code, 0) << added.err;
@@ -236,8 +246,7 @@ TEST_F(PublishingCommands, ShopifyAndWooCommerceEndToEnd) {
     EXPECT_EQ(wooWithout.err, "Store saved; photos and videos need a WordPress user and "
                               "application password to upload\n");
 
-    const QString clip = home.filePath("clip.mp4");
-    ASSERT_TRUE(makeTestClip(clip));
+    const QString clip = videoClip();
     ASSERT_EQ(addProduct({"--photo", photo("a.jpg"), "--video", clip}, "SKU-S").code, 0);
     ASSERT_EQ(addProduct({"--photo", photo("b.jpg"), "--video", clip}, "SKU-W").code, 0);
     const CliRun toShop = runCli(runPublishCommand, {"SKU-S", "--store", "Shop", "--video"});

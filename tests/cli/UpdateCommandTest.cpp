@@ -3,6 +3,7 @@
 #include "core/AppConfig.h"
 #include "core/LocalPrefs.h"
 #include "core/PreferenceStore.h"
+#include "core/platform/PlatformName.h"
 #include "support/CliRun.h"
 #include "support/InstallerSite.h"
 
@@ -22,8 +23,10 @@ class UpdateCommand : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(temp.isValid());
-        savedTemp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        for (const char* name : kTempVariables) {
+            savedTemp.append(qgetenv(name));
+            qputenv(name, QFile::encodeName(QDir::toNativeSeparators(temp.path())));
+        }
         saved = {AppConfig::version, AppConfig::cloudApiBaseUrl};
         AppConfig::version = "2.3.0";
         AppConfig::cloudApiBaseUrl = cloud.baseUrl();
@@ -38,7 +41,13 @@ protected:
                            });
     }
     void TearDown() override {
-        qputenv("TMPDIR", savedTemp);
+        for (qsizetype i = 0; i < savedTemp.size(); ++i) {
+            if (savedTemp[i].isNull()) {
+                qunsetenv(kTempVariables[i]);
+            } else {
+                qputenv(kTempVariables[i], savedTemp[i]);
+            }
+        }
         AppConfig::version = saved[0];
         AppConfig::cloudApiBaseUrl = saved[1];
     }
@@ -57,7 +66,9 @@ protected:
     std::string manifest;
     std::string platform;
     QTemporaryDir temp;
-    QByteArray savedTemp;
+    // Where QDir::tempPath() looks: TMPDIR on Unix, TMP then TEMP on Windows.
+    static constexpr const char* kTempVariables[3] = {"TMPDIR", "TMP", "TEMP"};
+    QList<QByteArray> savedTemp;
     QStringList saved;
 };
 
@@ -67,7 +78,7 @@ TEST_F(UpdateCommand, CheckShowsTheManifestAndWhetherItWouldBeOffered) {
     announce(sha256Of(site.data));
     CliRun run = runCli(runUpdateCommand, {"check", "--json"});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(platform, "linux");
+    EXPECT_EQ(platform, platformName().toStdString());
     const auto doc = nlohmann::json::parse(run.out);
     EXPECT_EQ(doc["manifest"]["latest"], "2.4.0");
     EXPECT_EQ(doc["manifest"]["min_supported"], "2.0.0");
@@ -100,6 +111,7 @@ TEST_F(UpdateCommand, DownloadVerifiesTheInstallerAndNeverStartsIt) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), site.data);
     EXPECT_FALSE(file.permissions() & QFileDevice::ExeOwner);
+    file.close(); // Windows deletes no file that is open
 
     LocalPrefs::instance().remove("tessivane_update_cache_meta");
     QFile::remove(expected);

@@ -3,11 +3,10 @@
 #include "connectors/MarvuCatalog.h"
 #include "core/AppError.h"
 #include "support/Await.h"
+#include "support/DroppingServer.h"
 #include "support/FakeMarketplace.h"
 
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -207,10 +206,8 @@ TEST_F(Marvu, CreateUploadsTheMediaAndUpdateSendsTheChanges) {
 }
 
 TEST_F(Marvu, MalformedAnswersGiveTheDocumentedResults) {
-    QTcpServer resetting;
-    ASSERT_TRUE(resetting.listen(QHostAddress::LocalHost));
-    QObject::connect(&resetting, &QTcpServer::newConnection,
-                     [&] { resetting.nextPendingConnection()->abort(); });
+    DroppingServer resetting;
+    ASSERT_TRUE(resetting.isListening());
     const std::string huge = R"({"message":")" + std::string(33 * 1024 * 1024, 'x') + R"("})";
     const std::string cut = "create_no_id: <html>" + std::string(1018, 'm');
     struct Case {
@@ -248,8 +245,7 @@ TEST_F(Marvu, MalformedAnswersGiveTheDocumentedResults) {
     }
 
     // A connection reset, and a network that is down altogether.
-    MarvuConnector reset(QStringLiteral("http://127.0.0.1:%1").arg(resetting.serverPort()), "u",
-                         "p", std::nullopt);
+    MarvuConnector reset(resetting.baseUrl(), "u", "p", std::nullopt);
     EXPECT_FALSE(await(reset.createProduct(product(), {})).success);
     EXPECT_FALSE(await(reset.testConnection()));
     EXPECT_EQ(failureOf(reset.session().login("u", "p")).left(6), "other:");

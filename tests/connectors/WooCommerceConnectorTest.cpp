@@ -1,11 +1,10 @@
 #include "connectors/WooCommerceConnector.h"
 
 #include "support/Await.h"
+#include "support/DroppingServer.h"
 #include "support/FakeWooCommerce.h"
 
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -164,10 +163,8 @@ TEST_F(Woo, ImagesTheSiteRefusesAreReportedNotHidden) {
 }
 
 TEST_F(Woo, MalformedAnswersOfCreateAndTest) {
-    QTcpServer resetting;
-    ASSERT_TRUE(resetting.listen(QHostAddress::LocalHost));
-    QObject::connect(&resetting, &QTcpServer::newConnection,
-                     [&] { resetting.nextPendingConnection()->abort(); });
+    DroppingServer resetting;
+    ASSERT_TRUE(resetting.isListening());
     struct Case {
         Fault fault;
         const char* result;
@@ -195,7 +192,7 @@ TEST_F(Woo, MalformedAnswersOfCreateAndTest) {
     }
     WooCommerceConnector wrong(site.baseUrl(), Credentials{"ck_wrong_key", "cs_wrong_secret"});
     EXPECT_THROW(await(wrong.testConnection()), HttpError);
-    WooCommerceConnector reset(QStringLiteral("http://127.0.0.1:%1").arg(resetting.serverPort()),
+    WooCommerceConnector reset(resetting.baseUrl(),
                                Credentials{FakeWooCommerce::key, FakeWooCommerce::secret});
     EXPECT_THROW(await(reset.testConnection()), HttpError);
     EXPECT_FALSE(await(reset.createProduct(product(), {})).success);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QStandardPaths>
 #include <QTest>
 #include <QVideoSink>
 
@@ -36,14 +37,20 @@ TEST(SyntheticCameras, PreviewPictureAndRecordingAreReal) {
     EXPECT_EQ(QImage(picture).size(), QSize(1280, 720));
     QFile::remove(picture);
 
-    await(camera->startVideoRecording());
-    EXPECT_TRUE(camera->isRecordingVideo());
-    const int before = frames;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames >= before + 4; }, 3000));
-    const QString clip = await(camera->stopVideoRecording());
-    EXPECT_FALSE(camera->isRecordingVideo());
-    EXPECT_EQ(videoSizeOf(clip), QSize(1280, 720));
-    QFile::remove(clip);
+    if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) {
+        // Without ffmpeg (a Windows test run) the camera says so rather than record nothing.
+        EXPECT_THROW(await(camera->startVideoRecording()), CameraError);
+        EXPECT_FALSE(camera->isRecordingVideo());
+    } else {
+        await(camera->startVideoRecording());
+        EXPECT_TRUE(camera->isRecordingVideo());
+        const int before = frames;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frames >= before + 4; }, 3000));
+        const QString clip = await(camera->stopVideoRecording());
+        EXPECT_FALSE(camera->isRecordingVideo());
+        EXPECT_EQ(videoSizeOf(clip), QSize(1280, 720));
+        QFile::remove(clip);
+    }
 
     await(camera->dispose());
     EXPECT_FALSE(camera->isInitialized());

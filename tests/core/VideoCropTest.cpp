@@ -1,6 +1,7 @@
 #include "core/VideoCrop.h"
 
 #include "support/Await.h"
+#include "support/HostTools.h"
 #include "support/TestClip.h"
 
 #include <QDir>
@@ -26,6 +27,7 @@ class VideoCrop : public ::testing::Test {
 protected:
     void SetUp() override {
         clip = dir.filePath("abc.mp4");
+        TESSIVANE_REQUIRE_TOOL("ffmpeg");
         ASSERT_TRUE(makeTestClip(clip));
     }
 
@@ -110,6 +112,7 @@ TEST(VideoCropSteps, SiblingNamesAndTheExactArguments) {
     EXPECT_EQ(_sibling("/v/a.b.mov", "_x"), "/v/a.b_x.mov");
 
     // A stand-in program records the arguments it is given.
+    TESSIVANE_REQUIRE_TOOL("sh");
     QTemporaryDir dir;
     const QString fake = dir.filePath("ffmpeg-args");
     QFile script(fake);

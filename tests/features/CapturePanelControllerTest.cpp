@@ -1,5 +1,6 @@
 #include "controllers/capture/CameraPanelController.h"
 #include "controllers/capture/VideoPanelController.h"
+#include "support/HostTools.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedCameras.h"
@@ -249,6 +250,7 @@ TEST_F(Capture, RotationAndQuickRestarts) {
 
 TEST_F(Capture, ARecordingOfTheSetLengthBecomesAClipOfThePresetSize) {
     const QString clip = root.filePath("camera-clip.mp4");
+    TESSIVANE_REQUIRE_TOOL("ffmpeg");
     ASSERT_TRUE(makeTestClip(clip));
     use({{.name = "AX-Video", .recordingFile = clip}});
     auto panel = make<VideoPanelController>(
@@ -334,6 +336,7 @@ TEST_F(Capture, ACameraThatCannotRecordIsReplacedByTheBestOther) {
 TEST_F(Capture, AnImportedVideoIsCroppedButNeverTurned) {
     use({});
     picked = root.filePath("noext");
+    TESSIVANE_REQUIRE_TOOL("ffmpeg");
     ASSERT_TRUE(makeTestClip(root.filePath("clip.mp4")));
     ASSERT_TRUE(QFile::rename(root.filePath("clip.mp4"), picked));
     auto panel = make<VideoPanelController>({.resolutionId = "640x480", .rotateTurns = 1});
@@ -367,6 +370,7 @@ TEST_F(Capture, TwoHundredPanelsOpenAndGiveBackTheirCameras) {
 
 TEST_F(Capture, TheVideoPanelRecordsWithTheBestCameraAndHoldsStillWhileARecordingEnds) {
     const QString clip = root.filePath("camera-clip.mp4");
+    TESSIVANE_REQUIRE_TOOL("ffmpeg");
     ASSERT_TRUE(makeTestClip(clip));
     use({{.name = "Desk Cam"}, {.name = "AX-Video", .recordingFile = clip}});
     // No camera saved: the one that records best, not the first listed.

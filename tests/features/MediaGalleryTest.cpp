@@ -5,6 +5,7 @@
 #include "features/workstation/widgets/CameraPreviewBox.h"
 #include "features/workstation/widgets/InlineVideoPlayer.h"
 #include "support/Await.h"
+#include "support/HostTools.h"
 #include "support/RecordingLauncher.h"
 #include "support/TestClip.h"
 
@@ -117,6 +118,7 @@ TEST(MediaGallery, PicturesComeFromTheFileOrTheNetwork) {
 TEST(MediaGallery, VideoStillsAndAMissingVideo) {
     QTemporaryDir dir;
     const QString clip = dir.filePath("clip.mp4");
+    TESSIVANE_REQUIRE_TOOL("ffmpeg");
     ASSERT_TRUE(makeTestClip(clip));
     const QImage still = await(videoPosterFrame(clip));
     EXPECT_EQ(still.size(), QSize(320, 240));

@@ -3,6 +3,7 @@
 #include "core/AppConfig.h"
 #include "core/HttpClient.h"
 #include "core/LocalPrefs.h"
+#include "core/platform/PlatformName.h"
 #include "support/Await.h"
 #include "support/LocalClient.h"
 #include "support/TestHttpServer.h"
@@ -36,7 +37,7 @@ TEST(DeviceService, KeepsOneIdAndAnnouncesIt) {
     std::lock_guard lock(mutex);
     const auto body = nlohmann::ordered_json::parse(received);
     EXPECT_EQ(body.dump(), nlohmann::ordered_json({{"device_id", id.toStdString()},
-                                                   {"platform", "linux"},
+                                                   {"platform", platformName().toStdString()},
                                                    {"app_version", "1.2.3"}})
                                .dump());
 }

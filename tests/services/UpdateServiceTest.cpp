@@ -5,16 +5,17 @@
 #include "core/LocalPrefs.h"
 #include "services/VersionOrder.h"
 #include "support/Await.h"
+#include "support/HostTools.h"
 #include "support/InstallerSite.h"
 #include "support/ManualScheduler.h"
 #include "support/RecordingLauncher.h"
 #include "support/StaticFileServer.h"
 #include "support/TestHttpServer.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <mutex>
@@ -329,15 +330,15 @@ TEST_F(Updates, ACheckOfTheCacheLeavesAnInstallerBeingWrittenAlone) {
             check.emplace(updates.getCachedInstaller(info));
         }
     });
-    while (!check) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return check.has_value(); }, 20000));
     EXPECT_EQ(await(std::move(*check)), std::nullopt);
     site.release();
     EXPECT_EQ(readAll(await(std::move(downloading))), site.data);
 }
 
 TEST_F(Updates, AServerThatIgnoresTheRangeGetsTheFileRewrittenFromTheStart) {
+    // Python's own file server: it answers every request with the whole file.
+    TESSIVANE_REQUIRE_TOOL("python3");
     QTemporaryDir web;
     const QByteArray payload = randomBytes(300 * 1024);
     writeFile(QDir(web.path()).filePath("setup.exe"), payload);

@@ -1,48 +1,42 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
+#include <QString>
 #include <QTemporaryDir>
+
+#include <string>
+#include <vector>
 
 namespace tessivane::test {
 
-// HOME points at a fresh temporary folder while this lives (export folders, application data
-// and media land there), and back where it was afterwards.
+// The user's folders point into a fresh temporary folder while this lives (application data,
+// media and export folders land there), and back where they were afterwards: HOME on Unix; on
+// Windows the user's shell folders for application data, documents and downloads, which the
+// system reads from the registry rather than from the environment.
 class TemporaryHome {
 public:
-    TemporaryHome()
-        : _saved(qgetenv("HOME"))
-        , _savedProfile(qgetenv("USERPROFILE")) {
-        qputenv("HOME", QFile::encodeName(_dir.path()));
-#ifdef Q_OS_WIN
-        // Windows finds the user's folders (application data among them) under the profile.
-        qputenv("USERPROFILE", QFile::encodeName(QDir::toNativeSeparators(_dir.path())));
-#endif
-    }
-    ~TemporaryHome() {
-        qputenv("HOME", _saved);
-#ifdef Q_OS_WIN
-        qputenv("USERPROFILE", _savedProfile);
-#endif
-    }
+    TemporaryHome();
+    ~TemporaryHome();
     TemporaryHome(const TemporaryHome&) = delete;
     TemporaryHome& operator=(const TemporaryHome&) = delete;
 
-    bool isValid() const {
-        return _dir.isValid();
-    }
-    QString path() const {
-        return _dir.path();
-    }
-    QString filePath(const QString& name) const {
-        return _dir.filePath(name);
-    }
+    bool isValid() const { return _dir.isValid(); }
+    QString path() const { return _dir.path(); }
+    QString filePath(const QString& name) const { return _dir.filePath(name); }
 
 private:
     QTemporaryDir _dir;
     QByteArray _saved;
-    QByteArray _savedProfile;
+#ifdef Q_OS_WIN
+    // A shell folder's registry value as it was: its type and bytes, or none.
+    struct SavedValue {
+        std::wstring name;
+        bool existed = false;
+        unsigned long type = 0;
+        QByteArray data;
+    };
+    std::vector<SavedValue> _shellFolders;
+#endif
 };
 
 } // namespace tessivane::test

@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
     std::wstring self(32768, L'\0');
     self.resize(GetModuleFileNameW(nullptr, self.data(), DWORD(self.size())));
     const std::wstring part = self + L".args.part";
-    FILE* out = _wfopen(part.c_str(), L"w");
+    FILE* out = _wfopen(part.c_str(), L"wb");
     if (out == nullptr) {
         return 1;
     }

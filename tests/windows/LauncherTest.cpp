@@ -1,13 +1,10 @@
 #include "core/platform/Launcher.h"
 
 #include "support/Await.h"
+#include "windows/ArgsRecorder.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -16,27 +13,11 @@ using namespace tessivane::test;
 
 namespace {
 
-// A copy of the argument recorder (tests/tools/ArgsRecorder.cpp) named `name`, in `dir`.
+// A copy of the argument recorder named `name`, in `dir`.
 QString recorderNamed(const QTemporaryDir& dir, const QString& name) {
     const QString copy = dir.filePath(name);
-    EXPECT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() +
-                                QStringLiteral("/tessivane-args-recorder.exe"),
-                            copy));
+    EXPECT_TRUE(copyArgsRecorder(copy));
     return copy;
-}
-
-// The arguments the recorder at `program` was started with, once it has run (20 s at most).
-std::optional<QStringList> recordedArguments(const QString& program) {
-    QFile record(program + QStringLiteral(".args"));
-    const QDeadlineTimer deadline(20000);
-    while (!record.exists() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
-    if (!record.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    return QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace
