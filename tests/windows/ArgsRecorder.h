@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QString>
 #include <QStringList>
-#include <QThread>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -22,12 +21,8 @@ inline bool copyArgsRecorder(const QString& path) {
 // The arguments the recorder at `program` was started with, once it has run (20 s at most).
 inline std::optional<QStringList> recordedArguments(const QString& program) {
     QFile record(program + QStringLiteral(".args"));
-    const QDeadlineTimer deadline(20000);
-    while (!record.exists() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
-    if (!record.open(QIODevice::ReadOnly)) {
+    if (!QTest::qWaitFor([&] { return record.exists(); }, 20000) ||
+        !record.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
     return QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

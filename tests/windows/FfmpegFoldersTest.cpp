@@ -3,6 +3,7 @@
 #include "windows/ArgsRecorder.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -15,15 +16,6 @@ namespace {
 // The two folders ffmpeg is usually installed in on Windows, the later-searched one first.
 const QStringList kFolders{QStringLiteral("C:/Program Files/ffmpeg"), QStringLiteral("C:/ffmpeg")};
 
-// Removes the folders this test made, whatever way it ends.
-struct RemoveFolders {
-    ~RemoveFolders() {
-        for (const QString& folder : kFolders) {
-            QDir(folder).removeRecursively();
-        }
-    }
-};
-
 } // namespace
 
 // With none on the search path, ffmpeg is found in either usual folder, C:\ffmpeg\bin first.
@@ -32,7 +24,12 @@ TEST(WindowsFfmpeg, TheUsualInstallFoldersAreSearchedInOrder) {
         QDir(kFolders[0]).exists() || QDir(kFolders[1]).exists()) {
         GTEST_SKIP() << "an ffmpeg is installed on this machine";
     }
-    const RemoveFolders cleanup;
+    // The folders this test makes go, whatever way it ends.
+    const auto cleanup = qScopeGuard([] {
+        for (const QString& folder : kFolders) {
+            QDir(folder).removeRecursively();
+        }
+    });
     for (const QString& folder : kFolders) {
         const QString bin = folder + QStringLiteral("/bin");
         if (!QDir().mkpath(bin)) {

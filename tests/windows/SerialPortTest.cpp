@@ -1,8 +1,7 @@
 #include "core/platform/windows/Win32SerialBackend.h"
 #include "services/Jk01Parser.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -21,20 +20,20 @@ TEST(WindowsSerial, ReadsAScaleThroughItsComPort) {
     const std::unique_ptr<SerialPort> opened = backend.open(port);
     ASSERT_TRUE(opened->isOpen());
     QByteArray seen;
-    const QDeadlineTimer deadline(10000);
     // Two line ends: the second frame is whole.
-    while (seen.count("\r\n") < 2 && !deadline.hasExpired()) {
-        const int waiting = opened->bytesWaiting();
-        if (waiting > 0) {
-            seen += opened->readNonBlocking(waiting);
-        } else {
-            QThread::msleep(10);
-        }
-    }
+    const bool framed = QTest::qWaitFor(
+        [&] {
+            if (const int waiting = opened->bytesWaiting(); waiting > 0) {
+                seen += opened->readNonBlocking(waiting);
+            }
+            return seen.count("\r\n") >= 2;
+        },
+        10000);
     const qsizetype frame = seen.indexOf("\r\n") + 2;
     const std::optional<Jk01Weight> weight =
         Jk01Parser::tryParse(QByteArrayView(seen).sliced(frame));
-    ASSERT_TRUE(weight.has_value()) << seen.toStdString();
+    ASSERT_TRUE(weight.has_value())
+        << (framed ? "" : "(no two frames in 10 s) ") << seen.toStdString();
     EXPECT_EQ(weight->net, 1.25);
     opened->close();
     EXPECT_FALSE(opened->isOpen());
