@@ -7,6 +7,7 @@
 #include "core/DecimalText.h"
 #include "core/FormatApiError.h"
 #include "core/MediaImport.h"
+#include "services/ProductDraft.h"
 #include "services/SettingsService.h"
 
 #include <QDateTime>
@@ -20,66 +21,62 @@ namespace tessivane {
 
 namespace {
 
-const QStringList kOptions{
-    QStringLiteral("--sku"),   QStringLiteral("--title"),      QStringLiteral("--price"),
-    QStringLiteral("--msrp"),  QStringLiteral("--category"),   QStringLiteral("--brand"),
-    QStringLiteral("--size"),  QStringLiteral("--color"),      QStringLiteral("--location"),
-    QStringLiteral("--stock"), QStringLiteral("--weight"),     QStringLiteral("--unit"),
-    QStringLiteral("--video"), QStringLiteral("--description")};
+// One option per field of the product table ("--sku", "--price", …), then the rest.
+QStringList productOptions() {
+    QStringList options;
+    for (const ProductField& row : productFields()) {
+        options << QStringLiteral("--") + QLatin1String(row.name);
+    }
+    return options << QStringLiteral("--weight") << QStringLiteral("--unit")
+                   << QStringLiteral("--video");
+}
 
-// The product the options describe, or the reason they do not describe one.
+// The product the options describe, or the reason they do not describe one. Numbers are read
+// as an operator types them; one that does not read, or a price that is not above 0, is refused
+// naming its field.
 std::variant<LocalProduct, QString> productFrom(const CliArguments& parsed) {
-    const auto text = [&](const char* option) {
-        return parsed.options.value(QLatin1String(option)).trimmed();
-    };
-    LocalProduct p;
-    p.sku = text("--sku");
-    p.title = text("--title");
-    if (p.sku.isEmpty() || p.title.isEmpty() ||
-        !parsed.options.contains(QStringLiteral("--price"))) {
+    const auto given = [&](const QString& option) { return parsed.options.contains(option); };
+    if (!given(QStringLiteral("--sku")) || !given(QStringLiteral("--title")) ||
+        !given(QStringLiteral("--price")) ||
+        parsed.options.value(QStringLiteral("--sku")).trimmed().isEmpty() ||
+        parsed.options.value(QStringLiteral("--title")).trimmed().isEmpty()) {
         return QStringLiteral("--sku, --title and --price are required");
     }
-    const auto number = [&](const char* option, double fallback) -> std::optional<double> {
-        if (!parsed.options.contains(QLatin1String(option))) {
-            return fallback;
+    ProductDraft draft = ProductDraft::blank(QStringLiteral("0"));
+    for (const ProductField& row : productFields()) {
+        const QString option = QStringLiteral("--") + QLatin1String(row.name);
+        if (given(option)) {
+            draft.setText(row.field, parsed.options.value(option));
         }
-        const std::optional<double> value = parseDecimal(text(option));
-        return value && *value >= 0 ? value : std::nullopt;
+    }
+    const L10n english(QStringLiteral("en"));
+    const auto refused = [&](FormField field, const QString& code) {
+        return QStringLiteral("--") + QLatin1String(productField(field).name) +
+               QStringLiteral(": ") + formatApiError(code, english);
     };
-    const auto price = number("--price", 0);
-    const auto msrp = number("--msrp", 0);
-    const auto weight = number("--weight", 0);
-    bool stockOk = true;
-    const qint64 stock = parsed.options.contains(QStringLiteral("--stock"))
-                             ? text("--stock").toLongLong(&stockOk)
-                             : 1;
-    const QString unit = parsed.options.value(QStringLiteral("--unit"), QStringLiteral("lb"));
-    if (!price || !msrp || !weight) {
-        return QStringLiteral("--price, --msrp and --weight take a number of 0 or more");
+    if (const auto problem = draft.numberProblem()) {
+        for (const ProductField& row : productFields()) {
+            if (problem->endsWith(QLatin1Char('_') + QLatin1String(row.name))) {
+                return refused(row.field, *problem);
+            }
+        }
     }
-    if (!stockOk || stock < 0) {
-        return QStringLiteral("--stock takes a whole number of 0 or more");
+    const auto weight =
+        readTypedNumber(parsed.options.value(QStringLiteral("--weight"), QStringLiteral("0")));
+    if (!weight) {
+        return QStringLiteral("--weight takes a number of 0 or more");
     }
-    if (unit != QLatin1String("lb") && unit != QLatin1String("kg")) {
+    draft.weight = *weight;
+    draft.weightUnit = parsed.options.value(QStringLiteral("--unit"), QStringLiteral("lb"));
+    if (draft.weightUnit != QLatin1String("lb") && draft.weightUnit != QLatin1String("kg")) {
         return QStringLiteral("--unit is lb or kg");
     }
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    p.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    p.description = text("--description");
-    p.price = *price;
-    p.msrp = *msrp;
-    p.weight = *weight;
-    p.weightUnit = unit;
-    p.category = text("--category");
-    p.brand = text("--brand");
-    p.size = text("--size");
-    p.color = text("--color");
-    p.locationCode = text("--location");
-    p.stock = stock;
-    p.status = ProductStatus::ready;
-    p.createdAt = now;
-    p.updatedAt = now;
-    return p;
+    const LocalProduct product =
+        draft.toProduct(QDateTime::currentMSecsSinceEpoch()).copyWith({.status = ProductStatus::ready});
+    if (product.price <= 0) {
+        return refused(FormField::price, QStringLiteral("invalid_price"));
+    }
+    return product;
 }
 
 } // namespace
@@ -89,7 +86,7 @@ QCoro::Task<int> runProductsCommand(QStringList args, std::ostream& out, std::os
         auto running = runCatalogCommand(std::move(args), out, err);
         co_return co_await running;
     }
-    const auto parsed = CliArguments::parse(args, kOptions, {QStringLiteral("--photo")});
+    const auto parsed = CliArguments::parse(args, productOptions(), {QStringLiteral("--photo")});
     if (!parsed || parsed->positional != QStringList{QStringLiteral("add")}) {
         printUsage(err);
         co_return 2;

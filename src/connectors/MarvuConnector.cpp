@@ -2,6 +2,7 @@
 
 #include "connectors/MarvuAnswers.h"
 #include "connectors/StoreErrors.h"
+#include "core/DecimalText.h"
 #include "core/AppError.h"
 #include "core/FileBytes.h"
 #include "core/LogCategories.h"
@@ -17,10 +18,6 @@ namespace {
 
 const QString kProducts = QStringLiteral("/wp-json/marvu/v1/products");
 const QString kPresign = QStringLiteral("/wp-json/marvu/v1/s3/presigned-url");
-
-QString twoDecimals(double value) {
-    return QString::number(value, 'f', 2);
-}
 
 // The product's weight in the marketplace's ounces; an unknown unit counts as pounds.
 double ounces(double weight, const QString& unit) {

@@ -2,6 +2,7 @@
 
 #include "connectors/ShopifyAnswers.h"
 #include "connectors/StoreErrors.h"
+#include "core/DecimalText.h"
 #include "core/AppError.h"
 #include "core/FileBytes.h"
 #include "core/LogCategories.h"
@@ -30,10 +31,6 @@ HttpClient::Options apiOptions(const std::optional<QString>& base, std::chrono::
     options.credentialHeaders << "X-Shopify-Access-Token";
     options.secrets = {token};
     return options;
-}
-
-QString twoDecimals(double value) {
-    return QString::number(value, 'f', 2);
 }
 
 std::optional<QList<LocalMedia>> sentOrNone(const QList<LocalMedia>& sent) {

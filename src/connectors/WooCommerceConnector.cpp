@@ -2,6 +2,7 @@
 
 #include "connectors/StoreErrors.h"
 #include "connectors/WooCommerceAnswers.h"
+#include "core/DecimalText.h"
 #include "core/AppError.h"
 #include "core/FileBytes.h"
 #include "core/LogCategories.h"
@@ -132,9 +133,9 @@ Json WooCommerceConnector::_productBody(const LocalProduct& product, const BodyP
     body["name"] = product.title;
     body["type"] = "simple";
     body["status"] = "publish";
-    body["regular_price"] = QString::number(regular, 'f', 2);
+    body["regular_price"] = twoDecimals(regular);
     if (product.price > 0 && product.price < regular) {
-        body["sale_price"] = QString::number(product.price, 'f', 2);
+        body["sale_price"] = twoDecimals(product.price);
     } else if (parts.update) {
         // An empty sale price ends a sale the listing still has.
         body["sale_price"] = "";

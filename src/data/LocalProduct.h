@@ -12,24 +12,24 @@ namespace tessivane {
 
 // One row of `products`. A value: change it with copyWith.
 struct LocalProduct {
-    QString id;
+    QString id = {};
     std::optional<QString> storeConnectionId = std::nullopt;
-    QString sku;
-    QString locationCode;
-    QString title;
-    QString description;
+    QString sku = {};
+    QString locationCode = {};
+    QString title = {};
+    QString description = {};
     double price = 0;
     double msrp = 0;
     double weight = 0;
     QString weightUnit = QStringLiteral("lb");
-    QString category;
-    QString brand;
-    QString size;
-    QString color;
+    QString category = {};
+    QString brand = {};
+    QString size = {};
+    QString color = {};
     qint64 stock = 1;
     ProductStatus status = ProductStatus::draft;
-    QString remoteId;
-    QString lastError;
+    QString remoteId = {};
+    QString lastError = {};
     qint64 createdAt = 0;
     qint64 updatedAt = 0;
 

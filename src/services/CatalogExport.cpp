@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/Background.h"
 #include "data/AppDatabase.h"
+#include "data/ProductFields.h"
 #include "data/RecordIds.h"
 #include "services/ZipFileSources.h"
 
@@ -34,6 +35,54 @@ QString decimal(double value, int decimals) {
         return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
     }
     return QString::number(value, 'f', decimals);
+}
+
+// The columns of products.csv: the product's own first, the field table's where they have
+// always stood, and any field the table gained later at the end.
+QStringList csvColumns() {
+    QStringList columns{QStringLiteral("id"),          QStringLiteral("sku"),
+                        QStringLiteral("location"),    QStringLiteral("title"),
+                        QStringLiteral("description"), QStringLiteral("price"),
+                        QStringLiteral("msrp"),        QStringLiteral("weight"),
+                        QStringLiteral("weight_unit"), QStringLiteral("stock"),
+                        QStringLiteral("category"),    QStringLiteral("brand"),
+                        QStringLiteral("size"),        QStringLiteral("color"),
+                        QStringLiteral("status"),      QStringLiteral("updated_at"),
+                        QStringLiteral("photo_count"), QStringLiteral("video_count"),
+                        QStringLiteral("photos"),      QStringLiteral("videos"),
+                        QStringLiteral("photo_urls"),  QStringLiteral("video_urls")};
+    for (const ProductField& row : productFields()) {
+        if (!columns.contains(QLatin1String(row.csvColumn))) {
+            columns << QString::fromLatin1(row.csvColumn);
+        }
+    }
+    return columns;
+}
+
+const ProductField* fieldOfColumn(const QString& column) {
+    for (const ProductField& row : productFields()) {
+        if (column == QLatin1String(row.csvColumn)) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// A field's cell: texts quoted, amounts with two decimals, whole numbers plain.
+QString fieldCell(const LocalProduct& product, const ProductField& row) {
+    return std::visit(
+        [&](auto member) {
+            const auto& value = product.*member;
+            using Value = MemberValue<decltype(member)>;
+            if constexpr (std::is_same_v<Value, QString>) {
+                return csvEscape(value);
+            } else if constexpr (std::is_same_v<Value, double>) {
+                return decimal(value, 2);
+            } else {
+                return QString::number(value);
+            }
+        },
+        row.member);
 }
 
 QString joined(const QStringList& list) {
@@ -113,10 +162,8 @@ QString csvEscape(const QString& text) {
 CatalogArchivePlan CatalogArchivePlan::make(const QList<LocalProduct>& products,
                                             const QMap<QString, QList<LocalMedia>>& media) {
     CatalogArchivePlan plan;
-    QString csv = QStringLiteral(
-        "\uFEFFid,sku,location,title,description,price,msrp,weight,weight_unit,stock,category,"
-        "brand,size,color,status,updated_at,photo_count,video_count,photos,videos,photo_urls,"
-        "video_urls\n");
+    const QStringList columns = csvColumns();
+    QString csv = QStringLiteral("\uFEFF") + columns.join(QLatin1Char(',')) + QLatin1Char('\n');
     for (const LocalProduct& product : products) {
         int photoNumber = 1;
         int videoNumber = 1;
@@ -154,32 +201,26 @@ CatalogArchivePlan CatalogArchivePlan::make(const QList<LocalProduct>& products,
                 }
             }
         }
-        const QStringList cells{
-            csvEscape(product.id),
-            csvEscape(product.sku),
-            csvEscape(product.locationCode),
-            csvEscape(product.title),
-            csvEscape(product.description),
-            decimal(product.price, 2),
-            decimal(product.msrp, 2),
-            decimal(product.weight, 3),
-            csvEscape(product.weightUnit),
-            QString::number(product.stock),
-            csvEscape(product.category),
-            csvEscape(product.brand),
-            csvEscape(product.size),
-            csvEscape(product.color),
-            csvEscape(nameOf(product.status)),
-            QDateTime::fromMSecsSinceEpoch(product.updatedAt)
-                .toLocalTime()
-                .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")),
-            QString::number(photos.size()),
-            QString::number(videos.size()),
-            joined(photos),
-            joined(videos),
-            joined(photoUrls),
-            joined(videoUrls),
+        const QMap<QString, QString> own{
+            {QStringLiteral("id"), csvEscape(product.id)},
+            {QStringLiteral("weight"), decimal(product.weight, 3)},
+            {QStringLiteral("weight_unit"), csvEscape(product.weightUnit)},
+            {QStringLiteral("status"), csvEscape(nameOf(product.status))},
+            {QStringLiteral("updated_at"), QDateTime::fromMSecsSinceEpoch(product.updatedAt)
+                                               .toLocalTime()
+                                               .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
+            {QStringLiteral("photo_count"), QString::number(photos.size())},
+            {QStringLiteral("video_count"), QString::number(videos.size())},
+            {QStringLiteral("photos"), joined(photos)},
+            {QStringLiteral("videos"), joined(videos)},
+            {QStringLiteral("photo_urls"), joined(photoUrls)},
+            {QStringLiteral("video_urls"), joined(videoUrls)},
         };
+        QStringList cells;
+        for (const QString& column : columns) {
+            const ProductField* field = fieldOfColumn(column);
+            cells << (field != nullptr ? fieldCell(product, *field) : own.value(column));
+        }
         csv += cells.join(QLatin1Char(',')) + QLatin1Char('\n');
     }
     plan.csv = csv.toUtf8();

@@ -1,11 +1,15 @@
 #include "services/ProductDraft.h"
 
+#include "core/AppError.h"
 #include "core/DecimalText.h"
+#include "services/PublishRule.h"
 
 #include <QUuid>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace tessivane {
 
@@ -15,6 +19,34 @@ QList<LocalMedia> mediaWhere(const QList<LocalMedia>& media, bool (LocalMedia::*
     QList<LocalMedia> chosen;
     std::copy_if(media.begin(), media.end(), std::back_inserter(chosen), std::mem_fn(test));
     return chosen;
+}
+
+// The code for a field whose text is empty or does not read.
+QString problemOf(const ProductField& row, bool empty) {
+    return QLatin1String(empty && row.kind == FieldKind::decimal ? "missing_" : "invalid_") +
+           QLatin1String(row.name);
+}
+
+// Every field's text written into a record; numbers that do not read become NaN (decimals) or
+// -1 (whole numbers), which the caller refuses.
+LocalProduct withTexts(LocalProduct product, const ProductDraft& draft) {
+    for (const ProductField& row : productFields()) {
+        const QString text = draft.text(row.field);
+        std::visit(
+            [&](auto member) {
+                using Value = MemberValue<decltype(member)>;
+                if constexpr (std::is_same_v<Value, QString>) {
+                    product.*member = text.trimmed();
+                } else if constexpr (std::is_same_v<Value, double>) {
+                    product.*member =
+                        readTypedNumber(text).value_or(std::numeric_limits<double>::quiet_NaN());
+                } else {
+                    product.*member = readTypedWholeNumber(text).value_or(-1);
+                }
+            },
+            row.member);
+    }
+    return product;
 }
 
 } // namespace
@@ -32,43 +64,59 @@ ProductDraft ProductDraft::blank(const QString& priceText) {
 }
 
 ProductDraft ProductDraft::of(const LocalProduct& product, const QList<LocalMedia>& media) {
-    return ProductDraft{.id = product.id,
-                        .texts = {product.sku, product.locationCode, product.title,
-                                  product.description, shortestDecimal(product.price),
-                                  shortestDecimal(product.msrp), product.category, product.brand,
-                                  product.size, product.color, QString::number(product.stock)},
-                        .weight = product.weight,
-                        .weightUnit = product.weightUnit,
-                        .storeConnectionId = product.storeConnectionId,
-                        .media = media,
-                        .remoteId = product.remoteId,
-                        .createdAt = product.createdAt,
-                        .status = product.status};
+    ProductDraft draft{.id = product.id,
+                       .weight = product.weight,
+                       .weightUnit = product.weightUnit,
+                       .storeConnectionId = product.storeConnectionId,
+                       .media = media,
+                       .remoteId = product.remoteId,
+                       .createdAt = product.createdAt,
+                       .status = product.status};
+    for (const ProductField& row : productFields()) {
+        std::visit(
+            [&](auto member) {
+                const auto& value = product.*member;
+                using Value = MemberValue<decltype(member)>;
+                if constexpr (std::is_same_v<Value, QString>) {
+                    draft.setText(row.field, value);
+                } else if constexpr (std::is_same_v<Value, double>) {
+                    draft.setText(row.field, shortestDecimal(value));
+                } else {
+                    draft.setText(row.field, QString::number(value));
+                }
+            },
+            row.member);
+    }
+    return draft;
+}
+
+std::optional<QString> ProductDraft::numberProblem() const {
+    for (const ProductField& row : productFields()) {
+        const QString typed = text(row.field);
+        const bool reads = row.kind == FieldKind::decimal  ? readTypedNumber(typed).has_value()
+                           : row.kind == FieldKind::whole ? readTypedWholeNumber(typed).has_value()
+                                                          : true;
+        if (!reads) {
+            return problemOf(row, typed.trimmed().isEmpty());
+        }
+    }
+    return std::nullopt;
 }
 
 LocalProduct ProductDraft::toProduct(qint64 now) const {
-    bool stockOk = false;
-    const qint64 stock = trimmed(FormField::stock).toLongLong(&stockOk);
-    return LocalProduct{.id = id,
-                        .storeConnectionId = storeConnectionId,
-                        .sku = trimmed(FormField::sku),
-                        .locationCode = trimmed(FormField::location),
-                        .title = trimmed(FormField::title),
-                        .description = trimmed(FormField::description),
-                        .price = parseDecimal(text(FormField::price)).value_or(0),
-                        .msrp = parseDecimal(text(FormField::msrp)).value_or(0),
-                        .weight = weight,
-                        .weightUnit = weightUnit,
-                        .category = trimmed(FormField::category),
-                        .brand = trimmed(FormField::brand),
-                        .size = trimmed(FormField::size),
-                        .color = trimmed(FormField::color),
-                        .stock = stockOk ? stock : 1,
-                        .status = status,
-                        .remoteId = remoteId,
-                        .lastError = QString(),
-                        .createdAt = createdAt.value_or(now),
-                        .updatedAt = now};
+    if (const auto problem = numberProblem()) {
+        throw AppError(*problem);
+    }
+    return withTexts(LocalProduct{.id = id,
+                                  .storeConnectionId = storeConnectionId,
+                                  .weight = weight,
+                                  .weightUnit = weightUnit,
+                                  .status = status,
+                                  .remoteId = remoteId,
+                                  .lastError = QString(),
+                                  .createdAt = createdAt.value_or(now),
+                                  .updatedAt = now},
+                     *this);
 }
 
 QList<LocalMedia> ProductDraft::images() const {
@@ -89,22 +137,22 @@ void ProductDraft::appendMedium(const QString& type, const QString& path) {
 }
 
 std::optional<QString> ProductDraft::publishProblem() const {
-    if (std::none_of(media.begin(), media.end(), std::mem_fn(&LocalMedia::isImage))) {
-        return QStringLiteral("missing_photo");
+    const LocalProduct product = withTexts(LocalProduct{.id = id}, *this);
+    std::optional<QString> problem = tessivane::publishProblem(product, media, std::nullopt);
+    // A price of 0 typed on a form is no price the operator meant.
+    if (problem == QLatin1String("missing_price") && !trimmed(FormField::price).isEmpty()) {
+        problem = QStringLiteral("invalid_price");
     }
-    if (trimmed(FormField::title).size() < 3) {
-        return QStringLiteral("title_too_short");
+    // An empty price or MSRP is a missing field, like an empty category.
+    for (const FormField field : {FormField::price, FormField::msrp}) {
+        if (problem == problemOf(productField(field), false) && trimmed(field).isEmpty()) {
+            problem = problemOf(productField(field), true);
+        }
     }
-    if (trimmed(FormField::price).isEmpty()) {
-        return QStringLiteral("missing_price");
+    if (!problem && product.stock < 0) {
+        problem = QStringLiteral("invalid_stock");
     }
-    if (trimmed(FormField::msrp).isEmpty()) {
-        return QStringLiteral("missing_msrp");
-    }
-    if (trimmed(FormField::category).isEmpty()) {
-        return QStringLiteral("missing_category");
-    }
-    return std::nullopt;
+    return problem;
 }
 
 } // namespace tessivane

@@ -1,24 +1,24 @@
 #pragma once
 
-#include "core/FormField.h"
 #include "core/ProductStatus.h"
 #include "data/LocalMedia.h"
 #include "data/LocalProduct.h"
+#include "data/ProductFields.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
-#include <array>
 #include <optional>
 
 namespace tessivane {
 
-// A product as a form holds it: the eleven texts the operator edits, the weight, the media,
-// the store and what ties it to the catalogue and a listing (ids, creation time, status).
-// The one mapping between form texts and a catalogue record lives here.
+// A product as a form holds it: the texts the operator edits (one per row of the field table),
+// the weight, the media, the store and what ties it to the catalogue and a listing (ids,
+// creation time, status). The one mapping between form texts and a catalogue record lives here.
 struct ProductDraft {
     QString id = {};
-    std::array<QString, 11> texts = {};
+    QMap<FormField, QString> texts = {};
     double weight = 0;
     QString weightUnit = QStringLiteral("lb");
     std::optional<QString> storeConnectionId = std::nullopt;
@@ -35,13 +35,17 @@ struct ProductDraft {
     // A random version-4 UUID in text form.
     static QString newId();
 
-    const QString& text(FormField field) const { return texts[std::size_t(field)]; }
-    void setText(FormField field, const QString& text) { texts[std::size_t(field)] = text; }
+    QString text(FormField field) const { return texts.value(field); }
+    void setText(FormField field, const QString& text) { texts.insert(field, text); }
     QString trimmed(FormField field) const { return text(field).trimmed(); }
 
-    // The record as saved `now`: texts trimmed, price and MSRP parsed as decimals (0 when they
-    // do not parse), the stock as a whole number (1 when it does not parse), no last error,
-    // created now unless a creation time is held.
+    // Why the texts do not make a record, first field of the table first: "missing_price" or
+    // "missing_msrp" (empty), "invalid_price", "invalid_msrp" (no number as an operator types
+    // one), "invalid_stock" (no whole number of 0 or more); none when they do.
+    std::optional<QString> numberProblem() const;
+    // The record as saved `now`: texts trimmed, numbers read as typed, no last error, created
+    // now unless a creation time is held. Throws AppError(numberProblem()) when the numbers do
+    // not read: nothing is ever stored in place of what the operator typed.
     LocalProduct toProduct(qint64 now) const;
 
     // The photos and try-on images, or the videos, in order.
@@ -50,9 +54,10 @@ struct ProductDraft {
     // Adds a file of `type` ("photo", "video", "tryon") after the others, under a new id.
     void appendMedium(const QString& type, const QString& path);
 
-    // Why this cannot be published, first match wins: "missing_photo", "title_too_short"
-    // (under three characters), "missing_price", "missing_msrp", "missing_category"; none
-    // when it can.
+    // The publish rule (services/PublishRule) asked of what this draft would store, for any
+    // store: the price must read as a number above 0. An empty price or MSRP is
+    // "missing_price" / "missing_msrp", one that does not read "invalid_price" /
+    // "invalid_msrp"; a stock that does not read is "invalid_stock". None when it can be sent.
     std::optional<QString> publishProblem() const;
 
     bool operator==(const ProductDraft&) const = default;

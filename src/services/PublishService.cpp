@@ -2,7 +2,7 @@
 
 #include "core/LogCategories.h"
 #include "data/AppDatabase.h"
-#include "services/ProductDraft.h"
+#include "services/PublishRule.h"
 
 #include <QDateTime>
 
@@ -32,11 +32,6 @@ PublishService::PublishService(AppDatabase& db, ConnectorFactory connectors,
     , _connectors(std::move(connectors))
     , _onWarning(std::move(onWarning)) {}
 
-std::optional<QString> PublishService::validateForPublish(const LocalProduct& product,
-                                                          const QList<LocalMedia>& media) {
-    return ProductDraft::of(product, media).publishProblem();
-}
-
 QCoro::Task<PublishResult> PublishService::publish(QString productId, L10n l10n,
                                                    PublishOptions options) {
     auto reading = _db.getProduct(productId);
@@ -59,26 +54,30 @@ QCoro::Task<PublishedProduct> PublishService::publishStored(LocalProduct product
             options.onProgress(std::clamp(fraction, 0.0, 1.0), l10n.t(QString::fromLatin1(key)));
         }
     };
-    const auto refused = [&](const QString& code) {
-        return PublishedProduct{
-            .result = {.success = false, .error = code}, .product = product, .media = media};
+    const auto refused = [&](const QString& code, bool byRule = false) {
+        return PublishedProduct{.result = {.success = false, .error = code},
+                                .product = product,
+                                .media = media,
+                                .refused = byRule};
     };
     report(0.10, "publish.progress.prepare");
-    if (const auto problem = validateForPublish(product, media)) {
-        co_return refused(*problem);
-    }
     const QString target = options.storeId.value_or(product.storeConnectionId.value_or(QString()));
     if (target.isEmpty()) {
         co_return refused(QStringLiteral("no_store_selected"));
     }
+    auto readingStore = _db.getStore(target);
+    const std::optional<StoreConnection> store = co_await readingStore;
+    // The rule asks what the target store takes; a product it refuses is not moved.
+    if (const auto problem =
+            store ? publishProblem(product, media, store->platform) : std::nullopt) {
+        co_return refused(*problem, true);
+    }
     if (product.storeConnectionId != target) {
-        // A product moved to another store is created anew there.
+        // A product moved to another store is created anew there (kept when the store is gone).
         product = product.copyWith({.storeConnectionId = target, .remoteId = QString()});
         auto moving = _db.upsertProduct(product);
         co_await moving;
     }
-    auto readingStore = _db.getStore(target);
-    const std::optional<StoreConnection> store = co_await readingStore;
     if (!store) {
         co_return refused(QStringLiteral("store_not_found"));
     }
@@ -158,17 +157,12 @@ PublishService::publishMany(QStringList productIds, bool includeVideo, L10n l10n
         }
         auto readingMedia = _db.listMedia(id);
         const QList<LocalMedia> media = co_await readingMedia;
-        if (const auto problem = validateForPublish(*product, media)) {
-            batch.items.append(
-                {.label = label, .success = false, .skipped = true, .message = problem});
-            continue;
-        }
         auto publishing = publishStored(*product, media, l10n,
                                         {.storeId = storeId, .includeVideo = includeVideo});
         const PublishedProduct published = co_await publishing;
         batch.items.append({.label = label,
                             .success = published.result.success,
-                            .skipped = false,
+                            .skipped = published.refused,
                             .message = published.result.error});
     }
     progress(total, QString());

@@ -52,6 +52,8 @@ struct PublishedProduct {
     PublishResult result;
     LocalProduct product;
     QList<LocalMedia> media;
+    // The publish rule refused it (`result.error` says why): nothing was sent or written.
+    bool refused = false;
 };
 
 // Takes products of the catalogue to a store and records the outcome: status, remote id,
@@ -65,8 +67,8 @@ public:
     // Reads the product and its media, then publishStored.
     QCoro::Task<PublishResult> publish(QString productId, L10n l10n, PublishOptions options = {});
     // Publishes a product as the catalogue holds it (nothing is read back) and records the
-    // outcome in one write. A product that cannot be published (validateForPublish) is refused
-    // with that code and nothing is written.
+    // outcome in one write. A product the publish rule refuses for the target store
+    // (services/PublishRule) is refused with that code and nothing is written.
     QCoro::Task<PublishedProduct> publishStored(LocalProduct product, QList<LocalMedia> media,
                                                 L10n l10n, PublishOptions options = {});
     // Publishes the products one after another; `onProgress(index, total, label)` runs before
@@ -75,11 +77,6 @@ public:
     publishMany(QStringList productIds, bool includeVideo, L10n l10n,
                 std::function<void(int index, int total, const QString& label)> onProgress,
                 std::optional<QString> storeId);
-
-    // ProductDraft::publishProblem of the stored product: "missing_photo", "title_too_short",
-    // "missing_category" or none, first match wins.
-    static std::optional<QString> validateForPublish(const LocalProduct& product,
-                                                     const QList<LocalMedia>& media);
 
 private:
     AppDatabase& _db;

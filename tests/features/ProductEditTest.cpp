@@ -121,7 +121,7 @@ TEST_F(ProductEdit, SaveThenPublishThenSaveThenPublishKeepsOneListing) {
     EXPECT_FALSE(edit->busy());
 }
 
-TEST_F(ProductEdit, SavingSetsTheStatusClearsTheErrorAndParsesNumbersStrictly) {
+TEST_F(ProductEdit, SavingSetsTheStatusClearsTheErrorAndRefusesNumbersThatDoNotRead) {
     struct Case {
         ProductStatus before;
         QString price;
@@ -129,10 +129,17 @@ TEST_F(ProductEdit, SavingSetsTheStatusClearsTheErrorAndParsesNumbersStrictly) {
         ProductStatus after;
         double savedPrice;
         qint64 savedStock;
+        QString refusal; // empty: saved
     };
-    const Case cases[] = {{ProductStatus::draft, "12,50", "2", ProductStatus::ready, 0, 2},
-                          {ProductStatus::failed, " 9.5 ", "two", ProductStatus::ready, 9.5, 1},
-                          {ProductStatus::published, "3", "1.5", ProductStatus::published, 3, 1}};
+    const Case cases[] = {
+        {ProductStatus::draft, "12,50", "2", ProductStatus::ready, 12.5, 2, {}},
+        {ProductStatus::failed, " 9.5 ", "two", ProductStatus::failed, 10, 1,
+         "Stock Qty must be a whole number of 0 or more"},
+        {ProductStatus::published, "3", "1.5", ProductStatus::published, 10, 1,
+         "Stock Qty must be a whole number of 0 or more"},
+        {ProductStatus::draft, "24.5019.00", "1", ProductStatus::draft, 10, 1,
+         "Sale Price must be a number above 0, for example 19.00"},
+        {ProductStatus::published, "3", "4", ProductStatus::published, 3, 4, {}}};
     int n = 0;
     for (const Case& c : cases) {
         const QString id = QString("p%1").arg(++n);
@@ -142,6 +149,7 @@ TEST_F(ProductEdit, SavingSetsTheStatusClearsTheErrorAndParsesNumbersStrictly) {
                                                          .lastError = "boom",
                                                          .createdAt = 500})));
         auto edit = page(id);
+        QSignalSpy notices(edit.get(), &ProductEditController::notice);
         EXPECT_EQ(edit->text(FormField::price), "10.0");
         edit->edit(FormField::price, c.price);
         edit->edit(FormField::stock, c.stock);
@@ -150,9 +158,14 @@ TEST_F(ProductEdit, SavingSetsTheStatusClearsTheErrorAndParsesNumbersStrictly) {
         EXPECT_EQ(saved.status, c.after) << n;
         EXPECT_EQ(saved.price, c.savedPrice) << n;
         EXPECT_EQ(saved.stock, c.savedStock) << n;
-        EXPECT_EQ(saved.lastError, "") << n;
+        EXPECT_EQ(saved.lastError, c.refusal.isEmpty() ? "" : "boom") << n;
         EXPECT_EQ(saved.remoteId, "r-7") << n;
         EXPECT_EQ(saved.createdAt, 500) << n;
+        ASSERT_EQ(notices.size(), 1) << n;
+        EXPECT_EQ(notices.first()[0].toString(),
+                  c.refusal.isEmpty() ? QString("Saved locally") : c.refusal)
+            << n;
+        EXPECT_EQ(notices.first()[1].toBool(), !c.refusal.isEmpty()) << n;
     }
 }
 

@@ -38,7 +38,7 @@ TEST_F(Workstation, ANewProductIsSavedLocallyAndTheFormKeepsPriceCategoryAndSize
     ws().onPhoto(photo);
     const QString summary = submit();
     EXPECT_EQ(summary, "Submit this new product?\n\nName: Blue canvas shoe\nSKU: SKU-9\n"
-                       "Location: A002\nSale price: 12.50 USD");
+                       "Location: A002\nSale price: 12.50 USD\nMSRP: 20.00 USD\nStock: 1");
 
     const auto saved = rows();
     ASSERT_EQ(saved.size(), 1);

@@ -1,5 +1,8 @@
 #include "services/CatalogService.h"
 
+#include "core/AppError.h"
+#include "core/DecimalText.h"
+#include "core/Json.h"
 #include "data/AppDatabase.h"
 #include "support/Await.h"
 #include "support/CatalogWrites.h"
@@ -122,7 +125,7 @@ TEST_F(Catalog, AProductThatCannotBePublishedIsSavedButNeverSent) {
         {"no photo", [](ProductDraft& d) { d.media.clear(); }, "missing_photo"},
         {"short title", [](ProductDraft& d) { d.setText(FormField::title, " ab "); },
          "title_too_short"},
-        {"no price", [](ProductDraft& d) { d.setText(FormField::price, " "); }, "missing_price"},
+        {"price 0", [](ProductDraft& d) { d.setText(FormField::price, "0"); }, "invalid_price"},
         {"no category", [](ProductDraft& d) { d.setText(FormField::category, ""); },
          "missing_category"},
     };
@@ -140,21 +143,60 @@ TEST_F(Catalog, AProductThatCannotBePublishedIsSavedButNeverSent) {
     EXPECT_TRUE(market.requestsTo("POST", "/wp-json/marvu/v1/products").empty());
 }
 
+TEST_F(Catalog, APriceTheOperatorDidNotTypeIsNeverStoredNorSent) {
+    struct Case {
+        const char* typed;
+        std::optional<QString> problem; // none: saved and sent as 12.5
+    };
+    const std::vector<Case> cases{
+        {"", "missing_price"},        {"abc", "invalid_price"},  {"0", "invalid_price"},
+        {"-3", "invalid_price"},      {"1e400", "invalid_price"}, {"nan", "invalid_price"},
+        {"24.5019.00", "invalid_price"}, {"12,5", std::nullopt},  {" 12.50 ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ProductDraft d = draft(1);
+        d.setText(FormField::price, c.typed);
+        EXPECT_EQ(d.publishProblem(), c.problem);
+        if (!d.numberProblem()) {
+            const PublishedProduct published =
+                await(catalog.saveAndPublish(d, SavePolicy::replaceWithDraft, L10n("en")));
+            EXPECT_EQ(published.result.success, !c.problem);
+            EXPECT_EQ(row(d.id).price, readTypedNumber(c.typed).value());
+            continue;
+        }
+        // A text that does not read is refused before anything is written.
+        EXPECT_THROW(await(catalog.save(d, SavePolicy::replaceWithDraft)), AppError);
+        EXPECT_FALSE(await(database.db().getProduct(d.id)).has_value());
+    }
+    const auto creates = market.requestsTo("POST", "/wp-json/marvu/v1/products");
+    ASSERT_EQ(creates.size(), 2);
+    for (const auto& create : creates) {
+        EXPECT_EQ(parseJson(QByteArray::fromStdString(create.body))["sale_price"], "12.50");
+    }
+}
+
 TEST(ProductDraftText, FormTextsMapToTheRecordAndBack) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ProductDraft d = ProductDraft::blank("1.00");
     d.setText(FormField::price, " 12.5 ");
-    d.setText(FormField::msrp, "12,5");
-    d.setText(FormField::stock, "two");
+    d.setText(FormField::msrp, "1,234.5");
+    d.setText(FormField::stock, " 7 ");
     d.setText(FormField::brand, "  Acme ");
     const LocalProduct p = d.toProduct(42);
     EXPECT_EQ(p.price, 12.5);
-    EXPECT_EQ(p.msrp, 0);
-    EXPECT_EQ(p.stock, 1);
+    EXPECT_EQ(p.msrp, 1234.5);
+    EXPECT_EQ(p.stock, 7);
     EXPECT_EQ(p.brand, "Acme");
     EXPECT_EQ(p.createdAt, 42);
     const ProductDraft back = ProductDraft::of(p, {});
     EXPECT_EQ(back.text(FormField::price), "12.5");
-    EXPECT_EQ(back.text(FormField::msrp), "0.0");
-    EXPECT_EQ(back.text(FormField::stock), "1");
+    EXPECT_EQ(back.text(FormField::msrp), "1234.5");
+    EXPECT_EQ(back.text(FormField::stock), "7");
     EXPECT_EQ(back.createdAt, 42);
+    for (const char* stock : {"two", "", "-1", "1.5"}) {
+        d.setText(FormField::stock, stock);
+        EXPECT_EQ(d.numberProblem(), "invalid_stock") << stock;
+        EXPECT_THROW(d.toProduct(42), AppError) << stock;
+    }
 }

@@ -1,11 +1,14 @@
 #include "services/PublishService.h"
 
+#include "services/PublishRule.h"
+
 #include "core/AppError.h"
 #include "support/Await.h"
 #include "support/RawSqlite.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace tessivane;
 using namespace tessivane::test;
@@ -197,16 +200,65 @@ TEST_F(Publish, ABatchSkipsWhatFailsValidationAndGoesOn) {
     EXPECT_EQ(batch.skippedCount(), 2);
 }
 
-TEST(PublishValidation, FirstProblemWins) {
+TEST_F(Publish, AStoredPriceOfZeroNeverReachesAShopOnlyTheMarketplace) {
+    for (const auto& [id, platform] : {std::pair{"SH", StorePlatform::shopify},
+                                       std::pair{"WC", StorePlatform::woocommerce}}) {
+        await(t.db().insertStore({.id = id,
+                                  .platform = platform,
+                                  .label = id,
+                                  .baseUrl = "https://shop.example",
+                                  .credentialsJson = "{}",
+                                  .createdAt = 1}));
+    }
+    LocalProduct old = saved("z", "Old lamp");
+    old.price = 0;
+    await(t.db().upsertProduct(old));
+    for (const char* shop : {"SH", "WC"}) {
+        const BatchPublishResult batch = await(service().publishMany({"z"}, false, L10n("en"), {}, shop));
+        EXPECT_EQ(batch.items.value(0),
+                  (BatchPublishItemResult{"Old lamp", false, true, "missing_price"}));
+    }
+    EXPECT_TRUE(script.calls.empty());
+    EXPECT_EQ(row("z").storeConnectionId, std::nullopt);
+    await(service().publishMany({"z"}, false, L10n("en"), {}, "S"));
+    ASSERT_EQ(script.calls.size(), 1);
+    EXPECT_EQ(script.calls[0].product.price, 0);
+}
+
+TEST(PublishRule, FirstProblemWinsAndAZeroPriceGoesOnlyToTheMarketplace) {
     LocalProduct p = makeProduct("p", "s", 1, "Abc");
     p.category = " Jackets ";
     const QList<LocalMedia> photo{{"m", "p", "tryon", "/x.jpg", {}, 0}};
     const QList<LocalMedia> video{{"m", "p", "video", "/x.mp4", {}, 0}};
-    EXPECT_EQ(PublishService::validateForPublish(p, photo), std::nullopt);
-    EXPECT_EQ(PublishService::validateForPublish(p, video), "missing_photo");
-    p.title = " Ab ";
-    EXPECT_EQ(PublishService::validateForPublish(p, photo), "title_too_short");
-    p.title = "Abc";
-    p.category = "  ";
-    EXPECT_EQ(PublishService::validateForPublish(p, photo), "missing_category");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::function<void(LocalProduct&)> change;
+        QList<LocalMedia> media;
+        std::optional<QString> shopify;
+        std::optional<QString> marketplace;
+    };
+    const std::vector<Case> cases{
+        {"sendable", [](LocalProduct&) {}, photo, std::nullopt, std::nullopt},
+        {"video only", [](LocalProduct&) {}, video, "missing_photo", "missing_photo"},
+        {"short title", [](LocalProduct& q) { q.title = " Ab "; }, photo, "title_too_short",
+         "title_too_short"},
+        {"price 0", [](LocalProduct& q) { q.price = 0; }, photo, "missing_price", std::nullopt},
+        {"price below 0", [](LocalProduct& q) { q.price = -3; }, photo, "invalid_price",
+         "invalid_price"},
+        {"price not a number", [&](LocalProduct& q) { q.price = nan; }, photo, "invalid_price",
+         "invalid_price"},
+        {"msrp not a number", [&](LocalProduct& q) { q.msrp = nan; }, photo, "invalid_msrp",
+         "invalid_msrp"},
+        {"no category", [](LocalProduct& q) { q.category = "  "; }, photo, "missing_category",
+         "missing_category"},
+    };
+    for (const Case& c : cases) {
+        LocalProduct changed = p;
+        c.change(changed);
+        EXPECT_EQ(publishProblem(changed, c.media, StorePlatform::shopify), c.shopify) << c.name;
+        EXPECT_EQ(publishProblem(changed, c.media, StorePlatform::woocommerce), c.shopify)
+            << c.name;
+        EXPECT_EQ(publishProblem(changed, c.media, StorePlatform::marvu), c.marketplace) << c.name;
+    }
 }

@@ -169,10 +169,18 @@ bool ProductEditController::_writable() {
     return true;
 }
 
+bool ProductEditController::_refusedNumbers() {
+    const std::optional<QString> problem = _draft.numberProblem();
+    if (problem) {
+        emit notice(formatApiError(*problem, _registry.read(l10nProvider)), true);
+    }
+    return problem.has_value();
+}
+
 QCoro::Task<> ProductEditController::saveLocal() {
     const QPointer<ProductEditController> self(this);
     Registry& registry = _registry;
-    if (_busy || !_writable()) {
+    if (_busy || !_writable() || _refusedNumbers()) {
         co_return;
     }
     auto saving = saveDraft(registry, _draft, SavePolicy::keepStoredListing);
@@ -189,7 +197,7 @@ QCoro::Task<> ProductEditController::saveLocal() {
 QCoro::Task<> ProductEditController::publish() {
     const QPointer<ProductEditController> self(this);
     Registry& registry = _registry;
-    if (_busy || !canPublish()) {
+    if (_busy || !canPublish() || _refusedNumbers()) {
         co_return;
     }
     const L10n l10n = registry.read(l10nProvider);

@@ -35,7 +35,7 @@ public:
     // Reads the route's product (nothing for a new one) and follows the catalogue from then on.
     QCoro::Task<> load();
 
-    const QString& text(FormField field) const { return _draft.text(field); }
+    QString text(FormField field) const { return _draft.text(field); }
     void edit(FormField field, const QString& text) { _draft.setText(field, text); }
 
     const ProductDraft& draft() const { return _draft; }
@@ -84,6 +84,8 @@ signals:
 private:
     // The draft may be written: a product to work on; otherwise the "not found" notice.
     bool _writable();
+    // A number the operator typed does not read: says which and refuses the save.
+    bool _refusedNumbers();
     void _setBusy(bool busy, const QString& label = {});
     void _onReading(const WeightReading& reading);
     // Another screen changed this product: the page takes its stored status.

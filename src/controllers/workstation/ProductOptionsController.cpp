@@ -111,4 +111,19 @@ QCoro::Task<> ProductOptionsController::refreshMarvuCatalog(std::optional<QStrin
     emit optionsChanged();
 }
 
+QStringList ProductOptionsController::optionsFor(FormField field) const {
+    switch (field) {
+    case FormField::category:
+        return _categories;
+    case FormField::brand:
+        return _brands;
+    case FormField::size:
+        return _sizes;
+    case FormField::color:
+        return _colors;
+    default:
+        return {};
+    }
+}
+
 } // namespace tessivane

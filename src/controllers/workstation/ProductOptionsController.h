@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ProductFields.h"
 #include "data/StoreConnection.h"
 
 #include <QCoroTask>
@@ -23,6 +24,8 @@ public:
     const QStringList& brands() const { return _brands; }
     const QStringList& sizes() const { return _sizes; }
     const QStringList& colors() const { return _colors; }
+    // The list a choice field of the form picks from; empty for a field without one.
+    QStringList optionsFor(FormField field) const;
 
     // Adds the stored custom brands; a value that is not a JSON list is ignored.
     void loadCustomBrands();

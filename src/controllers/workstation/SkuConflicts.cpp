@@ -1,5 +1,6 @@
 #include "controllers/workstation/SkuConflicts.h"
 
+#include "core/DecimalText.h"
 #include "core/LogCategories.h"
 #include "core/Scheduler.h"
 #include "data/AppDatabase.h"
@@ -167,8 +168,8 @@ QCoro::Task<> SkuConflicts::_applyRemote(Json map, QString sku, int generation) 
     // The product's own id and creation time stay; the texts, prices (with exactly two
     // decimals, as the marketplace writes them), weight and media are the marketplace's.
     draft.texts = ProductDraft::of(product, {}).texts;
-    draft.setText(FormField::price, QString::number(product.price, 'f', 2));
-    draft.setText(FormField::msrp, QString::number(product.msrp, 'f', 2));
+    draft.setText(FormField::price, twoDecimals(product.price));
+    draft.setText(FormField::msrp, twoDecimals(product.msrp));
     draft.setText(FormField::stock, QStringLiteral("1"));
     if (draft.storeConnectionId == storeBefore) {
         draft.storeConnectionId = match->storeConnectionId;

@@ -1,6 +1,7 @@
 #include "controllers/workstation/SubmitFlow.h"
 
 #include "controllers/workstation/SkuConflicts.h"
+#include "core/DecimalText.h"
 #include "core/FormatApiError.h"
 #include "providers/CatalogProviders.h"
 #include "providers/Registry.h"
@@ -27,6 +28,17 @@ QString productName(const LocalProduct& product) {
 }
 
 } // namespace
+
+QString SubmitFlow::_validationMessage(const QString& problem) const {
+    if (problem == QLatin1String("missing_photo")) {
+        return _t(QStringLiteral("ws.err_photo_required"));
+    }
+    // A number that does not read is named with its field; anything missing is listed whole.
+    if (problem.startsWith(QLatin1String("invalid_"))) {
+        return formatApiError(problem, _registry.read(l10nProvider));
+    }
+    return _t(QStringLiteral("ws.validation_required_fields"));
+}
 
 SubmitFlow::SubmitFlow(Registry& registry, CurrentProduct& current, SkuConflicts& conflicts)
     : WorkstationPart(registry, current)
@@ -103,12 +115,16 @@ QCoro::Task<bool> SubmitFlow::_confirmSummary(QString currency) {
                             ? QStringLiteral("ws.confirm_update")
                             : QStringLiteral("ws.confirm_copy");
     const ProductDraft& draft = _current.draft;
+    // The numbers as the store will receive them; the rule let only readable ones this far.
+    const LocalProduct sent = draft.toProduct(0);
     const QString message =
-        _t(key, {{QStringLiteral("name"), orDash(draft.trimmed(FormField::title))},
-                 {QStringLiteral("sku"), orDash(draft.trimmed(FormField::sku))},
-                 {QStringLiteral("location"), orDash(draft.trimmed(FormField::location))},
-                 {QStringLiteral("price"), orDash(draft.trimmed(FormField::price))},
-                 {QStringLiteral("currency"), currency}});
+        _t(key, {{QStringLiteral("name"), orDash(sent.title)},
+                 {QStringLiteral("sku"), orDash(sent.sku)},
+                 {QStringLiteral("location"), orDash(sent.locationCode)},
+                 {QStringLiteral("price"), twoDecimals(sent.price)},
+                 {QStringLiteral("currency"), currency},
+                 {QStringLiteral("msrp"), twoDecimals(sent.msrp)},
+                 {QStringLiteral("stock"), QString::number(sent.stock)}});
     auto asking = _ask({.kind = WorkstationDialog::Kind::summary,
                         .title = _t(QStringLiteral("ws.confirm_title")),
                         .message = message,
@@ -133,10 +149,7 @@ QCoro::Task<> SubmitFlow::run(bool includeVideo, QString currency) {
         }
     });
     if (const auto problem = _current.draft.publishProblem()) {
-        auto showing =
-            _showValidationAlert(_t(*problem == QLatin1String("missing_photo")
-                                        ? QStringLiteral("ws.err_photo_required")
-                                        : QStringLiteral("ws.validation_required_fields")));
+        auto showing = _showValidationAlert(_validationMessage(*problem));
         co_await showing;
         co_return;
     }

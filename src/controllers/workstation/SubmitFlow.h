@@ -65,6 +65,8 @@ private:
     QCoro::Task<bool> _confirmWarnings();
     QCoro::Task<bool> _confirmSummary(QString currency);
     QCoro::Task<> _showValidationAlert(QString message);
+    // What the operator reads for a code of the publish rule.
+    QString _validationMessage(const QString& problem) const;
     QCoro::Task<> _publish(bool includeVideo);
 
     SkuConflicts& _conflicts;

@@ -198,11 +198,11 @@ void WorkstationController::clearForm() {
 
 void WorkstationController::_clearForm() {
     ProductDraft& draft = _current.draft;
-    for (const FormField field : {FormField::sku, FormField::location, FormField::title,
-                                  FormField::description, FormField::brand, FormField::color}) {
-        draft.setText(field, QString());
+    for (const ProductField& row : productFields()) {
+        if (row.clearedTo != nullptr) {
+            draft.setText(row.field, QString::fromUtf8(row.clearedTo));
+        }
     }
-    draft.setText(FormField::stock, QStringLiteral("1"));
     draft.id = ProductDraft::newId();
     draft.remoteId.clear();
     draft.createdAt.reset();

@@ -37,7 +37,7 @@ public:
 
     // The form's texts; `edit` is the operator's change (a SKU change starts its check
     // 400 ms after the last one).
-    const QString& text(FormField field) const { return _current.draft.text(field); }
+    QString text(FormField field) const { return _current.draft.text(field); }
     void edit(FormField field, const QString& text);
 
     const ProductDraft& draft() const { return _current.draft; }

@@ -2,6 +2,7 @@
 
 #include "core/DecimalText.h"
 #include "features/products/widgets/ProductThumb.h"
+#include "features/shared/FieldInputs.h"
 #include "features/shared/MediaFilePicker.h"
 #include "features/shared/StoreChoices.h"
 #include "providers/DatabaseProviders.h"
@@ -35,35 +36,6 @@ namespace {
 
 constexpr int kStripHeight = 100;
 constexpr int kStripTile = 96;
-
-// The message key of each text field's label.
-const char* labelKeyOf(FormField field) {
-    switch (field) {
-    case FormField::sku:
-        return "ws.sku";
-    case FormField::location:
-        return "ws.location";
-    case FormField::title:
-        return "ws.title";
-    case FormField::description:
-        return "ws.desc";
-    case FormField::price:
-        return "ws.price";
-    case FormField::msrp:
-        return "ws.msrp";
-    case FormField::category:
-        return "ws.category";
-    case FormField::brand:
-        return "ws.brand";
-    case FormField::size:
-        return "ws.size";
-    case FormField::color:
-        return "ws.color";
-    case FormField::stock:
-        break;
-    }
-    return "ws.stock";
-}
 
 } // namespace
 
@@ -158,47 +130,43 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
+    // The field table, in order: a half-width field shares its row with a half-width
+    // neighbour.
     int row = 0;
-    const auto place = [&](std::initializer_list<FormField> fields) {
-        int columnIndex = 0;
-        for (FormField which : fields) {
-            QWidget* input = nullptr;
-            if (which == FormField::description) {
-                _description->setObjectName(QStringLiteral("editDescription"));
-                _description->setFixedHeight(_description->fontMetrics().lineSpacing() * 4 + 24);
-                _description->setTabChangesFocus(true);
-                connect(_description, &QPlainTextEdit::textChanged, this, [this] {
-                    _controller->edit(FormField::description, _description->toPlainText());
-                });
-                input = _description;
-            } else {
-                auto* line = new QLineEdit();
-                line->setObjectName(QStringLiteral("editField%1").arg(int(which)));
-                if (which == FormField::price || which == FormField::msrp ||
-                    which == FormField::stock) {
-                    line->setInputMethodHints(which == FormField::stock
-                                                  ? Qt::ImhDigitsOnly
-                                                  : Qt::ImhFormattedNumbersOnly);
-                }
-                connect(line, &QLineEdit::textEdited, this,
-                        [this, which](const QString& text) { _controller->edit(which, text); });
-                _fields[std::size_t(which)] = line;
-                input = line;
-            }
-            grid->addLayout(labelled(labelKeyOf(which), input), row, columnIndex, 1,
-                            fields.size() == 1 ? 2 : 1);
-            ++columnIndex;
+    int columnIndex = 0;
+    for (const ProductField& field : productFields()) {
+        QWidget* input = nullptr;
+        const QString name = QString::fromLatin1(field.name);
+        if (field.kind == FieldKind::multiline) {
+            _description->setObjectName(QStringLiteral("edit_") + name);
+            _description->setFixedHeight(_description->fontMetrics().lineSpacing() * 4 + 24);
+            _description->setTabChangesFocus(true);
+            connect(_description, &QPlainTextEdit::textChanged, this,
+                    [this, which = field.field] {
+                        _controller->edit(which, _description->toPlainText());
+                    });
+            input = _description;
+        } else {
+            QLineEdit* line = makeFieldLine(field, QStringLiteral("edit_") + name);
+            connect(line, &QLineEdit::textEdited, this,
+                    [this, which = field.field](const QString& text) {
+                        _controller->edit(which, text);
+                    });
+            _fields.insert(field.field, line);
+            input = line;
         }
-        ++row;
-    };
-    place({FormField::sku});
-    place({FormField::location});
-    place({FormField::title});
-    place({FormField::description});
-    place({FormField::price, FormField::msrp});
-    place({FormField::category, FormField::brand});
-    place({FormField::size, FormField::color});
-    place({FormField::stock});
+        if (columnIndex == 1 && !field.half) {
+            ++row;
+            columnIndex = 0;
+        }
+        grid->addLayout(labelled(field.labelKey, input), row, columnIndex, 1, field.half ? 1 : 2);
+        if (field.half && columnIndex == 0) {
+            columnIndex = 1;
+        } else {
+            ++row;
+            columnIndex = 0;
+        }
+    }
     column->addLayout(grid);
 
     _weightLine->setObjectName(QStringLiteral("editWeightLine"));
@@ -281,7 +249,7 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
 }
 
 QLineEdit* ProductEditScreen::field(FormField which) const {
-    return _fields[std::size_t(which)];
+    return _fields.value(which);
 }
 
 void ProductEditScreen::_relabel() {
@@ -332,12 +300,12 @@ void ProductEditScreen::_redraw() {
 }
 
 void ProductEditScreen::_copyFields() {
-    for (std::size_t i = 0; i < _fields.size(); ++i) {
-        if (_fields[i] != nullptr && _fields[i]->text() != _controller->text(FormField(i))) {
-            _fields[i]->setText(_controller->text(FormField(i)));
+    for (auto it = _fields.cbegin(); it != _fields.cend(); ++it) {
+        if (it.value()->text() != _controller->text(it.key())) {
+            it.value()->setText(_controller->text(it.key()));
         }
     }
-    const QString& description = _controller->text(FormField::description);
+    const QString description = _controller->text(FormField::description);
     if (_description->toPlainText() != description) {
         const QSignalBlocker quiet(_description);
         _description->setPlainText(description);

@@ -4,9 +4,9 @@
 #include "data/StoreConnection.h"
 
 #include <QList>
+#include <QMap>
 #include <QWidget>
 
-#include <array>
 #include <optional>
 
 class QComboBox;
@@ -63,7 +63,8 @@ private:
     QComboBox* _store;
     // The stores, once known.
     std::optional<QList<StoreConnection>> _stores;
-    std::array<QLineEdit*, 11> _fields{};
+    // The one-line inputs of the field table's rows.
+    QMap<FormField, QLineEdit*> _fields;
     QPlainTextEdit* _description;
     QList<QPair<QLabel*, QString>> _labels;
     QLabel* _weightLine;

@@ -3,6 +3,7 @@
 #include "controllers/workstation/ProductOptionsController.h"
 #include "controllers/workstation/WorkstationController.h"
 #include "core/WeightUnit.h"
+#include "features/shared/FieldInputs.h"
 #include "features/shared/StoreChoices.h"
 #include "features/workstation/widgets/AttrDropdown.h"
 #include "features/workstation/widgets/BrandRow.h"
@@ -21,9 +22,7 @@
 #include "theme/WsPanel.h"
 
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -151,9 +150,56 @@ QWidget* ProductFormCard::_buildActions() {
     return row;
 }
 
-void ProductFormCard::_bindText(QLineEdit* edit, int field) {
+void ProductFormCard::_bindText(QLineEdit* edit, FormField field) {
     connect(edit, &QLineEdit::textEdited, this,
-            [this, field](const QString& text) { _workstation->edit(FormField(field), text); });
+            [this, field](const QString& text) { _workstation->edit(field, text); });
+}
+
+QWidget* ProductFormCard::_buildField(const ProductField& row) {
+    const QString name = QString::fromLatin1(row.name);
+    switch (row.kind) {
+    case FieldKind::multiline: {
+        auto* text = new QPlainTextEdit();
+        text->setObjectName(name + QStringLiteral("Field"));
+        text->setTabChangesFocus(true);
+        const int line = text->fontMetrics().lineSpacing();
+        text->setMinimumHeight(line * 3 + 14);
+        text->setMaximumHeight(line * 4 + 14);
+        connect(text, &QPlainTextEdit::textChanged, this, [this, text, field = row.field] {
+            _workstation->edit(field, text->toPlainText());
+        });
+        _multilines.insert(row.field, text);
+        return text;
+    }
+    case FieldKind::choice: {
+        AttrDropdown* dropdown = nullptr;
+        QWidget* shown = nullptr;
+        if (row.field == FormField::brand) {
+            // The brand's list has an editor for a brand of the operator's own beside it.
+            _brandRow = new BrandRow();
+            connect(_brandRow, &BrandRow::brandConfirmed, this, &ProductFormCard::_confirmBrand);
+            dropdown = _brandRow->dropdown();
+            shown = _brandRow;
+        } else {
+            dropdown = new AttrDropdown();
+            dropdown->setObjectName(name + QStringLiteral("Choice"));
+            shown = dropdown;
+        }
+        connect(dropdown, &AttrDropdown::chosen, this,
+                [this, field = row.field](const QString& text) { _workstation->edit(field, text); });
+        connect(dropdown, &AttrDropdown::popupClosed, this, &ProductFormCard::optionListClosed);
+        _choices.insert(row.field, dropdown);
+        return shown;
+    }
+    case FieldKind::line:
+    case FieldKind::decimal:
+    case FieldKind::whole:
+        break;
+    }
+    QLineEdit* line = makeFieldLine(row, name + QStringLiteral("Field"));
+    _bindText(line, row.field);
+    _lines.insert(row.field, line);
+    return line;
 }
 
 QWidget* ProductFormCard::_buildFields() {
@@ -168,32 +214,42 @@ QWidget* ProductFormCard::_buildFields() {
         return group;
     };
 
-    _sku = new QLineEdit();
-    _sku->setObjectName(QStringLiteral("skuField"));
-    _skuSpinner = new Spinner(16, 2);
-    auto* skuRow = new QWidget();
-    auto* skuLine = new QHBoxLayout(skuRow);
-    skuLine->setContentsMargins(0, 0, 0, 0);
-    skuLine->addWidget(_sku, 1);
-    skuLine->addWidget(_skuSpinner);
-    add(QStringLiteral("ws.sku"), skuRow);
-    _bindText(_sku, int(FormField::sku));
-
-    _skuChecking = new QLabel();
-    _skuChecking->setProperty("role", "hint");
-    add(QString(), _skuChecking);
-
-    _conflictBox = new SkuConflictBox();
-    add(QString(), _conflictBox);
-    connect(_conflictBox, &SkuConflictBox::actionChosen, _workstation,
-            &WorkstationController::onSkuActionChanged);
-
-    _location = new QLineEdit();
-    _location->setObjectName(QStringLiteral("locationField"));
-    add(QStringLiteral("ws.location"), _location);
-    _bindText(_location, int(FormField::location));
-    // A scan ends with Return: the other scan field takes the keyboard, its text selected so the
-    // next scan replaces it.
+    for (const ProductField& row : productFields()) {
+        if (row.field == FormField::price) {
+            // What the scale weighed, read-only, just above the prices.
+            _weight = new QLabel();
+            _weight->setObjectName(QStringLiteral("weightValue"));
+            _weight->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            add(QStringLiteral("ws.weight"), _weight);
+            _weightDetail = new QLabel();
+            _weightDetail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            _weightDetailGroup = add(QStringLiteral("ws.weight_oz"), _weightDetail);
+        }
+        QWidget* input = _buildField(row);
+        if (row.field == FormField::sku) {
+            // The SKU's check shows a spinner beside it, a line and the conflict box under it.
+            _skuSpinner = new Spinner(16, 2);
+            auto* skuRow = new QWidget();
+            auto* skuLine = new QHBoxLayout(skuRow);
+            skuLine->setContentsMargins(0, 0, 0, 0);
+            skuLine->addWidget(input, 1);
+            skuLine->addWidget(_skuSpinner);
+            _fieldGroups.insert(row.field, add(QString::fromLatin1(row.labelKey), skuRow));
+            _skuChecking = new QLabel();
+            _skuChecking->setProperty("role", "hint");
+            add(QString(), _skuChecking);
+            _conflictBox = new SkuConflictBox();
+            add(QString(), _conflictBox);
+            connect(_conflictBox, &SkuConflictBox::actionChosen, _workstation,
+                    &WorkstationController::onSkuActionChanged);
+            continue;
+        }
+        _fieldGroups.insert(row.field, add(QString::fromLatin1(row.labelKey), input, row.required));
+    }
+    _sku = _lines.value(FormField::sku);
+    _location = _lines.value(FormField::location);
+    // Typed by hand, Return moves between the scan fields with the text selected, so the next
+    // code replaces it; a scanner's code is routed by its shape (ScanKeyboard).
     const auto moveOn = [](QLineEdit* next) {
         next->setFocus(Qt::OtherFocusReason);
         next->selectAll();
@@ -201,76 +257,13 @@ QWidget* ProductFormCard::_buildFields() {
     connect(_sku, &QLineEdit::returnPressed, _location, [this, moveOn] { moveOn(_location); });
     connect(_location, &QLineEdit::returnPressed, _sku, [this, moveOn] { moveOn(_sku); });
 
-    _titleField = new QLineEdit();
-    _titleField->setObjectName(QStringLiteral("titleField"));
-    add(QStringLiteral("ws.title"), _titleField, true);
-    _bindText(_titleField, int(FormField::title));
-
-    _description = new QPlainTextEdit();
-    _description->setObjectName(QStringLiteral("descriptionField"));
-    _description->setTabChangesFocus(true);
-    const int line = _description->fontMetrics().lineSpacing();
-    _description->setMinimumHeight(line * 3 + 14);
-    _description->setMaximumHeight(line * 4 + 14);
-    add(QStringLiteral("ws.desc"), _description);
-    connect(_description, &QPlainTextEdit::textChanged, this,
-            [this] { _workstation->edit(FormField::description, _description->toPlainText()); });
-
-    _weight = new QLabel();
-    _weight->setObjectName(QStringLiteral("weightValue"));
-    _weight->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    add(QStringLiteral("ws.weight"), _weight);
-    _weightDetail = new QLabel();
-    _weightDetail->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    _weightDetailGroup = add(QStringLiteral("ws.weight_oz"), _weightDetail);
-
-    _price = new QLineEdit();
-    _price->setObjectName(QStringLiteral("priceField"));
-    _price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    _priceGroup = add(QStringLiteral("ws.price"), _price, true);
-    _bindText(_price, int(FormField::price));
-    _msrp = new QLineEdit();
-    _msrp->setObjectName(QStringLiteral("msrpField"));
-    _msrp->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    _msrpGroup = add(QStringLiteral("ws.msrp"), _msrp, true);
-    _bindText(_msrp, int(FormField::msrp));
-    _stock = new QLineEdit();
-    _stock->setObjectName(QStringLiteral("stockField"));
-    _stock->setInputMethodHints(Qt::ImhDigitsOnly);
-    add(QStringLiteral("ws.stock"), _stock);
-    _bindText(_stock, int(FormField::stock));
-
-    _category = new AttrDropdown();
-    _category->setObjectName(QStringLiteral("categoryChoice"));
-    add(QStringLiteral("ws.category"), _category, true);
-    _brandRow = new BrandRow();
-    _brand = _brandRow->dropdown();
-    add(QStringLiteral("ws.brand"), _brandRow);
-    connect(_brandRow, &BrandRow::brandConfirmed, this, &ProductFormCard::_confirmBrand);
-    _size = new AttrDropdown();
-    _size->setObjectName(QStringLiteral("sizeChoice"));
-    add(QStringLiteral("ws.size"), _size);
-    _color = new AttrDropdown();
-    _color->setObjectName(QStringLiteral("colorChoice"));
-    add(QStringLiteral("ws.color"), _color);
-    const auto choose = [this](AttrDropdown* dropdown, FormField field) {
-        connect(dropdown, &AttrDropdown::chosen, this,
-                [this, field](const QString& text) { _workstation->edit(field, text); });
-    };
-    choose(_category, FormField::category);
-    choose(_brand, FormField::brand);
-    choose(_size, FormField::size);
-    choose(_color, FormField::color);
-
     _store = new AttrDropdown();
     _store->setObjectName(QStringLiteral("storeChoice"));
     add(QStringLiteral("ws.store"), _store);
     connect(_store, &AttrDropdown::chosen, this, [this](const QString& id) {
         _workstation->setStoreConnectionId(id.isEmpty() ? std::nullopt : std::optional(id));
     });
-    for (AttrDropdown* list : {_category, _brand, _size, _color, _store}) {
-        connect(list, &AttrDropdown::popupClosed, this, &ProductFormCard::optionListClosed);
-    }
+    connect(_store, &AttrDropdown::popupClosed, this, &ProductFormCard::optionListClosed);
 
     _files = new UploadedFilesList();
     add(QStringLiteral("ws.uploaded"), _files);
@@ -292,16 +285,15 @@ void ProductFormCard::_confirmBrand(const QString& typed) {
 }
 
 void ProductFormCard::_writeFields() {
-    setTextKeepingCursor(_sku, _workstation->text(FormField::sku));
-    setTextKeepingCursor(_location, _workstation->text(FormField::location));
-    setTextKeepingCursor(_titleField, _workstation->text(FormField::title));
-    if (_description->toPlainText() != _workstation->text(FormField::description)) {
-        const QSignalBlocker quiet(_description);
-        _description->setPlainText(_workstation->text(FormField::description));
+    for (auto it = _lines.cbegin(); it != _lines.cend(); ++it) {
+        setTextKeepingCursor(it.value(), _workstation->text(it.key()));
     }
-    setTextKeepingCursor(_price, _workstation->text(FormField::price));
-    setTextKeepingCursor(_msrp, _workstation->text(FormField::msrp));
-    setTextKeepingCursor(_stock, _workstation->text(FormField::stock));
+    for (auto it = _multilines.cbegin(); it != _multilines.cend(); ++it) {
+        if (it.value()->toPlainText() != _workstation->text(it.key())) {
+            const QSignalBlocker quiet(it.value());
+            it.value()->setPlainText(_workstation->text(it.key()));
+        }
+    }
     refresh();
 }
 
@@ -364,15 +356,19 @@ void ProductFormCard::refresh() {
     _weightDetailGroup->setLabel(
         _l10n.t(kg ? QStringLiteral("ws.weight_g") : QStringLiteral("ws.weight_oz")));
     const QString currency = QStringLiteral(" (") + ws.currency() + QLatin1Char(')');
-    _priceGroup->setLabel(_l10n.t(QStringLiteral("ws.price")) + currency);
-    _msrpGroup->setLabel(_l10n.t(QStringLiteral("ws.msrp")) + currency);
-
-    const QString none = _l10n.t(QStringLiteral("ws.none"));
-    _category->setChoices(ws.text(FormField::category), _l10n.t(QStringLiteral("ws.category_ph")),
-                          _options->categories());
-    _brand->setChoices(ws.text(FormField::brand), none, _options->brands());
-    _size->setChoices(ws.text(FormField::size), none, _options->sizes());
-    _color->setChoices(ws.text(FormField::color), none, _options->colors());
+    for (const ProductField& row : productFields()) {
+        // Amounts are in the settings' currency.
+        if (row.kind == FieldKind::decimal) {
+            _fieldGroups.value(row.field)->setLabel(_l10n.t(QString::fromLatin1(row.labelKey)) +
+                                                    currency);
+        }
+        if (AttrDropdown* choice = _choices.value(row.field)) {
+            choice->setChoices(ws.text(row.field),
+                               _l10n.t(row.required ? QStringLiteral("ws.category_ph")
+                                                    : QStringLiteral("ws.none")),
+                               _options->optionsFor(row.field));
+        }
+    }
 
     // Until the stores are known nothing counts as removed.
     showStoreChoices(_store, _stores, _storesKnown ? ws.storeConnectionId() : std::nullopt,
@@ -407,12 +403,24 @@ void ProductFormCard::_relabel() {
     for (const auto& [group, key] : std::as_const(_groups)) {
         group->setLabel(key.isEmpty() ? QString() : _l10n.t(key));
     }
+    // Each field carries its label's text for assistive technology and UI tests.
+    for (const ProductField& row : productFields()) {
+        const QString label = _l10n.t(QString::fromLatin1(row.labelKey));
+        if (QLineEdit* line = _lines.value(row.field)) {
+            line->setAccessibleName(label);
+        } else if (QPlainTextEdit* text = _multilines.value(row.field)) {
+            text->setAccessibleName(label);
+        } else if (AttrDropdown* choice = _choices.value(row.field)) {
+            choice->setAccessibleName(label);
+        }
+    }
     _sku->setPlaceholderText(_l10n.t(QStringLiteral("ws.sku_ph")));
     _skuChecking->setText(_l10n.t(QStringLiteral("ws.sku_checking")));
     _conflictBox->relabel(_l10n);
     _location->setPlaceholderText(_l10n.t(QStringLiteral("ws.location_ph")));
-    _titleField->setPlaceholderText(_l10n.t(QStringLiteral("ws.title_ph")));
-    _description->setPlaceholderText(_l10n.t(QStringLiteral("ws.desc_ph")));
+    _lines.value(FormField::title)->setPlaceholderText(_l10n.t(QStringLiteral("ws.title_ph")));
+    _multilines.value(FormField::description)
+        ->setPlaceholderText(_l10n.t(QStringLiteral("ws.desc_ph")));
     _brandRow->relabel(_l10n);
     refresh();
 }

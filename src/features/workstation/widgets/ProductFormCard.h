@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/L10n.h"
+#include "data/ProductFields.h"
 #include "data/LocalMedia.h"
 #include "data/StoreConnection.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QMap>
 #include <QWidget>
 
 #include <array>
@@ -59,7 +61,9 @@ signals:
 private:
     QWidget* _buildActions();
     QWidget* _buildFields();
-    void _bindText(QLineEdit* edit, int field);
+    // The input of one row of the field table.
+    QWidget* _buildField(const ProductField& row);
+    void _bindText(QLineEdit* edit, FormField field);
     void _writeFields();
     void _refreshStores();
     void _confirmBrand(const QString& typed);
@@ -77,29 +81,23 @@ private:
     MediaCheck* _recordAudio;
     SubmitAlertBox* _alert;
     std::array<WsActionButton*, 9> _actions{};
-    QLineEdit* _sku;
-    Spinner* _skuSpinner;
-    QLabel* _skuChecking;
-    SkuConflictBox* _conflictBox;
-    QLineEdit* _location;
-    QLineEdit* _titleField;
-    QPlainTextEdit* _description;
-    QLabel* _weight;
-    QLabel* _weightDetail;
-    QLineEdit* _price;
-    QLineEdit* _msrp;
-    QLineEdit* _stock;
-    AttrDropdown* _category;
-    BrandRow* _brandRow;
-    AttrDropdown* _brand;
-    AttrDropdown* _size;
-    AttrDropdown* _color;
-    AttrDropdown* _store;
+    // The inputs of the field table's rows, by kind.
+    QMap<FormField, QLineEdit*> _lines;
+    QMap<FormField, QPlainTextEdit*> _multilines;
+    QMap<FormField, AttrDropdown*> _choices;
+    QMap<FormField, FormGroup*> _fieldGroups;
+    QLineEdit* _sku = nullptr;
+    QLineEdit* _location = nullptr;
+    Spinner* _skuSpinner = nullptr;
+    QLabel* _skuChecking = nullptr;
+    SkuConflictBox* _conflictBox = nullptr;
+    QLabel* _weight = nullptr;
+    QLabel* _weightDetail = nullptr;
+    BrandRow* _brandRow = nullptr;
+    AttrDropdown* _store = nullptr;
     UploadedFilesList* _files;
     QList<std::pair<FormGroup*, QString>> _groups;
     FormGroup* _weightDetailGroup = nullptr;
-    FormGroup* _priceGroup = nullptr;
-    FormGroup* _msrpGroup = nullptr;
     // The store whose marketplace lists were asked for last.
     std::optional<QString> _catalogStoreId;
     bool _catalogAsked = false;
