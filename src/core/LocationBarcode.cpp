@@ -15,6 +15,12 @@ bool LocationBarcode::isValidCode(const QString& text) {
     return pattern.match(text.trimmed()).hasMatch();
 }
 
+bool LocationBarcode::isScannedLocation(const QString& text) {
+    static const QRegularExpression label(
+        QStringLiteral("^[0-9]{4}-[A-Za-z][0-9]{3}(-[0-9]{4})?$"));
+    return isValidCode(text) || label.match(text.trimmed()).hasMatch();
+}
+
 QString LocationBarcode::datePrefix() {
     return today().toString(QStringLiteral("MMdd"));
 }

@@ -17,6 +17,9 @@ struct LocationBarcode {
     static std::function<QDate()> today;
 
     static bool isValidCode(const QString& text);
+    // A scanned code that names a shelf: a location code ("A002") or a label's value
+    // ("0514-A002", "0514-A002-0001").
+    static bool isScannedLocation(const QString& text);
     static QString datePrefix();
     // Neither validates the code; callers check it with isValidCode first.
     static QString locationValue(const QString& code);

@@ -1,9 +1,14 @@
 #include "features/workstation/ScanKeyboard.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
+
+#include <algorithm>
+#include <optional>
 
 namespace tessivane {
 
@@ -13,6 +18,45 @@ bool isTextField(const QWidget* widget) {
     return widget != nullptr &&
            (widget->inherits("QLineEdit") || widget->inherits("QAbstractSpinBox") ||
             widget->inherits("QPlainTextEdit") || widget->inherits("QTextEdit"));
+}
+
+bool isReturn(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+qint64 nowMs() {
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+// The text of a field a burst can land in, and its cursor.
+std::optional<std::pair<QString, int>> fieldText(const QWidget* widget) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
+        return std::pair{line->text(), line->cursorPosition()};
+    }
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget)) {
+        return std::pair{text->toPlainText(), text->textCursor().position()};
+    }
+    return std::nullopt;
+}
+
+// Puts `text` back into the field as an edit, so whatever follows the field's edits follows.
+void restoreField(QWidget* widget, const QString& text, int cursor) {
+    if (auto* line = qobject_cast<QLineEdit*>(widget); line && line->text() != text) {
+        line->selectAll();
+        line->insert(text);
+        line->setCursorPosition(cursor);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget);
+               plain && plain->toPlainText() != text) {
+        plain->setPlainText(text);
+        QTextCursor at = plain->textCursor();
+        at.setPosition(std::min(cursor, int(text.size())));
+        plain->setTextCursor(at);
+    }
 }
 
 bool isScanKey(const QKeyEvent* key) {
@@ -28,12 +72,14 @@ bool isScanKey(const QKeyEvent* key) {
 } // namespace
 
 ScanKeyboard::ScanKeyboard(QWidget* page, QLineEdit* scanField, std::function<bool()> busy,
-                           std::function<bool()> popupOpen)
+                           std::function<bool()> popupOpen,
+                           std::function<void(const QString&)> onScan)
     : QObject(page)
     , _page(page)
     , _scan(scanField)
     , _busy(std::move(busy))
-    , _popupOpen(std::move(popupOpen)) {
+    , _popupOpen(std::move(popupOpen))
+    , _onScan(std::move(onScan)) {
     qApp->installEventFilter(this);
 }
 
@@ -66,6 +112,33 @@ void ScanKeyboard::_type(QWidget* target, const QKeyEvent& key) {
     _typing = true;
     QCoreApplication::sendEvent(target, &copy);
     _typing = false;
+}
+
+void ScanKeyboard::_noteCharacter(QWidget* receiver, const QString& text, qint64 now) {
+    if (_burst.typed.isEmpty() || now - _burst.last > kScanGap || _burst.field != receiver) {
+        const auto held = fieldText(receiver);
+        _burst = Burst{.field = receiver,
+                       .before = held ? held->first : QString(),
+                       .cursor = held ? held->second : 0,
+                       .typed = QString(),
+                       .last = now};
+    }
+    _burst.typed += text;
+    _burst.last = now;
+}
+
+bool ScanKeyboard::_endsScan(qint64 now) {
+    const Burst burst = std::exchange(_burst, Burst{});
+    if (burst.typed.size() < kScanLength || now - burst.last > kScanGap) {
+        return false;
+    }
+    if (burst.field) {
+        restoreField(burst.field, burst.before, burst.cursor);
+    }
+    if (_onScan) {
+        _onScan(burst.typed);
+    }
+    return true;
 }
 
 bool ScanKeyboard::_onPage(const QWidget* widget) const {
@@ -126,7 +199,19 @@ bool ScanKeyboard::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
-    if (_redirects(target, key)) {
+    // When the key was pressed, as the window system tells: keys that waited while the page
+    // was drawing still count as typed in one burst.
+    const qint64 pressed = key->timestamp() != 0 ? qint64(key->timestamp()) : nowMs();
+    if (isReturn(key) && _endsScan(pressed)) {
+        return true;
+    }
+    const bool redirected = _redirects(target, key);
+    if (isScanKey(key) && !isReturn(key)) {
+        _noteCharacter(redirected ? _scan.data() : target, key->text(), pressed);
+    } else {
+        _burst = Burst{};
+    }
+    if (redirected) {
         if (_page->window()->focusWidget() != _scan) {
             focusScanField();
         }

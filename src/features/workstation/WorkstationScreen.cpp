@@ -104,7 +104,7 @@ WorkstationScreen::WorkstationScreen(Registry& registry, std::optional<QString> 
             &WorkstationScreen::_showState);
     _keyboard = new ScanKeyboard(
         this, _form->scanField(), [this] { return _controller->busy(); },
-        [this] { return _popupOpen(); });
+        [this] { return _popupOpen(); }, [this](const QString& code) { _form->takeScan(code); });
     connect(_controller, &WorkstationController::scanFocusWanted, this, [this](bool always) {
         QTimer::singleShot(0, this, [this, always] {
             if (always) {

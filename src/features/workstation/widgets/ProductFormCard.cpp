@@ -2,6 +2,7 @@
 
 #include "controllers/workstation/ProductOptionsController.h"
 #include "controllers/workstation/WorkstationController.h"
+#include "core/LocationBarcode.h"
 #include "core/WeightUnit.h"
 #include "features/shared/FieldInputs.h"
 #include "features/shared/StoreChoices.h"
@@ -185,8 +186,9 @@ QWidget* ProductFormCard::_buildField(const ProductField& row) {
             dropdown->setObjectName(name + QStringLiteral("Choice"));
             shown = dropdown;
         }
-        connect(dropdown, &AttrDropdown::chosen, this,
-                [this, field = row.field](const QString& text) { _workstation->edit(field, text); });
+        connect(
+            dropdown, &AttrDropdown::chosen, this,
+            [this, field = row.field](const QString& text) { _workstation->edit(field, text); });
         connect(dropdown, &AttrDropdown::popupClosed, this, &ProductFormCard::optionListClosed);
         _choices.insert(row.field, dropdown);
         return shown;
@@ -271,6 +273,19 @@ QWidget* ProductFormCard::_buildFields() {
             &WorkstationController::removeMedia);
     connect(_files, &UploadedFilesList::openRequested, this, &ProductFormCard::previewRequested);
     return fields;
+}
+
+void ProductFormCard::takeScan(const QString& code) {
+    QLineEdit* into = LocationBarcode::isScannedLocation(code) ? _location : _sku;
+    QLineEdit* other = into == _location ? _sku : _location;
+    QWidget* focused = window()->focusWidget();
+    const bool fromScanField = focused == nullptr || focused == _sku || focused == _location;
+    into->selectAll();
+    into->insert(code.trimmed());
+    if (fromScanField) {
+        other->setFocus(Qt::OtherFocusReason);
+        other->selectAll();
+    }
 }
 
 void ProductFormCard::_confirmBrand(const QString& typed) {

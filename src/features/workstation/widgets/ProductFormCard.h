@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/L10n.h"
-#include "data/ProductFields.h"
 #include "data/LocalMedia.h"
+#include "data/ProductFields.h"
 #include "data/StoreConnection.h"
 
 #include <QCoroTask>
@@ -48,6 +48,10 @@ public:
     QLineEdit* skuField() const { return _sku; }
     // Redraws from the workstation.
     void refresh();
+    // A scanned code: a location code or a printed location label's value goes to the location
+    // field, anything else to the SKU field, replacing what stood there. From a scan field the
+    // keyboard moves on to the other one with its text selected; elsewhere it stays put.
+    void takeScan(const QString& code);
 
 signals:
     void photoRequested();
