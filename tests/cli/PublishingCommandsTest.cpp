@@ -1,3 +1,4 @@
+#include "core/Json.h"
 #include "cli/ProductsCommand.h"
 #include "cli/PublishCommand.h"
 #include "cli/StoresCommand.h"
@@ -230,6 +231,23 @@ TEST_F(PublishingCommands, BadInputIsRefusedWithExitTwo) {
     }
     EXPECT_EQ(runCli(runPublishCommand, {"SKU-1"}).code, 2);
     EXPECT_EQ(runCli(runPublishCommand, {"SKU-1", "--store", "nowhere"}).code, 2);
+
+    // A price is what was typed, or refused naming the option.
+    for (const char* price : {"", "abc", "0", "-3", "1e400", "nan", "24.5019.00"}) {
+        const CliRun run =
+            runCli(runProductsCommand, {"add", "--sku", "P", "--title", "Tee", "--price", price});
+        EXPECT_EQ(run.code, 2) << price;
+        EXPECT_NE(run.err.find("--price: "), std::string::npos) << price << run.err;
+    }
+    EXPECT_NE(runCli(runProductsCommand, {"add", "--sku", "P", "--title", "Tee", "--price", "5",
+                                          "--stock", "two"})
+                  .err.find("--stock: Stock Qty must be a whole number"),
+              std::string::npos);
+    ASSERT_EQ(
+        runCli(runProductsCommand, {"add", "--sku", "P", "--title", "Tee", "--price", "12,5"}).code,
+        0);
+    const CliRun shown = runCli(runProductsCommand, {"show", "P", "--json"});
+    EXPECT_EQ(parseJson(QByteArray::fromStdString(shown.out))["price"], 12.5) << shown.out;
 }
 
 TEST_F(PublishingCommands, ShopifyAndWooCommerceEndToEnd) {
