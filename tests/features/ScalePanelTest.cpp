@@ -60,7 +60,8 @@ TEST_F(WeightCard, TilesInKilogramsAndApplyHandsOverTheNetWeight) {
     apply->click();
     ASSERT_TRUE(applied);
     EXPECT_DOUBLE_EQ(*applied, 2.0 * 0.453592);
-    EXPECT_EQ(registry.read(appLogProvider)->entries().front().message, "weight 0.91 kg applied");
+    // The workstation writes the one log line of an applied weight, not the panel.
+    EXPECT_TRUE(registry.read(appLogProvider)->entries().isEmpty());
 
     panel->setUnit("lb");
     EXPECT_EQ(tile(*panel, "gross"), "2.50");

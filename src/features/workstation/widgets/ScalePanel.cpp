@@ -3,7 +3,6 @@
 #include "core/WeightUnit.h"
 #include "features/devices/ScaleDevicePanel.h"
 #include "features/workstation/widgets/ScaleTiles.h"
-#include "providers/LogProviders.h"
 #include "providers/Registry.h"
 #include "providers/ScaleProviders.h"
 #include "providers/SettingsProviders.h"
@@ -98,11 +97,8 @@ void ScalePanel::_applyWeight() {
     if (!scale->latest()) {
         return;
     }
-    const double net = scale->latest()->net;
-    emit weightApplied(convertWeight(net, _unit));
-    _registry.read(appLogProvider)
-        ->info(QStringLiteral("weight ") + formatWeight(net, _unit) + QLatin1Char(' ') + _unit +
-               QStringLiteral(" applied"));
+    // The workstation applies it and writes the one log line.
+    emit weightApplied(convertWeight(scale->latest()->net, _unit));
 }
 
 void ScalePanel::_rebuild() {
