@@ -71,8 +71,8 @@ std::variant<LocalProduct, QString> productFrom(const CliArguments& parsed) {
     if (draft.weightUnit != QLatin1String("lb") && draft.weightUnit != QLatin1String("kg")) {
         return QStringLiteral("--unit is lb or kg");
     }
-    const LocalProduct product =
-        draft.toProduct(QDateTime::currentMSecsSinceEpoch()).copyWith({.status = ProductStatus::ready});
+    const LocalProduct product = draft.toProduct(QDateTime::currentMSecsSinceEpoch())
+                                     .copyWith({.status = ProductStatus::ready});
     if (product.price <= 0) {
         return refused(FormField::price, QStringLiteral("invalid_price"));
     }

@@ -2,8 +2,8 @@
 
 #include "connectors/StoreErrors.h"
 #include "connectors/WooCommerceAnswers.h"
-#include "core/DecimalText.h"
 #include "core/AppError.h"
+#include "core/DecimalText.h"
 #include "core/FileBytes.h"
 #include "core/LogCategories.h"
 #include "core/WeightUnit.h"

@@ -58,10 +58,10 @@ std::optional<std::pair<QString, QString>> typedDigits(const QString& typed,
             return std::nullopt;
         }
     }
-    const QChar group = decimal == QLatin1Char('.')   ? QLatin1Char(',')
-                        : decimal == QLatin1Char(',') ? QLatin1Char('.')
-                                                      : (points > 0 ? QLatin1Char('.')
-                                                                    : QLatin1Char(','));
+    const QChar group = decimal == QLatin1Char('.') ? QLatin1Char(',')
+                        : decimal == QLatin1Char(',')
+                            ? QLatin1Char('.')
+                            : (points > 0 ? QLatin1Char('.') : QLatin1Char(','));
     if (!decimal.isNull() && whole.contains(decimal)) {
         return std::nullopt;
     }
@@ -106,8 +106,9 @@ std::optional<double> readTypedNumber(const QString& text, const QLocale& locale
     if (!digits) {
         return std::nullopt;
     }
-    const QString plain =
-        digits->second.isEmpty() ? digits->first : digits->first + QLatin1Char('.') + digits->second;
+    const QString plain = digits->second.isEmpty()
+                              ? digits->first
+                              : digits->first + QLatin1Char('.') + digits->second;
     bool ok = false;
     const double value = QLocale::c().toDouble(plain, &ok);
     return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;

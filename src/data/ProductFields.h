@@ -11,7 +11,19 @@ namespace tessivane {
 
 // The product's fields an operator types or picks, by name. Nothing depends on the order of
 // the enumerators: every list of fields is the table below.
-enum class FormField { sku, location, title, description, price, msrp, stock, category, brand, size, color };
+enum class FormField {
+    sku,
+    location,
+    title,
+    description,
+    price,
+    msrp,
+    stock,
+    category,
+    brand,
+    size,
+    color
+};
 
 // How a field is typed and stored.
 enum class FieldKind {
@@ -27,14 +39,9 @@ using ProductMember =
     std::variant<QString LocalProduct::*, double LocalProduct::*, qint64 LocalProduct::*>;
 
 // The type a ProductMember alternative points at: QString, double or qint64.
-template <typename Member>
-struct MemberValueOf;
-template <typename Value>
-struct MemberValueOf<Value LocalProduct::*> {
-    using type = Value;
-};
-template <typename Member>
-using MemberValue = typename MemberValueOf<Member>::type;
+template <typename Member> struct MemberValueOf;
+template <typename Value> struct MemberValueOf<Value LocalProduct::*> { using type = Value; };
+template <typename Member> using MemberValue = typename MemberValueOf<Member>::type;
 
 // One row of the field table.
 struct ProductField {

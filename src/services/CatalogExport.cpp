@@ -40,17 +40,15 @@ QString decimal(double value, int decimals) {
 // The columns of products.csv: the product's own first, the field table's where they have
 // always stood, and any field the table gained later at the end.
 QStringList csvColumns() {
-    QStringList columns{QStringLiteral("id"),          QStringLiteral("sku"),
-                        QStringLiteral("location"),    QStringLiteral("title"),
-                        QStringLiteral("description"), QStringLiteral("price"),
-                        QStringLiteral("msrp"),        QStringLiteral("weight"),
-                        QStringLiteral("weight_unit"), QStringLiteral("stock"),
-                        QStringLiteral("category"),    QStringLiteral("brand"),
-                        QStringLiteral("size"),        QStringLiteral("color"),
-                        QStringLiteral("status"),      QStringLiteral("updated_at"),
-                        QStringLiteral("photo_count"), QStringLiteral("video_count"),
-                        QStringLiteral("photos"),      QStringLiteral("videos"),
-                        QStringLiteral("photo_urls"),  QStringLiteral("video_urls")};
+    QStringList columns{
+        QStringLiteral("id"),         QStringLiteral("sku"),         QStringLiteral("location"),
+        QStringLiteral("title"),      QStringLiteral("description"), QStringLiteral("price"),
+        QStringLiteral("msrp"),       QStringLiteral("weight"),      QStringLiteral("weight_unit"),
+        QStringLiteral("stock"),      QStringLiteral("category"),    QStringLiteral("brand"),
+        QStringLiteral("size"),       QStringLiteral("color"),       QStringLiteral("status"),
+        QStringLiteral("updated_at"), QStringLiteral("photo_count"), QStringLiteral("video_count"),
+        QStringLiteral("photos"),     QStringLiteral("videos"),      QStringLiteral("photo_urls"),
+        QStringLiteral("video_urls")};
     for (const ProductField& row : productFields()) {
         if (!columns.contains(QLatin1String(row.csvColumn))) {
             columns << QString::fromLatin1(row.csvColumn);
@@ -206,9 +204,10 @@ CatalogArchivePlan CatalogArchivePlan::make(const QList<LocalProduct>& products,
             {QStringLiteral("weight"), decimal(product.weight, 3)},
             {QStringLiteral("weight_unit"), csvEscape(product.weightUnit)},
             {QStringLiteral("status"), csvEscape(nameOf(product.status))},
-            {QStringLiteral("updated_at"), QDateTime::fromMSecsSinceEpoch(product.updatedAt)
-                                               .toLocalTime()
-                                               .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
+            {QStringLiteral("updated_at"),
+             QDateTime::fromMSecsSinceEpoch(product.updatedAt)
+                 .toLocalTime()
+                 .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
             {QStringLiteral("photo_count"), QString::number(photos.size())},
             {QStringLiteral("video_count"), QString::number(videos.size())},
             {QStringLiteral("photos"), joined(photos)},

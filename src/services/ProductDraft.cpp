@@ -93,7 +93,7 @@ ProductDraft ProductDraft::of(const LocalProduct& product, const QList<LocalMedi
 std::optional<QString> ProductDraft::numberProblem() const {
     for (const ProductField& row : productFields()) {
         const QString typed = text(row.field);
-        const bool reads = row.kind == FieldKind::decimal  ? readTypedNumber(typed).has_value()
+        const bool reads = row.kind == FieldKind::decimal ? readTypedNumber(typed).has_value()
                            : row.kind == FieldKind::whole ? readTypedWholeNumber(typed).has_value()
                                                           : true;
         if (!reads) {

@@ -1,8 +1,8 @@
-#include "core/Json.h"
 #include "cli/ProductsCommand.h"
 #include "cli/PublishCommand.h"
 #include "cli/StoresCommand.h"
 #include "core/AppConfig.h"
+#include "core/Json.h"
 #include "core/LogCategories.h"
 #include "providers/DatabaseProviders.h"
 #include "support/CliRun.h"
@@ -239,8 +239,8 @@ TEST_F(PublishingCommands, BadInputIsRefusedWithExitTwo) {
         EXPECT_EQ(run.code, 2) << price;
         EXPECT_NE(run.err.find("--price: "), std::string::npos) << price << run.err;
     }
-    EXPECT_NE(runCli(runProductsCommand, {"add", "--sku", "P", "--title", "Tee", "--price", "5",
-                                          "--stock", "two"})
+    EXPECT_NE(runCli(runProductsCommand,
+                     {"add", "--sku", "P", "--title", "Tee", "--price", "5", "--stock", "two"})
                   .err.find("--stock: Stock Qty must be a whole number"),
               std::string::npos);
     ASSERT_EQ(

@@ -131,15 +131,14 @@ TEST_F(ProductEdit, SavingSetsTheStatusClearsTheErrorAndRefusesNumbersThatDoNotR
         qint64 savedStock;
         QString refusal; // empty: saved
     };
-    const Case cases[] = {
-        {ProductStatus::draft, "12,50", "2", ProductStatus::ready, 12.5, 2, {}},
-        {ProductStatus::failed, " 9.5 ", "two", ProductStatus::failed, 10, 1,
-         "Stock Qty must be a whole number of 0 or more"},
-        {ProductStatus::published, "3", "1.5", ProductStatus::published, 10, 1,
-         "Stock Qty must be a whole number of 0 or more"},
-        {ProductStatus::draft, "24.5019.00", "1", ProductStatus::draft, 10, 1,
-         "Sale Price must be a number above 0, for example 19.00"},
-        {ProductStatus::published, "3", "4", ProductStatus::published, 3, 4, {}}};
+    const Case cases[] = {{ProductStatus::draft, "12,50", "2", ProductStatus::ready, 12.5, 2, {}},
+                          {ProductStatus::failed, " 9.5 ", "two", ProductStatus::failed, 10, 1,
+                           "Stock Qty must be a whole number of 0 or more"},
+                          {ProductStatus::published, "3", "1.5", ProductStatus::published, 10, 1,
+                           "Stock Qty must be a whole number of 0 or more"},
+                          {ProductStatus::draft, "24.5019.00", "1", ProductStatus::draft, 10, 1,
+                           "Sale Price must be a number above 0, for example 19.00"},
+                          {ProductStatus::published, "3", "4", ProductStatus::published, 3, 4, {}}};
     int n = 0;
     for (const Case& c : cases) {
         const QString id = QString("p%1").arg(++n);

@@ -149,9 +149,9 @@ TEST_F(Catalog, APriceTheOperatorDidNotTypeIsNeverStoredNorSent) {
         std::optional<QString> problem; // none: saved and sent as 12.5
     };
     const std::vector<Case> cases{
-        {"", "missing_price"},        {"abc", "invalid_price"},  {"0", "invalid_price"},
-        {"-3", "invalid_price"},      {"1e400", "invalid_price"}, {"nan", "invalid_price"},
-        {"24.5019.00", "invalid_price"}, {"12,5", std::nullopt},  {" 12.50 ", std::nullopt},
+        {"", "missing_price"},           {"abc", "invalid_price"},   {"0", "invalid_price"},
+        {"-3", "invalid_price"},         {"1e400", "invalid_price"}, {"nan", "invalid_price"},
+        {"24.5019.00", "invalid_price"}, {"12,5", std::nullopt},     {" 12.50 ", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -22,6 +22,47 @@ TEST(DecimalText, PlainDigitsBothWays) {
     EXPECT_EQ(parseDecimal(" 7.5 "), 7.5);
 }
 
+TEST(DecimalText, NumbersAsAnOperatorTypesThem) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+    struct Case {
+        const char* typed;
+        std::optional<double> inEnglish;
+        std::optional<double> inSpanish;
+    };
+    const std::vector<Case> cases{
+        {"12.50", 12.5, 12.5},
+        {"12,5", 12.5, 12.5},
+        {" 19 ", 19, 19},
+        {"1,234.50", 1234.5, 1234.5},
+        {"1.234,50", 1234.5, 1234.5},
+        {"1,234", 1234, 1.234},
+        {"1.234", 1.234, 1234},
+        {"1,234,567", 1234567, 1234567},
+        {".5", 0.5, 0.5},
+        {"0", 0, 0},
+        {"24.5019.00", {}, {}},
+        {"12,34,5", {}, {}},
+        {"1.2,3.4", {}, {}},
+        {"-3", {}, {}},
+        {"1e400", {}, {}},
+        {"nan", {}, {}},
+        {"inf", {}, {}},
+        {"", {}, {}},
+        {".", {}, {}},
+        {"12 50", {}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(readTypedNumber(c.typed, english), c.inEnglish) << c.typed;
+        EXPECT_EQ(readTypedNumber(c.typed, spanish), c.inSpanish) << c.typed;
+    }
+    EXPECT_EQ(readTypedWholeNumber("1,000", english), 1000);
+    EXPECT_EQ(readTypedWholeNumber("7", english), 7);
+    for (const char* bad : {"1.5", "two", "", "-1"}) {
+        EXPECT_EQ(readTypedWholeNumber(bad, english), std::nullopt) << bad;
+    }
+}
+
 TEST(WeightUnit, EveryConversionTheProgramMakes) {
     struct Case {
         double value;

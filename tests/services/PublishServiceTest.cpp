@@ -1,8 +1,7 @@
 #include "services/PublishService.h"
 
-#include "services/PublishRule.h"
-
 #include "core/AppError.h"
+#include "services/PublishRule.h"
 #include "support/Await.h"
 #include "support/RawSqlite.h"
 #include "support/TestDatabase.h"
@@ -201,8 +200,8 @@ TEST_F(Publish, ABatchSkipsWhatFailsValidationAndGoesOn) {
 }
 
 TEST_F(Publish, AStoredPriceOfZeroNeverReachesAShopOnlyTheMarketplace) {
-    for (const auto& [id, platform] : {std::pair{"SH", StorePlatform::shopify},
-                                       std::pair{"WC", StorePlatform::woocommerce}}) {
+    for (const auto& [id, platform] :
+         {std::pair{"SH", StorePlatform::shopify}, std::pair{"WC", StorePlatform::woocommerce}}) {
         await(t.db().insertStore({.id = id,
                                   .platform = platform,
                                   .label = id,
@@ -214,7 +213,8 @@ TEST_F(Publish, AStoredPriceOfZeroNeverReachesAShopOnlyTheMarketplace) {
     old.price = 0;
     await(t.db().upsertProduct(old));
     for (const char* shop : {"SH", "WC"}) {
-        const BatchPublishResult batch = await(service().publishMany({"z"}, false, L10n("en"), {}, shop));
+        const BatchPublishResult batch =
+            await(service().publishMany({"z"}, false, L10n("en"), {}, shop));
         EXPECT_EQ(batch.items.value(0),
                   (BatchPublishItemResult{"Old lamp", false, true, "missing_price"}));
     }

@@ -117,14 +117,13 @@ QCoro::Task<bool> SubmitFlow::_confirmSummary(QString currency) {
     const ProductDraft& draft = _current.draft;
     // The numbers as the store will receive them; the rule let only readable ones this far.
     const LocalProduct sent = draft.toProduct(0);
-    const QString message =
-        _t(key, {{QStringLiteral("name"), orDash(sent.title)},
-                 {QStringLiteral("sku"), orDash(sent.sku)},
-                 {QStringLiteral("location"), orDash(sent.locationCode)},
-                 {QStringLiteral("price"), twoDecimals(sent.price)},
-                 {QStringLiteral("currency"), currency},
-                 {QStringLiteral("msrp"), twoDecimals(sent.msrp)},
-                 {QStringLiteral("stock"), QString::number(sent.stock)}});
+    const QString message = _t(key, {{QStringLiteral("name"), orDash(sent.title)},
+                                     {QStringLiteral("sku"), orDash(sent.sku)},
+                                     {QStringLiteral("location"), orDash(sent.locationCode)},
+                                     {QStringLiteral("price"), twoDecimals(sent.price)},
+                                     {QStringLiteral("currency"), currency},
+                                     {QStringLiteral("msrp"), twoDecimals(sent.msrp)},
+                                     {QStringLiteral("stock"), QString::number(sent.stock)}});
     auto asking = _ask({.kind = WorkstationDialog::Kind::summary,
                         .title = _t(QStringLiteral("ws.confirm_title")),
                         .message = message,

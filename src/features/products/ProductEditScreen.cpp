@@ -141,10 +141,9 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
             _description->setObjectName(QStringLiteral("edit_") + name);
             _description->setFixedHeight(_description->fontMetrics().lineSpacing() * 4 + 24);
             _description->setTabChangesFocus(true);
-            connect(_description, &QPlainTextEdit::textChanged, this,
-                    [this, which = field.field] {
-                        _controller->edit(which, _description->toPlainText());
-                    });
+            connect(_description, &QPlainTextEdit::textChanged, this, [this, which = field.field] {
+                _controller->edit(which, _description->toPlainText());
+            });
             input = _description;
         } else {
             QLineEdit* line = makeFieldLine(field, QStringLiteral("edit_") + name);
