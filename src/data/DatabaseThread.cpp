@@ -3,7 +3,10 @@
 namespace tessivane {
 
 DatabaseThread::DatabaseThread()
-    : _worker([this] { loop(); }) {}
+    : _worker(QThread::create([this] { loop(); })) {
+    _worker->setObjectName(QStringLiteral("tessivane-database"));
+    _worker->start();
+}
 
 DatabaseThread::~DatabaseThread() {
     {
@@ -11,7 +14,7 @@ DatabaseThread::~DatabaseThread() {
         _stopping = true;
     }
     _wake.notify_one();
-    _worker.join();
+    _worker->wait();
 }
 
 void DatabaseThread::post(std::function<void()> job) {

@@ -2,22 +2,25 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
 
 #include <condition_variable>
 #include <coroutine>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <type_traits>
 #include <variant>
 
 namespace tessivane {
 
 // One worker thread that runs posted jobs one at a time, in the order they were posted.
-// Destruction runs the jobs still queued, then joins the thread.
+// Destruction runs the jobs still queued, then joins the thread. The thread is a QThread: its
+// jobs post to Qt's event loops, and Qt sets up and tears down the thread data of its own
+// threads in order (a plain std::thread gets an adopted one, cleaned up late at its exit).
 class DatabaseThread {
 public:
     DatabaseThread();
@@ -88,7 +91,7 @@ private:
     std::condition_variable _wake;
     std::deque<std::function<void()>> _jobs;
     bool _stopping = false;
-    std::thread _worker;
+    std::unique_ptr<QThread> _worker;
 };
 
 } // namespace tessivane
