@@ -116,6 +116,8 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
         box->setSpacing(4);
         auto* label = new QLabel();
         label->setProperty("role", "fieldLabel");
+        // The label names its input for assistive technology.
+        label->setBuddy(input);
         _labels.append({label, QString::fromLatin1(key)});
         box->addWidget(label);
         box->addWidget(input);
