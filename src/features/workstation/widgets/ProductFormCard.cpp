@@ -379,8 +379,9 @@ void ProductFormCard::refresh() {
         }
         if (AttrDropdown* choice = _choices.value(row.field)) {
             choice->setChoices(ws.text(row.field),
-                               _l10n.t(row.required ? QStringLiteral("ws.category_ph")
-                                                    : QStringLiteral("ws.none")),
+                               _l10n.t(row.field == FormField::category
+                                           ? QStringLiteral("ws.category_ph")
+                                           : QStringLiteral("ws.none")),
                                _options->optionsFor(row.field));
         }
     }
