@@ -7,7 +7,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <limits>
 
