@@ -14,7 +14,7 @@ JOBS        ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps run test bench package fake-peers clean windows-deps windows windows-test \
+.PHONY: deps run test lint bench package fake-peers clean windows-deps windows windows-test \
   windows-package
 
 deps:
@@ -30,8 +30,15 @@ test: deps
 	cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSIVANE_SANITIZE=ON \
 	  -DTESSIVANE_BUILD_TESTS=ON -DTESSIVANE_BUILD_BENCH=OFF
 	cmake --build $(BUILD_TEST) -j $(JOBS)
-	scripts/run-fuzzers
-	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@# The fuzz targets build and run beside the tests, not before them.
+	scripts/run-fuzzers > $(BUILD_TEST)/fuzz.log 2>&1 & fuzzing=$$!; \
+	  (cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS) --timeout 300); tested=$$?; \
+	  wait $$fuzzing; fuzzed=$$?; cat $(BUILD_TEST)/fuzz.log; \
+	  test $$tested -eq 0 && test $$fuzzed -eq 0
+
+# clang-tidy over src/ (.clang-tidy); CI runs it on the files the newest commit changed.
+lint: deps
+	scripts/lint
 
 bench: deps
 	cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -8,8 +8,8 @@
 #include "core/platform/FileKeyStore.h"
 #include "data/AppDatabase.h"
 #include "providers/DatabaseProviders.h"
+#include "providers/L10nProvider.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 
 #include <QTemporaryDir>
 

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "providers/DatabaseProviders.h"
+#include "providers/L10nProvider.h"
 #include "providers/SettingsProviders.h"
 #include "services/SettingsService.h"
 

@@ -3,6 +3,7 @@
 #include "cli/CliArguments.h"
 #include "cli/Usage.h"
 #include "controllers/barcode/BarcodePrintController.h"
+#include "providers/L10nProvider.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
 #include "services/SettingsService.h"

@@ -91,14 +91,6 @@ QCoro::Task<> CameraHub::release(std::shared_ptr<CameraController> controller) {
     co_await releasing;
 }
 
-QStringList CameraHub::openCameraNames() const {
-    QStringList names;
-    for (const Lease& lease : _leases) {
-        names << lease.camera.name;
-    }
-    return names;
-}
-
 QCoro::Task<CameraHub::Acquired> CameraHub::_acquire(QList<CameraDescription> cameras, bool audio,
                                                      QString preferredName,
                                                      CameraAcquireOptions options) {

@@ -54,7 +54,6 @@ public:
     QCoro::Task<> release(std::shared_ptr<CameraController> controller);
 
     // The devices open now, in the order they were opened.
-    QStringList openCameraNames() const;
 
 private:
     struct Lease {

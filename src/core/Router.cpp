@@ -34,7 +34,6 @@ void Router::go(const QString& location) {
 }
 
 void Router::refresh() {
-    ++_refreshCount;
     go(_location);
 }
 

@@ -22,8 +22,6 @@ public:
     const QString& location() const { return _location; }
     // The page of the current location; none when no route matches it.
     const std::optional<RouteMatch>& match() const { return _match; }
-    // How often the redirect was re-run because the signed-in operator changed.
-    int refreshCount() const { return _refreshCount; }
 
     void go(const QString& location);
     void refresh();
@@ -35,7 +33,6 @@ private:
     Redirect _redirect;
     QString _location;
     std::optional<RouteMatch> _match;
-    int _refreshCount = 0;
 };
 
 } // namespace tessivane

@@ -18,13 +18,4 @@ const AsyncProvider<AppSettings> settingsProvider{
     },
 };
 
-const Provider<L10n> l10nProvider{
-    QStringLiteral("l10nProvider"),
-    [](Ref& ref) {
-        const auto settings = ref.watchState(settingsProvider);
-        return L10n(settings.hasValue() ? settings.value->language
-                                        : SettingsService::defaultLanguageFromSystem());
-    },
-};
-
 } // namespace tessivane

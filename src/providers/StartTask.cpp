@@ -2,9 +2,9 @@
 
 #include "core/FormatApiError.h"
 #include "core/LogCategories.h"
+#include "providers/L10nProvider.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 
 #include <QPointer>
 

@@ -180,7 +180,7 @@ TEST_F(Hub, FallbacksAcrossClassesAndCameras) {
     EXPECT_EQ(busy.camera.name, "Old Cam");
     EXPECT_EQ(busy.controller, opened.controller);
     EXPECT_EQ(backend->opens("Old Cam"), 1);
-    EXPECT_EQ(hub->openCameraNames(), QStringList{"Old Cam"});
+    EXPECT_EQ(backend->openNames(), QStringList{"Old Cam"});
 
     // Everything excluded, or nothing listed.
     EXPECT_EQ(failureOf("", {.excludeNames = {"Old Cam", "Busy Cam"}}), "no cameras left");
@@ -225,5 +225,5 @@ TEST_F(Hub, TwoHundredOpensAndReleasesDisposeEveryControllerOnce) {
     }
     EXPECT_EQ(backend->made.size(), 400u);
     EXPECT_TRUE(backend->eachDisposedOnce());
-    EXPECT_TRUE(hub->openCameraNames().isEmpty());
+    EXPECT_TRUE(backend->openNames().isEmpty());
 }

@@ -38,7 +38,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 scheduler->runAll();
-                return scheduler->pending.empty() && (!hub || hub->openCameraNames().isEmpty());
+                return scheduler->pending.empty() && (!backend || backend->openNames().isEmpty());
             },
             5000));
         QCoreApplication::processEvents();
@@ -363,7 +363,7 @@ TEST_F(Capture, TwoHundredPanelsOpenAndGiveBackTheirCameras) {
         ASSERT_TRUE(until([&] { return photo->hasLiveCamera() && video->hasLiveCamera(); }));
     }
     scheduler->runUntilIdle();
-    ASSERT_TRUE(until([&] { return hub->openCameraNames().isEmpty(); }));
+    ASSERT_TRUE(until([&] { return backend->openNames().isEmpty(); }));
     EXPECT_EQ(backend->made.size(), 400u);
     EXPECT_TRUE(backend->eachDisposedOnce());
 }

@@ -56,7 +56,7 @@ TEST(CapturePanels, PlaceholderPreviewAndRecordingBadge) {
     owned.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         scheduler->runAll();
-        return hub->openCameraNames().isEmpty() && scheduler->pending.empty();
+        return backend->openNames().isEmpty() && scheduler->pending.empty();
     }));
     EXPECT_TRUE(backend->eachDisposedOnce());
 }

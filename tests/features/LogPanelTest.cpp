@@ -1,8 +1,9 @@
 #include "features/workstation/widgets/LogPanel.h"
 
+#include "controllers/workstation/ActivityLogController.h"
+#include "providers/L10nProvider.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 #include "support/QtPrinters.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,8 @@ TEST(LogPanel, ShowsEntriesNewestFirstClearsAndExports) {
     const auto log = registry.read(appLogProvider);
     log->info("first");
     log->error("broken");
-    LogPanel panel(registry);
+    ActivityLogController controller(registry);
+    LogPanel panel(&controller);
     ASSERT_EQ(panel.list()->count(), 2);
     EXPECT_TRUE(panel.list()->item(0)->text().endsWith("ERROR  broken"));
     EXPECT_EQ(panel.list()->item(0)->foreground().color().name(), "#ff8a80");
@@ -49,7 +51,8 @@ TEST(LogPanel, LinesAreSpacedAtOneAndAThirdTheirSize) {
     const auto log = registry.read(appLogProvider);
     log->info(QString("long entry ").repeated(30));
     log->info("short");
-    LogPanel panel(registry);
+    ActivityLogController controller(registry);
+    LogPanel panel(&controller);
     panel.resize(500, 400);
     panel.show();
     QCoreApplication::processEvents();

@@ -1,7 +1,7 @@
 #include "controllers/products/ProductListController.h"
 
+#include "providers/L10nProvider.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 #include "support/Await.h"
 #include "support/RegistryOverrides.h"
 #include "support/TemporaryHome.h"

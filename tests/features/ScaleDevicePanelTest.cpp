@@ -2,10 +2,10 @@
 
 #include "controllers/devices/ScaleDeviceController.h"
 #include "core/PreferenceStore.h"
+#include "providers/L10nProvider.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
 #include "providers/ScaleProviders.h"
-#include "providers/SettingsProviders.h"
 #include "support/Await.h"
 #include "support/FakeSerialBackend.h"
 #include "support/ManualScheduler.h"

@@ -1,10 +1,11 @@
 #include "features/workstation/widgets/ScalePanel.h"
 
+#include "controllers/workstation/ScaleStatusController.h"
 #include "features/workstation/widgets/ScaleTiles.h"
+#include "providers/L10nProvider.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
 #include "providers/ScaleProviders.h"
-#include "providers/SettingsProviders.h"
 #include "support/FakeSerialBackend.h"
 #include "support/ManualScheduler.h"
 #include "theme/WorkstationTheme.h"
@@ -27,7 +28,8 @@ protected:
         registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
     }
     std::unique_ptr<ScalePanel> makePanel(const QString& unit) {
-        auto panel = std::make_unique<ScalePanel>(registry, unit);
+        status = std::make_unique<ScaleStatusController>(registry);
+        auto panel = std::make_unique<ScalePanel>(status.get(), unit);
         QObject::connect(panel.get(), &ScalePanel::weightApplied,
                          [this](double w) { applied = w; });
         return panel;
@@ -40,6 +42,7 @@ protected:
     std::shared_ptr<ScaleService> scale =
         std::make_shared<ScaleService>(backend, std::make_shared<ManualScheduler>());
     Registry registry;
+    std::unique_ptr<ScaleStatusController> status;
     std::optional<double> applied;
 };
 

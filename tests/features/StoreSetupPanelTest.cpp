@@ -2,8 +2,8 @@
 
 #include "controllers/stores/StoreSetupController.h"
 #include "core/AppConfig.h"
+#include "providers/L10nProvider.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 #include "support/Await.h"
 #include "support/FakeMarketplace.h"
 #include "support/RegistryOverrides.h"

@@ -6,6 +6,7 @@
 #include "core/LocalPrefs.h"
 #include "core/platform/PlatformName.h"
 #include "features/update/AboutPanel.h"
+#include "providers/L10nProvider.h"
 #include "providers/LauncherProviders.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"

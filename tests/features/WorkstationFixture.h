@@ -11,6 +11,7 @@
 #include "features/workstation/widgets/WorkstationHeader.h"
 #include "providers/CameraProviders.h"
 #include "providers/CloudProviders.h"
+#include "providers/L10nProvider.h"
 #include "providers/LogProviders.h"
 #include "providers/ScaleProviders.h"
 #include "providers/SchedulerProviders.h"
@@ -75,10 +76,9 @@ protected:
     void TearDown() override {
         window.reset();
         // Cameras are let go and settle before the test's registry goes.
-        const auto hub = registry.read(cameraHubProvider);
         EXPECT_TRUE(QTest::qWaitFor([&] {
             scheduler->runAll();
-            return hub->openCameraNames().isEmpty() && cameras->eachDisposedOnce();
+            return cameras->openNames().isEmpty() && cameras->eachDisposedOnce();
         }));
     }
 

@@ -1,4 +1,6 @@
 #include "features/WorkstationFixture.h"
+#include "features/workstation/widgets/ScalePanel.h"
+#include "providers/AuthProviders.h"
 #include "providers/ScaleProviders.h"
 #include "services/ScaleService.h"
 #include "support/CatalogWrites.h"
@@ -617,4 +619,17 @@ TEST_F(Workstation, AProductTakesOneVideo) {
     ASSERT_EQ(ws().videos().size(), 1);
     EXPECT_TRUE(ws().videos()[0].localPath.endsWith("a.mp4"));
     EXPECT_TRUE(logged("The product already has its video; delete it to add another"));
+}
+
+TEST_F(Workstation, TheWeightCardOpensTheScaleConnectionAndTheHeaderSignsOut) {
+    open();
+    screen->findChild<ScalePanel*>()->findChild<QPushButton*>("device")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QComboBox*>("port") != nullptr; }));
+    WsPopup::of(window->findChild<QComboBox*>("port"))->closeWith(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QComboBox*>("port") == nullptr; }));
+
+    QStringList changed;
+    QObject::connect(&registry, &Registry::changed, [&](const QString& key) { changed << key; });
+    screen->header()->findChild<QPushButton*>("signOut")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.contains(authUserProvider.key); }));
 }

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QCoroSignal>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -96,10 +97,12 @@ TEST(Router, FollowsTheSignedInOperator) {
     router->go("/products/42");
     EXPECT_EQ(router->location(), "/products/42");
 
+    // The session becomes known once: the redirect is asked again once, and moves once.
+    QSignalSpy moves(router.get(), &Router::locationChanged);
     emit session.known();
     QCoreApplication::processEvents();
     EXPECT_EQ(router->location(), "/login");
-    EXPECT_EQ(router->refreshCount(), 1);
+    EXPECT_EQ(moves.count(), 1);
 
     user = AuthUser{"ops@shop.example"};
     registry.invalidate(authUserProvider);

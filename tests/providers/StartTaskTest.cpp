@@ -2,9 +2,9 @@
 
 #include "core/AppError.h"
 #include "core/SettledSignal.h"
+#include "providers/L10nProvider.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 #include "support/QtPrinters.h"
 
 #include <QCoreApplication>

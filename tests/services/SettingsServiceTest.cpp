@@ -1,6 +1,7 @@
 #include "services/SettingsService.h"
 
 #include "core/PreferenceStore.h"
+#include "providers/L10nProvider.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
 #include "support/Await.h"

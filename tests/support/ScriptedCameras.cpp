@@ -142,4 +142,14 @@ bool ScriptedCameraBackend::eachDisposedOnce() const {
                        [](const auto& record) { return record->disposes == 1; });
 }
 
+QStringList ScriptedCameraBackend::openNames() const {
+    QStringList names;
+    for (const auto& record : made) {
+        if (record->initialized && record->disposes == 0) {
+            names << record->camera;
+        }
+    }
+    return names;
+}
+
 } // namespace tessivane::test

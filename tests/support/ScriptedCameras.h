@@ -53,6 +53,8 @@ public:
     int opens(const QString& name) const;
     // Whether every controller made was disposed exactly once.
     bool eachDisposedOnce() const;
+    // The cameras of the controllers opened and not yet disposed, in the order they were made.
+    QStringList openNames() const;
     int enumerations = 0;
     // So many of the next enumerations fail with a camera error.
     int failNextEnumerations = 0;

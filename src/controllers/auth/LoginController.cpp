@@ -3,8 +3,8 @@
 #include "core/FormatApiError.h"
 #include "providers/AuthProviders.h"
 #include "providers/DeviceProviders.h"
+#include "providers/L10nProvider.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
 
 #include <QPointer>

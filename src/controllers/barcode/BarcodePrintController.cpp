@@ -3,8 +3,8 @@
 #include "core/FormatApiError.h"
 #include "core/LocationBarcode.h"
 #include "core/platform/ProcessRunner.h"
+#include "providers/L10nProvider.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 #include "services/BarcodePdfService.h"
 
 #include <QClipboard>

@@ -4,6 +4,7 @@
 #include "core/FormatApiError.h"
 #include "core/SleepFor.h"
 #include "providers/CameraProviders.h"
+#include "providers/L10nProvider.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
 #include "providers/SchedulerProviders.h"

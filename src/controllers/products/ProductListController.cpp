@@ -6,8 +6,8 @@
 #include "data/RecordIds.h"
 #include "providers/CatalogProviders.h"
 #include "providers/DatabaseProviders.h"
+#include "providers/L10nProvider.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
 #include "services/CatalogService.h"
 

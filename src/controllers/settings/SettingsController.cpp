@@ -1,6 +1,7 @@
 #include "controllers/settings/SettingsController.h"
 
 #include "core/FormatApiError.h"
+#include "providers/L10nProvider.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
 #include "providers/ScaleProviders.h"

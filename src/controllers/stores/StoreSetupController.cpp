@@ -3,8 +3,8 @@
 #include "core/AppError.h"
 #include "core/FormatApiError.h"
 #include "providers/DatabaseProviders.h"
+#include "providers/L10nProvider.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 
 #include <QPointer>
 

@@ -2,9 +2,9 @@
 
 #include "core/AppConfig.h"
 #include "core/platform/PlatformName.h"
+#include "providers/L10nProvider.h"
 #include "providers/LauncherProviders.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 #include "providers/UpdateProviders.h"
 
 #include <QPointer>

@@ -1,5 +1,6 @@
 #include "controllers/update/UpdateDialogController.h"
 
+#include "providers/L10nProvider.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"

@@ -4,8 +4,8 @@
 #include "core/DecimalText.h"
 #include "core/FormatApiError.h"
 #include "providers/CatalogProviders.h"
+#include "providers/L10nProvider.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 #include "services/CatalogService.h"
 
 #include <QPointer>

@@ -3,6 +3,7 @@
 #include "core/MediaPreset.h"
 #include "core/WeightUnit.h"
 #include "providers/CameraProviders.h"
+#include "providers/L10nProvider.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
 #include "providers/ScaleProviders.h"

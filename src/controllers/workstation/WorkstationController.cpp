@@ -6,9 +6,9 @@
 #include "providers/CatalogProviders.h"
 #include "providers/DatabaseProviders.h"
 #include "providers/DeviceProviders.h"
+#include "providers/L10nProvider.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
 #include "services/AiRecognition.h"
 #include "services/AiService.h"
@@ -53,6 +53,28 @@ WorkstationController::WorkstationController(Registry& registry, std::optional<Q
         _clearForm();
         emit scanFocusWanted(false);
     });
+    onLanguageChange(registry, this, [this] { emit languageChanged(); });
+    connect(&registry, &Registry::changed, this, [this](const QString& key) {
+        if (key == storesProvider.key) {
+            emit storesChanged();
+        }
+    });
+}
+
+L10n WorkstationController::l10n() const {
+    return _registry.read(l10nProvider);
+}
+
+std::optional<QList<StoreConnection>> WorkstationController::stores() const {
+    // Reading the state starts the list; its change signal tells once it is known.
+    if (const auto state = _registry.state(storesProvider); state.hasValue()) {
+        return *state.value;
+    }
+    return std::nullopt;
+}
+
+void WorkstationController::run(QObject* context, QCoro::Task<> task) {
+    startTask(context, _registry, std::move(task));
 }
 
 void WorkstationController::_forward(WorkstationPart& part) {
@@ -62,7 +84,7 @@ void WorkstationController::_forward(WorkstationPart& part) {
 }
 
 QString WorkstationController::_t(const QString& key, const L10nParams& values) const {
-    return _registry.read(l10nProvider).t(key, values);
+    return l10n().t(key, values);
 }
 
 void WorkstationController::log(const QString& message, bool isError) {

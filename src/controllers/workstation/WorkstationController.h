@@ -4,6 +4,8 @@
 #include "controllers/workstation/SkuConflicts.h"
 #include "controllers/workstation/SubmitFlow.h"
 #include "controllers/workstation/WorkstationCapture.h"
+#include "core/L10n.h"
+#include "data/StoreConnection.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -27,6 +29,14 @@ public:
                           QObject* parent = nullptr);
 
     void setDialogs(WorkstationDialogs dialogs) { _submit.setDialogs(std::move(dialogs)); }
+
+    // The operator's language.
+    L10n l10n() const;
+    // The configured stores; none while the list loads (`storesChanged` follows).
+    std::optional<QList<StoreConnection>> stores() const;
+    // Starts work the form asked for that nobody awaits; a failure is a log line while
+    // `context` exists.
+    void run(QObject* context, QCoro::Task<> task);
 
     // Settings, the scale, the device announcement, then "Workstation ready" or the route's
     // product.
@@ -118,6 +128,9 @@ signals:
     // The scan field should get the keyboard focus: at once when `always`, otherwise only
     // when the focus fell to nothing.
     void scanFocusWanted(bool always);
+    void languageChanged();
+    // The stores were added, changed or removed, or their list finished loading.
+    void storesChanged();
 
 private:
     void _forward(WorkstationPart& part);

@@ -1,8 +1,8 @@
 #include "controllers/workstation/WorkstationPart.h"
 
+#include "providers/L10nProvider.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 #include "services/AppLogService.h"
 
 namespace tessivane {

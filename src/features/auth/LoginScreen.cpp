@@ -1,8 +1,8 @@
 #include "features/auth/LoginScreen.h"
 
 #include "controllers/auth/LoginController.h"
+#include "providers/L10nProvider.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
 #include "theme/BrandMark.h"
 #include "theme/CardShadow.h"

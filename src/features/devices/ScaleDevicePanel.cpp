@@ -1,8 +1,8 @@
 #include "features/devices/ScaleDevicePanel.h"
 
 #include "controllers/devices/ScaleDeviceController.h"
+#include "providers/L10nProvider.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
 #include "services/ScaleService.h"
 #include "theme/Icons.h"

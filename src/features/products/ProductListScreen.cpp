@@ -4,9 +4,9 @@
 #include "features/products/widgets/ProductListDialogs.h"
 #include "features/products/widgets/ProductRow.h"
 #include "features/products/widgets/ProgressPopup.h"
+#include "providers/L10nProvider.h"
 #include "providers/Registry.h"
 #include "providers/RouterProvider.h"
-#include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
 #include "theme/Buttons.h"
 #include "theme/CardShadow.h"
@@ -379,8 +379,7 @@ void ProductListScreen::_followBatch() {
     }
     const L10n l10n = _registry.read(l10nProvider);
     if (!_batchPopup) {
-        _batchPopup =
-            ProgressPopup::open(this, _registry, l10n.t(QStringLiteral("products.publish_title")));
+        _batchPopup = ProgressPopup::open(this, l10n.t(QStringLiteral("products.publish_title")));
     }
     _batchPopup->setProgress(l10n.t(QStringLiteral("products.publish_running"),
                                     {{QStringLiteral("done"), QString::number(progress->done)},
@@ -400,7 +399,7 @@ void ProductListScreen::_followExport(bool running) {
         return;
     }
     const L10n l10n = _registry.read(l10nProvider);
-    _exportPopup = ProgressPopup::open(this, _registry, l10n.t(QStringLiteral("products.export")),
+    _exportPopup = ProgressPopup::open(this, l10n.t(QStringLiteral("products.export")),
                                        l10n.t(QStringLiteral("ws.warn_cancel")));
     _exportPopup->setProgress(
         l10n.t(QStringLiteral("products.export_preparing"),

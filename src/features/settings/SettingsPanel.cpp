@@ -2,6 +2,7 @@
 
 #include "core/FormatApiError.h"
 #include "core/MediaPreset.h"
+#include "providers/L10nProvider.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"

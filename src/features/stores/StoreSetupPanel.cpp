@@ -1,8 +1,8 @@
 #include "features/stores/StoreSetupPanel.h"
 
 #include "controllers/stores/StoreSetupController.h"
+#include "providers/L10nProvider.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
 #include "theme/Icons.h"
 #include "theme/SnackBar.h"

@@ -1,8 +1,8 @@
 #include "features/update/UpdateDialog.h"
 
 #include "controllers/update/UpdateDialogController.h"
+#include "providers/L10nProvider.h"
 #include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
 #include "theme/WorkstationTheme.h"
 #include "theme/WsPopup.h"

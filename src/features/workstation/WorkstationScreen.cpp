@@ -1,6 +1,9 @@
 #include "features/workstation/WorkstationScreen.h"
 
+#include "controllers/workstation/ActivityLogController.h"
+#include "controllers/workstation/ScaleStatusController.h"
 #include "controllers/workstation/WorkstationController.h"
+#include "features/devices/ScaleDevicePanel.h"
 #include "features/shared/MediaFilePicker.h"
 #include "features/workstation/ScanKeyboard.h"
 #include "features/workstation/widgets/CameraPanel.h"
@@ -12,12 +15,13 @@
 #include "features/workstation/widgets/SubmitDialog.h"
 #include "features/workstation/widgets/VideoPanel.h"
 #include "features/workstation/widgets/WorkstationHeader.h"
+#include "providers/AuthProviders.h"
 #include "providers/CameraProviders.h"
+#include "providers/L10nProvider.h"
 #include "providers/LauncherProviders.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
 #include "providers/SchedulerProviders.h"
-#include "providers/SettingsProviders.h"
 #include "providers/StartTask.h"
 #include "theme/TransparentScroll.h"
 #include "theme/WsPopup.h"
@@ -57,11 +61,12 @@ WorkstationScreen::WorkstationScreen(Registry& registry, std::optional<QString> 
     : QWidget(parent)
     , _registry(registry)
     , _controller(new WorkstationController(registry, std::move(id), this))
-    , _header(new WorkstationHeader(registry))
+    , _scale(new ScaleStatusController(registry, this))
+    , _header(new WorkstationHeader(_scale))
     , _topRow(new QWidget())
     , _bottomRow(new QWidget())
-    , _scalePanel(new ScalePanel(registry, QStringLiteral("lb")))
-    , _form(new ProductFormCard(registry, _controller)) {
+    , _scalePanel(new ScalePanel(_scale, QStringLiteral("lb")))
+    , _form(new ProductFormCard(_controller)) {
     auto* top = new QHBoxLayout(_topRow);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(12);
@@ -70,7 +75,7 @@ WorkstationScreen::WorkstationScreen(Registry& registry, std::optional<QString> 
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(12);
     bottom->addWidget(_scalePanel, 1);
-    bottom->addWidget(new LogPanel(registry), 1);
+    bottom->addWidget(new LogPanel(new ActivityLogController(registry, this)), 1);
 
     auto* page = new QWidget();
     page->setObjectName(QStringLiteral("wsPage"));
@@ -117,6 +122,10 @@ WorkstationScreen::WorkstationScreen(Registry& registry, std::optional<QString> 
     connect(_form, &ProductFormCard::optionListClosed, _keyboard, &ScanKeyboard::focusScanField);
     connect(_scalePanel, &ScalePanel::weightApplied, _controller,
             &WorkstationController::applyLastScaleReading);
+    connect(_scalePanel, &ScalePanel::deviceRequested, this,
+            [this] { startTask(this, _registry, showScaleDevicePopup(this, _registry)); });
+    connect(_header, &WorkstationHeader::signOutRequested, this,
+            [this] { startTask(this, _registry, signOut(_registry)); });
     connect(_form, &ProductFormCard::photoRequested, this, &WorkstationScreen::_handlePhoto);
     connect(_form, &ProductFormCard::importPhotoRequested, this,
             &WorkstationScreen::_handleImportPhoto);

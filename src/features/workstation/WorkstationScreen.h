@@ -16,6 +16,7 @@ class ProductFormCard;
 class ScanKeyboard;
 class Registry;
 class ScalePanel;
+class ScaleStatusController;
 class VideoPanel;
 class WorkstationController;
 class WorkstationHeader;
@@ -64,6 +65,7 @@ private:
 
     Registry& _registry;
     WorkstationController* _controller;
+    ScaleStatusController* _scale;
     WorkstationHeader* _header;
     QScrollArea* _scroll;
     QWidget* _topRow;

@@ -1,6 +1,5 @@
 #include "features/products/widgets/ProgressPopup.h"
 
-#include "providers/StartTask.h"
 #include "theme/Buttons.h"
 #include "theme/ElidedLabel.h"
 #include "theme/WsPopup.h"
@@ -59,19 +58,18 @@ ProgressPopup::ProgressPopup(const QString& title, const QString& cancel)
     }
 }
 
-QPointer<ProgressPopup> ProgressPopup::open(QWidget* context, Registry& registry,
-                                            const QString& title, const QString& cancel) {
+QPointer<ProgressPopup> ProgressPopup::open(QWidget* context, const QString& title,
+                                            const QString& cancel) {
     auto* content = new ProgressPopup(title, cancel);
-    QPointer<ProgressPopup> handle(content);
-    startTask(context, registry,
-              showWsPopup(context,
-                          {.title = title,
-                           .maxWidth = 420,
-                           .fitContent = true,
-                           .header = false,
-                           .dismissible = false},
-                          content));
-    return handle;
+    // Nobody awaits its answer: the popup shows until `finish` and then deletes itself.
+    new WsPopup(context->window(),
+                {.title = title,
+                 .maxWidth = 420,
+                 .fitContent = true,
+                 .header = false,
+                 .dismissible = false},
+                content);
+    return content;
 }
 
 void ProgressPopup::setProgress(const QString& text, const QString& detail, double fraction) {

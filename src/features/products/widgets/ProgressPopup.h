@@ -10,7 +10,6 @@ class QPushButton;
 namespace tessivane {
 
 class ElidedLabel;
-class Registry;
 
 // A popup for long work that the operator cannot close by clicking outside or Escape: a title,
 // the state, one line of detail and a bar; a Cancel button when `cancel` is not empty. It stays
@@ -19,7 +18,7 @@ class ProgressPopup : public QWidget {
     Q_OBJECT
 public:
     // Opens over `context`'s window.
-    static QPointer<ProgressPopup> open(QWidget* context, Registry& registry, const QString& title,
+    static QPointer<ProgressPopup> open(QWidget* context, const QString& title,
                                         const QString& cancel = {});
 
     void setProgress(const QString& text, const QString& detail, double fraction);

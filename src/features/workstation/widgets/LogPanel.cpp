@@ -1,18 +1,12 @@
 #include "features/workstation/widgets/LogPanel.h"
 
-#include "core/FormatApiError.h"
+#include "controllers/workstation/ActivityLogController.h"
 #include "features/workstation/widgets/LogLineDelegate.h"
-#include "providers/LogProviders.h"
-#include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
-#include "providers/StartTask.h"
 #include "theme/SnackBar.h"
 #include "theme/WsPanel.h"
 
-#include <QCoroTask>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -34,9 +28,9 @@ QColor colourOf(AppLogLevel level) {
 
 } // namespace
 
-LogPanel::LogPanel(Registry& registry, QWidget* parent)
+LogPanel::LogPanel(ActivityLogController* controller, QWidget* parent)
     : QWidget(parent)
-    , _registry(registry)
+    , _controller(controller)
     , _list(new QListWidget())
     , _clear(new QPushButton())
     , _exportButton(new QPushButton()) {
@@ -71,26 +65,20 @@ LogPanel::LogPanel(Registry& registry, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_panel);
 
-    const auto log = _registry.read(appLogProvider);
-    connect(log.get(), &AppLogService::changed, this, &LogPanel::_rebuild);
-    connect(_clear, &QPushButton::clicked, this, [this] {
-        const auto log = _registry.read(appLogProvider);
-        log->clear();
-        log->info(_registry.read(l10nProvider).t(QStringLiteral("log.cleared")));
+    connect(_controller, &ActivityLogController::changed, this, &LogPanel::_rebuild);
+    connect(_controller, &ActivityLogController::languageChanged, this, &LogPanel::_relabel);
+    connect(_controller, &ActivityLogController::exported, this, [this](const QString& path) {
+        showSnackBar(this, _controller->l10n().t(QStringLiteral("log.export_snack"),
+                                                 {{QStringLiteral("path"), path}}));
     });
-    connect(_exportButton, &QPushButton::clicked, this,
-            [this] { startTask(this, _registry, _export()); });
-    connect(&_registry, &Registry::changed, this, [this](const QString& key) {
-        if (key == l10nProvider.key) {
-            _relabel();
-        }
-    });
+    connect(_clear, &QPushButton::clicked, _controller, &ActivityLogController::clear);
+    connect(_exportButton, &QPushButton::clicked, _controller, &ActivityLogController::exportLog);
     _relabel();
     _rebuild();
 }
 
 void LogPanel::_relabel() {
-    const L10n l10n = _registry.read(l10nProvider);
+    const L10n l10n = _controller->l10n();
     _panel->setTitle(l10n.t(QStringLiteral("ws.log")));
     _clear->setText(l10n.t(QStringLiteral("log.clear")));
     _exportButton->setText(l10n.t(QStringLiteral("log.export")));
@@ -98,29 +86,10 @@ void LogPanel::_relabel() {
 
 void LogPanel::_rebuild() {
     _list->clear();
-    for (const AppLogEntry& entry : _registry.read(appLogProvider)->entries()) {
+    for (const AppLogEntry& entry : _controller->entries()) {
         auto* item = new QListWidgetItem(entry.line());
         item->setForeground(colourOf(entry.level));
         _list->addItem(item);
-    }
-}
-
-QCoro::Task<> LogPanel::_export() {
-    QPointer<LogPanel> self(this);
-    Registry& registry = _registry;
-    const auto log = registry.read(appLogProvider);
-    const L10n l10n = registry.read(l10nProvider);
-    try {
-        auto exporting = log->exportCsv();
-        const QString path = co_await exporting;
-        log->info(l10n.t(QStringLiteral("log.exported"), {{QStringLiteral("path"), path}}));
-        if (self) {
-            showSnackBar(
-                this, l10n.t(QStringLiteral("log.export_snack"), {{QStringLiteral("path"), path}}));
-        }
-    } catch (const std::exception& error) {
-        log->error(l10n.t(QStringLiteral("log.export_failed"),
-                          {{QStringLiteral("error"), formatApiError(error, l10n)}}));
     }
 }
 

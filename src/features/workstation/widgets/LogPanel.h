@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QWidget>
 
 class QListWidget;
@@ -8,23 +7,22 @@ class QPushButton;
 
 namespace tessivane {
 
-class Registry;
+class ActivityLogController;
 class WsPanel;
 
 // The "Data log" card: the activity log newest first on a dark list, with Clear and Export.
 class LogPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit LogPanel(Registry& registry, QWidget* parent = nullptr);
+    explicit LogPanel(ActivityLogController* controller, QWidget* parent = nullptr);
 
     QListWidget* list() const { return _list; }
 
 private:
     void _rebuild();
     void _relabel();
-    QCoro::Task<> _export();
 
-    Registry& _registry;
+    ActivityLogController* _controller;
     WsPanel* _panel;
     QListWidget* _list;
     QPushButton* _clear;

@@ -13,10 +13,6 @@
 #include "features/workstation/widgets/SkuConflictBox.h"
 #include "features/workstation/widgets/SubmitAlertBox.h"
 #include "features/workstation/widgets/UploadedFilesList.h"
-#include "providers/DatabaseProviders.h"
-#include "providers/Registry.h"
-#include "providers/SettingsProviders.h"
-#include "providers/StartTask.h"
 #include "theme/FlowLayout.h"
 #include "theme/Spinner.h"
 #include "theme/WsActionButton.h"
@@ -46,13 +42,11 @@ void setTextKeepingCursor(QLineEdit* edit, const QString& text) {
 
 } // namespace
 
-ProductFormCard::ProductFormCard(Registry& registry, WorkstationController* workstation,
-                                 QWidget* parent)
+ProductFormCard::ProductFormCard(WorkstationController* workstation, QWidget* parent)
     : QWidget(parent)
-    , _registry(registry)
     , _workstation(workstation)
     , _options(new ProductOptionsController(this))
-    , _l10n(registry.read(l10nProvider))
+    , _l10n(workstation->l10n())
     , _includeImage(new MediaCheck(false, true))
     , _includeVideo(new MediaCheck(true, false))
     , _recordAudio(new MediaCheck(true, false))
@@ -88,7 +82,7 @@ ProductFormCard::ProductFormCard(Registry& registry, WorkstationController* work
     connect(_includeVideo, &MediaCheck::changeRequested, _workstation,
             &WorkstationController::setIncludeVideo);
     connect(_recordAudio, &MediaCheck::changeRequested, this, [this](bool on) {
-        startTask(this, _registry, _workstation->saveAtOnce({.recordAudio = on}));
+        _workstation->run(this, _workstation->saveAtOnce({.recordAudio = on}));
     });
     connect(_alert, &SubmitAlertBox::closeRequested, _workstation,
             &WorkstationController::dismissSubmitAlert);
@@ -98,14 +92,12 @@ ProductFormCard::ProductFormCard(Registry& registry, WorkstationController* work
     connect(_workstation, &WorkstationController::fieldsWritten, this,
             &ProductFormCard::_writeFields);
     connect(_options, &ProductOptionsController::optionsChanged, this, &ProductFormCard::refresh);
-    connect(&_registry, &Registry::changed, this, [this](const QString& key) {
-        if (key == l10nProvider.key) {
-            _l10n = _registry.read(l10nProvider);
-            _relabel();
-        } else if (key == storesProvider.key) {
-            _refreshStores();
-        }
+    connect(_workstation, &WorkstationController::languageChanged, this, [this] {
+        _l10n = _workstation->l10n();
+        _relabel();
     });
+    connect(_workstation, &WorkstationController::storesChanged, this,
+            &ProductFormCard::_refreshStores);
     _options->loadCustomBrands();
     _relabel();
     _writeFields();
@@ -137,11 +129,11 @@ QWidget* ProductFormCard::_buildActions() {
     connect(_actions[importVideo], &WsActionButton::tapped, this,
             &ProductFormCard::importVideoRequested);
     connect(_actions[ai], &WsActionButton::tapped, this,
-            [this] { startTask(this, _registry, _workstation->runAi()); });
+            [this] { _workstation->run(this, _workstation->runAi()); });
     connect(_actions[weigh], &WsActionButton::tapped, ws,
             &WorkstationController::applyLastScaleReading);
     connect(_actions[publish], &WsActionButton::tapped, this,
-            [this] { startTask(this, _registry, _workstation->publish()); });
+            [this] { _workstation->run(this, _workstation->publish()); });
     connect(_actions[clearForm], &WsActionButton::tapped, ws, &WorkstationController::clearForm);
     connect(_actions[clearImages], &WsActionButton::tapped, ws,
             &WorkstationController::clearImages);
@@ -296,7 +288,7 @@ void ProductFormCard::_confirmBrand(const QString& typed) {
     _workstation->edit(FormField::brand, name);
     _brandRow->closeEditor();
     refresh();
-    startTask(this, _registry, _workstation->addBrand(name));
+    _workstation->run(this, _workstation->addBrand(name));
 }
 
 void ProductFormCard::_writeFields() {
@@ -313,9 +305,8 @@ void ProductFormCard::_writeFields() {
 }
 
 void ProductFormCard::_refreshStores() {
-    // Reading the state starts the list; its change signal brings it here again once known.
-    if (const auto state = _registry.state(storesProvider); state.hasValue()) {
-        _stores = *state.value;
+    if (auto stores = _workstation->stores()) {
+        _stores = std::move(*stores);
         _storesKnown = true;
         // The marketplace's lists are asked for again now that the stores are known.
         _catalogAsked = false;
@@ -400,7 +391,7 @@ void ProductFormCard::refresh() {
         _catalogStoreId = ws.storeConnectionId();
         _catalogAsked = true;
         QTimer::singleShot(0, this, [this] {
-            startTask(this, _registry, _options->refreshMarvuCatalog(_catalogStoreId, _stores));
+            _workstation->run(this, _options->refreshMarvuCatalog(_catalogStoreId, _stores));
         });
     }
 }

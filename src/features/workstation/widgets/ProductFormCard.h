@@ -24,7 +24,6 @@ class BrandRow;
 class FormGroup;
 class MediaCheck;
 class ProductOptionsController;
-class Registry;
 class SkuConflictBox;
 class Spinner;
 class SubmitAlertBox;
@@ -39,8 +38,7 @@ class WsPanel;
 class ProductFormCard : public QWidget {
     Q_OBJECT
 public:
-    ProductFormCard(Registry& registry, WorkstationController* workstation,
-                    QWidget* parent = nullptr);
+    explicit ProductFormCard(WorkstationController* workstation, QWidget* parent = nullptr);
 
     ProductOptionsController* options() const { return _options; }
     // The location code field, which the barcode scanner types into.
@@ -73,7 +71,6 @@ private:
     void _confirmBrand(const QString& typed);
     void _relabel();
 
-    Registry& _registry;
     WorkstationController* _workstation;
     ProductOptionsController* _options;
     L10n _l10n;

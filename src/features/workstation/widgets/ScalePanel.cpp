@@ -1,12 +1,8 @@
 #include "features/workstation/widgets/ScalePanel.h"
 
-#include "core/WeightUnit.h"
-#include "features/devices/ScaleDevicePanel.h"
+#include "controllers/workstation/ScaleStatusController.h"
 #include "features/workstation/widgets/ScaleTiles.h"
-#include "providers/Registry.h"
-#include "providers/ScaleProviders.h"
-#include "providers/SettingsProviders.h"
-#include "providers/StartTask.h"
+#include "services/ScaleService.h"
 #include "theme/ElidedLabel.h"
 #include "theme/StatusDot.h"
 #include "theme/WorkstationTheme.h"
@@ -20,12 +16,12 @@
 
 namespace tessivane {
 
-ScalePanel::ScalePanel(Registry& registry, QString unit, QWidget* parent)
+ScalePanel::ScalePanel(ScaleStatusController* status, QString unit, QWidget* parent)
     : QWidget(parent)
-    , _registry(registry)
+    , _status(status)
     , _unit(std::move(unit))
     , _dot(new StatusDot(8))
-    , _status(new QLabel())
+    , _state(new QLabel())
     , _device(new QPushButton())
     , _net(new WeightTile())
     , _tare(new WeightTile())
@@ -33,7 +29,7 @@ ScalePanel::ScalePanel(Registry& registry, QString unit, QWidget* parent)
     , _change(new ChangeTile())
     , _error(new ElidedLabel())
     , _apply(new WsActionButton(QString(), WsActionTone::green, QString(), true)) {
-    _status->setObjectName(QStringLiteral("status"));
+    _state->setObjectName(QStringLiteral("status"));
     _device->setObjectName(QStringLiteral("device"));
     _device->setFlat(true);
     _device->setCursor(Qt::PointingHandCursor);
@@ -50,7 +46,7 @@ ScalePanel::ScalePanel(Registry& registry, QString unit, QWidget* parent)
     header->setContentsMargins(0, 0, 0, 0);
     header->addStretch();
     header->addWidget(_dot);
-    header->addWidget(_status);
+    header->addWidget(_state);
     header->addWidget(_device);
 
     auto* body = new QWidget();
@@ -74,16 +70,10 @@ ScalePanel::ScalePanel(Registry& registry, QString unit, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(_panel);
 
-    connect(_device, &QPushButton::clicked, this,
-            [this] { startTask(this, _registry, showScaleDevicePopup(this, _registry)); });
+    connect(_device, &QPushButton::clicked, this, &ScalePanel::deviceRequested);
     connect(_apply, &WsActionButton::tapped, this, &ScalePanel::_applyWeight);
-    const auto scale = _registry.read(scaleServiceProvider);
-    connect(scale.get(), &ScaleService::changed, this, &ScalePanel::_rebuild);
-    connect(&_registry, &Registry::changed, this, [this](const QString& key) {
-        if (key == l10nProvider.key) {
-            _rebuild();
-        }
-    });
+    connect(_status, &ScaleStatusController::changed, this, &ScalePanel::_rebuild);
+    connect(_status, &ScaleStatusController::languageChanged, this, &ScalePanel::_rebuild);
     _rebuild();
 }
 
@@ -93,32 +83,30 @@ void ScalePanel::setUnit(const QString& unit) {
 }
 
 void ScalePanel::_applyWeight() {
-    const auto scale = _registry.read(scaleServiceProvider);
-    if (!scale->latest()) {
-        return;
-    }
     // The workstation applies it and writes the one log line.
-    emit weightApplied(convertWeight(scale->latest()->net, _unit));
+    if (const auto net = _status->netWeight(_unit)) {
+        emit weightApplied(*net);
+    }
 }
 
 void ScalePanel::_rebuild() {
-    const L10n l10n = _registry.read(l10nProvider);
-    const auto scale = _registry.read(scaleServiceProvider);
-    const bool open = scale->isOpen();
+    const L10n l10n = _status->l10n();
+    const ScaleService& scale = _status->scale();
+    const bool open = scale.isOpen();
     _panel->setTitle(l10n.t(QStringLiteral("ws.scale_data")));
     _dot->setColour(open ? colors::success : colors::error);
-    _status->setText(open ? scale->openPort().value_or(l10n.t(QStringLiteral("ws.connected")))
-                          : l10n.t(QStringLiteral("ws.disconnected")));
+    _state->setText(open ? scale.openPort().value_or(l10n.t(QStringLiteral("ws.connected")))
+                         : l10n.t(QStringLiteral("ws.disconnected")));
     _device->setText(l10n.t(QStringLiteral("ws.device")));
 
-    const std::optional<WeightReading>& latest = scale->latest();
+    const std::optional<WeightReading>& latest = scale.latest();
     const WeightReading shown = latest.value_or(WeightReading{});
     _net->setWeight(l10n.t(QStringLiteral("ws.net")), shown.net, _unit);
     _tare->setWeight(l10n.t(QStringLiteral("ws.tare")), shown.tare, _unit);
     _gross->setWeight(l10n.t(QStringLiteral("ws.gross")), shown.net + shown.tare, _unit);
-    _change->setChange(l10n.t(QStringLiteral("ws.change")), scale->lastChange(), _unit);
+    _change->setChange(l10n.t(QStringLiteral("ws.change")), scale.lastChange(), _unit);
 
-    const QString error = scale->lastError().value_or(QString());
+    const QString error = scale.lastError().value_or(QString());
     _error->setVisible(!error.isEmpty());
     _error->setFullText(error);
     _error->setToolTip(error);

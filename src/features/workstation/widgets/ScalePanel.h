@@ -7,7 +7,7 @@ class QPushButton;
 
 namespace tessivane {
 
-class Registry;
+class ScaleStatusController;
 class WsActionButton;
 class WsPanel;
 class ChangeTile;
@@ -21,23 +21,25 @@ class ScalePanel : public QWidget {
     Q_OBJECT
 public:
     // `unit` is "lb" or "kg".
-    ScalePanel(Registry& registry, QString unit, QWidget* parent = nullptr);
+    ScalePanel(ScaleStatusController* status, QString unit, QWidget* parent = nullptr);
 
     void setUnit(const QString& unit);
 
 signals:
     // "Apply weight": the latest net weight, converted to the unit.
     void weightApplied(double weight);
+    // "Device": the operator wants the scale's connection popup.
+    void deviceRequested();
 
 private:
     void _applyWeight();
     void _rebuild();
 
-    Registry& _registry;
+    ScaleStatusController* _status;
     QString _unit;
     WsPanel* _panel;
     StatusDot* _dot;
-    QLabel* _status;
+    QLabel* _state;
     QPushButton* _device;
     WeightTile* _net;
     WeightTile* _tare;

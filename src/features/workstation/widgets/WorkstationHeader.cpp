@@ -1,11 +1,7 @@
 #include "features/workstation/widgets/WorkstationHeader.h"
 
+#include "controllers/workstation/ScaleStatusController.h"
 #include "core/AppConfig.h"
-#include "providers/AuthProviders.h"
-#include "providers/Registry.h"
-#include "providers/ScaleProviders.h"
-#include "providers/SettingsProviders.h"
-#include "providers/StartTask.h"
 #include "services/ScaleService.h"
 #include "theme/ElidedLabel.h"
 #include "theme/Icons.h"
@@ -27,9 +23,9 @@ constexpr int kBarSteps = 1000;
 
 } // namespace
 
-WorkstationHeader::WorkstationHeader(Registry& registry, QWidget* parent)
+WorkstationHeader::WorkstationHeader(ScaleStatusController* scale, QWidget* parent)
     : QWidget(parent)
-    , _registry(registry)
+    , _scale(scale)
     , _deviceLabel(new QLabel())
     , _dot(new StatusDot(10))
     , _status(new QLabel())
@@ -76,6 +72,7 @@ WorkstationHeader::WorkstationHeader(Registry& registry, QWidget* parent)
     _workflow->setAlignment(Qt::AlignCenter);
     _workflow->setWordWrap(true);
     _workflow->setObjectName(QStringLiteral("wsWorkflow"));
+    _signOut->setObjectName(QStringLiteral("signOut"));
 
     // A light card keeps the status readable on the page's gradient.
     auto* card = new QFrame();
@@ -90,15 +87,9 @@ WorkstationHeader::WorkstationHeader(Registry& registry, QWidget* parent)
     outer->setContentsMargins(12, 12, 12, 0);
     outer->addWidget(card);
 
-    connect(_signOut, &QPushButton::clicked, this,
-            [this] { startTask(this, _registry, signOut(_registry)); });
-    connect(_registry.read(scaleServiceProvider).get(), &ScaleService::changed, this,
-            &WorkstationHeader::refresh);
-    connect(&_registry, &Registry::changed, this, [this](const QString& key) {
-        if (key == l10nProvider.key) {
-            _relabel();
-        }
-    });
+    connect(_signOut, &QPushButton::clicked, this, &WorkstationHeader::signOutRequested);
+    connect(_scale, &ScaleStatusController::changed, this, &WorkstationHeader::refresh);
+    connect(_scale, &ScaleStatusController::languageChanged, this, &WorkstationHeader::_relabel);
     setBusy(QString(), std::nullopt);
     _relabel();
 }
@@ -117,22 +108,22 @@ void WorkstationHeader::setBusy(const QString& text, std::optional<double> progr
 }
 
 void WorkstationHeader::refresh() {
-    const L10n l10n = _registry.read(l10nProvider);
-    const auto scale = _registry.read(scaleServiceProvider);
-    const bool open = scale->isOpen();
+    const L10n l10n = _scale->l10n();
+    const ScaleService& scale = _scale->scale();
+    const bool open = scale.isOpen();
     _dot->setColour(open ? colors::success : colors::error);
-    _status->setText(open ? scale->openPort().value_or(l10n.t(QStringLiteral("ws.connected")))
+    _status->setText(open ? scale.openPort().value_or(l10n.t(QStringLiteral("ws.connected")))
                           : l10n.t(QStringLiteral("ws.disconnected")));
-    const auto last = scale->lastUpdate();
+    const auto last = scale.lastUpdate();
     _lastUpdate->setText(l10n.t(QStringLiteral("status.last_update")) + QStringLiteral(": ") +
                          (last ? last->toLocalTime().toString(QStringLiteral("HH:mm:ss"))
                                : QStringLiteral("--:--:--")));
     _packets->setText(l10n.t(QStringLiteral("status.packets")) + QStringLiteral(": ") +
-                      QString::number(scale->packetCount()));
+                      QString::number(scale.packetCount()));
 }
 
 void WorkstationHeader::_relabel() {
-    const L10n l10n = _registry.read(l10nProvider);
+    const L10n l10n = _scale->l10n();
     _deviceLabel->setText(l10n.t(QStringLiteral("status.device")) + QStringLiteral(":"));
     _version->setText(QStringLiteral("Tessivane v") + AppConfig::version);
     _signOut->setText(l10n.t(QStringLiteral("status.sign_out")));

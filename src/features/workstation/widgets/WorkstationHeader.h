@@ -11,7 +11,7 @@ class QPushButton;
 namespace tessivane {
 
 class ElidedLabel;
-class Registry;
+class ScaleStatusController;
 class StatusDot;
 
 // The strip above the workstation: the scale's state (dot, port, last reading, packets), the
@@ -20,11 +20,11 @@ class StatusDot;
 class WorkstationHeader : public QWidget {
     Q_OBJECT
 public:
-    explicit WorkstationHeader(Registry& registry, QWidget* parent = nullptr);
+    explicit WorkstationHeader(ScaleStatusController* scale, QWidget* parent = nullptr);
 
     // An empty text hides the busy line; no progress runs the bar without a fraction.
     void setBusy(const QString& text, std::optional<double> progress);
-    // Redraws from the scale service.
+    // Redraws from the scale.
     void refresh();
 
     QString statusText() const;
@@ -34,10 +34,13 @@ public:
     // The bar's value in thousandths; -1 while it runs without a fraction, none when hidden.
     std::optional<int> progressValue() const;
 
+signals:
+    void signOutRequested();
+
 private:
     void _relabel();
 
-    Registry& _registry;
+    ScaleStatusController* _scale;
     QLabel* _deviceLabel;
     StatusDot* _dot;
     QLabel* _status;
