@@ -21,7 +21,7 @@ QCoro::Task<int> runLabelsCommand(QStringList args, std::ostream& out, std::ostr
     }
     // The popup's own checks, names and messages, in the system's language.
     Registry registry;
-    const L10n l10n(SettingsService::defaultLanguageFromSystem());
+    L10n l10n(SettingsService::defaultLanguageFromSystem());
     registry.overrideWith(l10nProvider, [l10n](Ref&) { return l10n; });
     BarcodePrintController labels(registry);
     const QString folder = parsed->options.value(QStringLiteral("--out"));

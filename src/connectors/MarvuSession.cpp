@@ -30,7 +30,7 @@ HttpClient::Options siteOptions(const QString& siteRoot, const QStringList& secr
 
 } // namespace
 
-MarvuSession::MarvuSession(QString baseUrl, QString username, QString password,
+MarvuSession::MarvuSession(const QString& baseUrl, QString username, QString password,
                            std::optional<QString> token)
     : _username(std::move(username))
     , _password(std::move(password))

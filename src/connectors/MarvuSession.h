@@ -19,7 +19,8 @@ namespace tessivane {
 // sent as "User-Cookie"), and the client every request to the site goes through.
 class MarvuSession {
 public:
-    MarvuSession(QString baseUrl, QString username, QString password, std::optional<QString> token);
+    MarvuSession(const QString& baseUrl, QString username, QString password,
+                 std::optional<QString> token);
     // From a stored connection: credentials {"username", "password", "token"}; an empty base
     // URL is the marketplace's default site. Fails with "credentials_not_json".
     static std::shared_ptr<MarvuSession> fromStore(const StoreConnection& connection);

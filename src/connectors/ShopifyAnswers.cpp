@@ -102,7 +102,7 @@ std::optional<QString> createdMediaSourceOf(const Json& answer) {
     }
     const Json& first = result["media"].front();
     if (first.is_object() && first.contains("originalSource")) {
-        if (const auto source = jsonMemberText(first["originalSource"], "url");
+        if (auto source = jsonMemberText(first["originalSource"], "url");
             source && !source->isEmpty()) {
             return source;
         }

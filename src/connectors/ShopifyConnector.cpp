@@ -60,7 +60,7 @@ const char* const ShopifyConnector::productCreateMediaMutation =
     "  }\n"
     "}";
 
-ShopifyConnector::ShopifyConnector(QString baseUrl, QString accessToken)
+ShopifyConnector::ShopifyConnector(const QString& baseUrl, QString accessToken)
     : _base(shopBase(baseUrl))
     , _accessToken(std::move(accessToken))
     , _rest(std::make_shared<HttpClient>(apiOptions(_base, std::chrono::seconds(60), _accessToken)))

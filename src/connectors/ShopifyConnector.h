@@ -22,7 +22,7 @@ class ShopifyConnector : public StoreConnector {
 public:
     static constexpr const char* apiVersion = "2024-10";
 
-    ShopifyConnector(QString baseUrl, QString accessToken);
+    ShopifyConnector(const QString& baseUrl, QString accessToken);
     // From a stored connection: credentials {"access_token"}. Fails with
     // "credentials_not_json" or "credentials_incomplete".
     static std::unique_ptr<ShopifyConnector> fromStore(const StoreConnection& connection);

@@ -82,7 +82,7 @@ WooCommerceConnector::fromStore(const StoreConnection& connection) {
 }
 
 QList<std::pair<QString, QString>>
-WooCommerceConnector::_authQuery(QList<std::pair<QString, QString>> more) const {
+WooCommerceConnector::_authQuery(const QList<std::pair<QString, QString>>& more) const {
     return QList<std::pair<QString, QString>>{
                {QStringLiteral("consumer_key"), _credentials.consumerKey},
                {QStringLiteral("consumer_secret"), _credentials.consumerSecret}} +

@@ -76,7 +76,7 @@ private:
     QCoro::Task<std::optional<woo_answers::MediaUpload>>
     _uploadWpMedia(QByteArray bytes, QString name, QString contentType, QString* failure = nullptr);
     QList<std::pair<QString, QString>>
-    _authQuery(QList<std::pair<QString, QString>> more = {}) const;
+    _authQuery(const QList<std::pair<QString, QString>>& more = {}) const;
     QByteArray _mediaAuthorization() const;
 
     QString _siteRoot;

@@ -32,7 +32,7 @@ Code128Bars encodeCode128(const QString& value) {
                                  "\" as Code 128: " + symbol->errtxt);
     }
     // Vector units per module: the symbol is exactly `width` modules wide here.
-    const double unit = symbol->vector->width / symbol->width;
+    const double unit = double(symbol->vector->width) / symbol->width;
     Code128Bars result;
     result.modules = symbol->width;
     for (const zint_vector_rect* rect = symbol->vector->rectangles; rect; rect = rect->next) {

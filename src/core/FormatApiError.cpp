@@ -52,15 +52,14 @@ QString messageForCode(const QString& code, const L10n& l10n) {
         }
     }
     const QString key = QStringLiteral("error.") + code;
-    const QString text = l10n.t(key);
+    QString text = l10n.t(key);
     if (text != key) {
         return text;
     }
     // "code:detail" with a message for the code: the detail goes into its "{detail}".
     if (const qsizetype colon = code.indexOf(QLatin1Char(':')); colon > 0) {
         const QString prefixKey = QStringLiteral("error.") + code.left(colon);
-        const QString withDetail =
-            l10n.t(prefixKey, {{QStringLiteral("detail"), code.mid(colon + 1)}});
+        QString withDetail = l10n.t(prefixKey, {{QStringLiteral("detail"), code.mid(colon + 1)}});
         if (withDetail != prefixKey) {
             return withDetail;
         }

@@ -38,8 +38,8 @@ QString importPhoto(const QString& input, const QString& folder, const MediaPres
 QString storePhoto(const QByteArray& bytes, const QString& folder, const MediaPreset& preset,
                    int quarterTurns) {
     const QByteArray photo = processPhotoBytes(bytes, preset, quarterTurns);
-    const QString path = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                                               QStringLiteral(".jpg"));
+    QString path = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                                         QStringLiteral(".jpg"));
     QSaveFile output(path);
     if (!QDir().mkpath(folder) || !output.open(QIODevice::WriteOnly) ||
         output.write(photo) != photo.size() || !output.commit()) {
@@ -52,7 +52,7 @@ QString copyPhotoFile(const QString& input, const QString& folder) {
     if (!QFileInfo(input).isFile()) {
         throw AppError(QStringLiteral("cannot read ") + input);
     }
-    const QString copy =
+    QString copy =
         QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".jpg");
     if (!QDir().mkpath(folder) || !QFile::copy(input, copy)) {
         throw AppError(QStringLiteral("cannot copy into ") + folder);

@@ -252,7 +252,7 @@ QCoro::Task<QString> AppDatabase::nextAvailableSku(QString base) {
     }
     auto call = _thread->run([this, trimmed] {
         for (int n = 1; n <= 9999; ++n) {
-            const QString candidate = trimmed + QLatin1Char('-') + QString::number(n);
+            QString candidate = trimmed + QLatin1Char('-') + QString::number(n);
             if (!findBySku(*_db, candidate, std::nullopt)) {
                 return candidate;
             }

@@ -189,7 +189,8 @@ QCoro::Task<QString> BarcodePdfService::savePdfTo(QString directory, QString fil
             throw std::runtime_error(
                 ("cannot write " + path + ": " + file.errorString()).toStdString());
         }
-        return path;
+        // The worker calls the lambda as const: its copy of the path is returned as a copy.
+        return path; // NOLINT(performance-no-automatic-move)
     });
     co_return co_await writing;
 }

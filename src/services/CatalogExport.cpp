@@ -230,7 +230,7 @@ QString writeCatalogArchive(const CatalogArchivePlan& plan, const QString& folde
                             const QString& fileName,
                             const std::function<void(const ExportProgress&)>& progress,
                             const std::shared_ptr<std::atomic_bool>& cancelled) {
-    const QString finalPath = QDir(folder).filePath(fileName);
+    QString finalPath = QDir(folder).filePath(fileName);
     const QString partPath = QDir(folder).filePath(QLatin1Char('.') + fileName + ".part");
     zip_error_t error;
     zip_error_init(&error);

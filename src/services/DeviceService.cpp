@@ -23,7 +23,7 @@ QString DeviceService::getOrCreateDeviceId() {
     if (const auto stored = prefs.read(kDeviceIdKey); stored && !stored->isEmpty()) {
         return *stored;
     }
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     prefs.write(kDeviceIdKey, id);
     return id;
 }

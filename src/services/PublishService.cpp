@@ -143,7 +143,7 @@ PublishService::publishMany(QStringList productIds, bool includeVideo, L10n l10n
         }
     };
     for (int i = 0; i < total; ++i) {
-        const QString id = productIds.at(i);
+        const QString& id = productIds.at(i);
         auto reading = _db.getProduct(id);
         const std::optional<LocalProduct> product = co_await reading;
         const QString label = product && !product->title.trimmed().isEmpty() ? product->title : id;

@@ -169,7 +169,7 @@ void UpdateService::clearSkippedVersion() {
 }
 
 QString UpdateService::resolveDownloadUri(const QString& url) {
-    const QString trimmed = url.trimmed();
+    QString trimmed = url.trimmed();
     if (trimmed.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
         trimmed.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
         return trimmed;
@@ -417,13 +417,14 @@ QCoro::Task<std::optional<QString>> UpdateService::runPrefetch(QPointer<UpdateSe
     std::optional<QString> file;
     bool cancelled = false;
     try {
-        auto fetching = fetchInstaller(dest, prefetch->info, prefetch->cancel,
-                                       [self, prefetch, current](qint64 received, qint64 total) {
-                                           if (total > 0 && current(self, prefetch)) {
-                                               emit self->prefetchBytes(received, total);
-                                               self->reportPrefetch(double(received) / total);
-                                           }
-                                       });
+        auto fetching =
+            fetchInstaller(dest, prefetch->info, prefetch->cancel,
+                           [self, prefetch, current](qint64 received, qint64 total) {
+                               if (total > 0 && current(self, prefetch)) {
+                                   emit self->prefetchBytes(received, total);
+                                   self->reportPrefetch(double(received) / double(total));
+                               }
+                           });
         file = co_await fetching;
     } catch (const HttpError& error) {
         cancelled = error.kind() == HttpError::Kind::cancelled;

@@ -48,7 +48,7 @@ class TintedIconEngine : public QIconEngine {
 public:
     TintedIconEngine(QString file, QColor colour)
         : _file(std::move(file))
-        , _colour(std::move(colour)) {}
+        , _colour(colour) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         const qreal ratio =
@@ -66,7 +66,7 @@ private:
     QColor colourFor(QIcon::Mode mode) const {
         QColor colour = _colour;
         if (mode == QIcon::Disabled) {
-            colour.setAlphaF(colour.alphaF() * 0.38);
+            colour.setAlphaF(colour.alphaF() * 0.38f);
         }
         return colour;
     }

@@ -152,7 +152,8 @@ VideoPanelController::_beginRecording(std::shared_ptr<CameraController> camera) 
         emit changed();
         _env.scheduler->after(1s, this, [this, clock] { _tick(clock); });
     }
-    co_return RecordingStart{};
+    RecordingStart started;
+    co_return started;
 }
 
 void VideoPanelController::_tick(quint64 clock) {

@@ -61,7 +61,7 @@ void ProductOptionsController::loadCustomBrands() {
 }
 
 QString ProductOptionsController::addBrand(const QString& name) {
-    const QString trimmed = name.trimmed();
+    QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) {
         return {};
     }

@@ -109,8 +109,12 @@ public:
     QCoro::Task<> addBrand(QString name);
 
     // What the panels report.
-    QCoro::Task<> photoCameraChosen(QString name) { return _capture.photoCameraChosen(name); }
-    QCoro::Task<> videoCameraChosen(QString name) { return _capture.videoCameraChosen(name); }
+    QCoro::Task<> photoCameraChosen(QString name) {
+        return _capture.photoCameraChosen(std::move(name));
+    }
+    QCoro::Task<> videoCameraChosen(QString name) {
+        return _capture.videoCameraChosen(std::move(name));
+    }
     // A preset, rotation or the sound switch changed: saved, and kept at once.
     QCoro::Task<> saveAtOnce(AppSettings::Changes changes) {
         return _capture.saveAtOnce(std::move(changes));

@@ -23,7 +23,7 @@ QByteArray FileKeyStore::load() const {
     if (!file.open(QIODevice::ReadOnly)) {
         throw AppError(QStringLiteral("credential_key_unreadable"));
     }
-    const QByteArray key = QByteArray::fromBase64(file.readAll().trimmed());
+    QByteArray key = QByteArray::fromBase64(file.readAll().trimmed());
     if (key.size() != crypto_secretbox_KEYBYTES) {
         throw AppError(QStringLiteral("credential_key_invalid"));
     }

@@ -83,8 +83,8 @@ QCoro::Task<> waitUntil(SettledSignal& changed, const std::function<bool()>& rea
 
 class QtCameraController : public CameraController {
 public:
-    QtCameraController(QCameraDevice device, ResolutionClass resolution, bool audio)
-        : _device(std::move(device))
+    QtCameraController(const QCameraDevice& device, ResolutionClass resolution, bool audio)
+        : _device(device)
         , _resolution(resolution)
         , _audio(audio) {}
 

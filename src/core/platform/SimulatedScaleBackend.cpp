@@ -42,7 +42,7 @@ public:
 
     QByteArray readNonBlocking(int count) override {
         _produce();
-        const QByteArray taken = _pending.left(count);
+        QByteArray taken = _pending.left(count);
         _pending.remove(0, taken.size());
         return taken;
     }

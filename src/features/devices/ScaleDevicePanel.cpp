@@ -90,7 +90,7 @@ void ScaleDevicePanel::_showPorts() {
     const std::optional<QString>& selected = _controller->selectedPort();
     _portBox->clear();
     _portBox->addItems(ports);
-    _portBox->setCurrentIndex(selected ? ports.indexOf(*selected) : -1);
+    _portBox->setCurrentIndex(selected ? int(ports.indexOf(*selected)) : -1);
     _rebuild();
 }
 

@@ -161,7 +161,7 @@ SettingsPanel::SettingsPanel(Registry& registry, QWidget* parent)
 
     // Every change shows in the panel at once; nothing is stored before Save.
     const auto follow = [this](QComboBox* box, QString SettingsForm::*member,
-                               std::function<QString()> fallback) {
+                               const std::function<QString()>& fallback) {
         connect(box, &QComboBox::currentIndexChanged, this, [this, box, member, fallback](int at) {
             _form.*member = at < 0 ? fallback() : box->itemData(at).toString();
         });

@@ -11,7 +11,7 @@ namespace {
 
 QString lastErrorText() {
     char* message = sp_last_error_message();
-    const QString text = message != nullptr ? QString::fromLocal8Bit(message) : QString();
+    QString text = message != nullptr ? QString::fromLocal8Bit(message) : QString();
     sp_free_error_message(message);
     qCDebug(lcSerial) << "libserialport:" << text;
     return text;

@@ -87,7 +87,7 @@ QCoro::Task<bool> confirmDelete(QPointer<QWidget> context, L10n l10n, QString na
 
 } // namespace
 
-ProductListDialogs productListDialogs(QWidget* context, L10n l10n) {
+ProductListDialogs productListDialogs(QWidget* context, const L10n& l10n) {
     const QPointer<QWidget> guard(context);
     return {
         .choosePublish =

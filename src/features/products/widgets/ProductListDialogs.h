@@ -7,6 +7,6 @@ class QWidget;
 namespace tessivane {
 
 // The popups of the product list over `context`'s window, in the operator's language.
-ProductListDialogs productListDialogs(QWidget* context, L10n l10n);
+ProductListDialogs productListDialogs(QWidget* context, const L10n& l10n);
 
 } // namespace tessivane

@@ -2,7 +2,7 @@
 
 namespace tessivane {
 
-CameraPanel::CameraPanel(CaptureEnvironment environment, L10n l10n, CaptureProps props,
+CameraPanel::CameraPanel(CaptureEnvironment environment, const L10n& l10n, CaptureProps props,
                          QWidget* parent)
     : CameraPanel(new CameraPanelController(std::move(environment), l10n, std::move(props)), l10n,
                   parent) {}

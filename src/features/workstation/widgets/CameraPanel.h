@@ -10,7 +10,7 @@ namespace tessivane {
 class CameraPanel : public CapturePanel {
     Q_OBJECT
 public:
-    CameraPanel(CaptureEnvironment environment, L10n l10n, CaptureProps props,
+    CameraPanel(CaptureEnvironment environment, const L10n& l10n, CaptureProps props,
                 QWidget* parent = nullptr);
 
     CameraPanelController* controller() const { return _controller; }

@@ -13,7 +13,7 @@
 namespace tessivane {
 
 CapturePanel::CapturePanel(CapturePanelController* controller, L10n l10n, QString titleKey,
-                           QString iconName, QWidget* parent)
+                           const QString& iconName, QWidget* parent)
     : QWidget(parent)
     , _controller(controller)
     , _l10n(std::move(l10n))

@@ -26,8 +26,8 @@ public:
     void setL10n(const L10n& l10n);
 
 protected:
-    CapturePanel(CapturePanelController* controller, L10n l10n, QString titleKey, QString iconName,
-                 QWidget* parent);
+    CapturePanel(CapturePanelController* controller, L10n l10n, QString titleKey,
+                 const QString& iconName, QWidget* parent);
 
     // What the preview shows in its corner now (the video panel's recording badge); none
     // otherwise.

@@ -76,7 +76,7 @@ protected:
         QPainter painter(this);
         const qreal w = width();
         const qint64 duration = _player->duration();
-        const qreal played = duration > 0 ? w * _player->position() / double(duration) : 0;
+        const qreal played = duration > 0 ? w * double(_player->position()) / double(duration) : 0;
         painter.fillRect(QRectF(0, 0, w, height()), QColor(0, 0, 0, 51));
         painter.fillRect(QRectF(0, 0, w * _player->bufferProgress(), height()),
                          QColor(255, 255, 255, 84));
@@ -89,7 +89,8 @@ private:
     void _seek(qreal x) {
         if (_player->duration() > 0 && width() > 0) {
             const double at = std::clamp(x / width(), 0.0, 1.0);
-            _player->setPosition(static_cast<qint64>(std::llround(at * _player->duration())));
+            _player->setPosition(
+                static_cast<qint64>(std::llround(at * double(_player->duration()))));
         }
     }
 

@@ -98,7 +98,7 @@ void download(QWidget* anchor, const LocalMedia& medium, const L10n& l10n) {
 
 } // namespace
 
-MediaGallery::MediaGallery(QList<LocalMedia> items, double aspectRatio, L10n l10n,
+MediaGallery::MediaGallery(const QList<LocalMedia>& items, double aspectRatio, L10n l10n,
                            std::shared_ptr<Launcher> launcher, QWidget* parent)
     : QWidget(parent)
     , _aspect(aspectRatio)

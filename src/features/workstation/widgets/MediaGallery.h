@@ -18,7 +18,7 @@ class MediaGallery : public QWidget {
     Q_OBJECT
 public:
     // `launcher` opens a video in the system's player from the preview.
-    MediaGallery(QList<LocalMedia> items, double aspectRatio, L10n l10n,
+    MediaGallery(const QList<LocalMedia>& items, double aspectRatio, L10n l10n,
                  std::shared_ptr<Launcher> launcher, QWidget* parent = nullptr);
 
     void setItems(const QList<LocalMedia>& items, double aspectRatio);

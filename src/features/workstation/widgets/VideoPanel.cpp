@@ -7,7 +7,7 @@
 
 namespace tessivane {
 
-VideoPanel::VideoPanel(CaptureEnvironment environment, L10n l10n, CaptureProps props,
+VideoPanel::VideoPanel(CaptureEnvironment environment, const L10n& l10n, CaptureProps props,
                        QWidget* parent)
     : VideoPanel(new VideoPanelController(std::move(environment), l10n, std::move(props)), l10n,
                  parent) {}

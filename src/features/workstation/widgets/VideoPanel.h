@@ -12,7 +12,7 @@ namespace tessivane {
 class VideoPanel : public CapturePanel {
     Q_OBJECT
 public:
-    VideoPanel(CaptureEnvironment environment, L10n l10n, CaptureProps props,
+    VideoPanel(CaptureEnvironment environment, const L10n& l10n, CaptureProps props,
                QWidget* parent = nullptr);
 
     VideoPanelController* controller() const { return _controller; }
