@@ -22,6 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     (void)createdMediaSourceOf(answer);
+    for (const ListedImage& image : imagesOf(product)) {
+        if (image.id <= 0 || image.src.isEmpty()) {
+            __builtin_trap();
+        }
+    }
+    (void)graphqlErrorsOf(answer);
+    (void)userErrorsOf(answer, "productCreateMedia", "mediaUserErrors");
+    if (const SkuSearch found = skuSearchOf(answer, "S1");
+        found.state == SkuSearch::State::found && found.remoteId.isEmpty()) {
+        __builtin_trap();
+    }
     const QByteArray body = fuzz::bytesOf(data, size);
     (void)storeErrorText(
         std::make_exception_ptr(HttpError(HttpError::Kind::badResponse, 422, body, "HTTP 422")));

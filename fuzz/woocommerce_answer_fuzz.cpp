@@ -26,6 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const QByteArray body = fuzz::bytesOf(data, size);
     (void)existingTermIdOf(body);
+    if (const auto id = existingProductIdOf(body); id && *id <= 0) {
+        __builtin_trap();
+    }
+    if (const SkuSearch found = skuSearchOf(answer, QStringLiteral("S1"));
+        found.state == SkuSearch::State::found && found.remoteId.toLongLong() <= 0) {
+        __builtin_trap();
+    }
+    (void)siteWeightUnitOf(answer);
     (void)storeErrorText(
         std::make_exception_ptr(HttpError(HttpError::Kind::badResponse, 400, body, "HTTP 400")));
     return 0;

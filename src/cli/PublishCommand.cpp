@@ -5,6 +5,7 @@
 #include "cli/Usage.h"
 #include "core/FormatApiError.h"
 #include "services/CatalogService.h"
+#include "services/PublishSummary.h"
 
 #include <ostream>
 
@@ -12,9 +13,10 @@ namespace tessivane {
 
 QCoro::Task<int> runPublishCommand(QStringList args, std::ostream& out, std::ostream& err) {
     const bool includeVideo = args.removeAll(QStringLiteral("--video")) > 0;
-    const auto parsed = CliArguments::parse(args, {QStringLiteral("--store")});
-    if (!parsed || parsed->positional.isEmpty() ||
-        !parsed->options.contains(QStringLiteral("--store"))) {
+    const auto parsed = CliArguments::parse(args, {}, {QStringLiteral("--store")});
+    const QStringList storeNames =
+        parsed ? parsed->lists.value(QStringLiteral("--store")) : QStringList();
+    if (!parsed || parsed->positional.isEmpty() || storeNames.isEmpty()) {
         printUsage(err);
         co_return 2;
     }
@@ -22,11 +24,17 @@ QCoro::Task<int> runPublishCommand(QStringList args, std::ostream& out, std::ost
     const std::unique_ptr<CliSession> session = co_await opening;
     const L10n& l10n = session->l10n();
     try {
-        auto finding = session->findStore(parsed->options.value(QStringLiteral("--store")));
-        const std::optional<StoreConnection> store = co_await finding;
-        if (!store) {
-            err << formatApiError(QStringLiteral("store_not_found"), l10n).toStdString() << '\n';
-            co_return 2;
+        QStringList storeIds;
+        for (const QString& name : storeNames) {
+            auto finding = session->findStore(name);
+            const std::optional<StoreConnection> store = co_await finding;
+            if (!store) {
+                err << name.toStdString() << ": "
+                    << formatApiError(QStringLiteral("store_not_found"), l10n).toStdString()
+                    << '\n';
+                co_return 2;
+            }
+            storeIds << store->id;
         }
         // Ids and SKUs both name products; what names none is reported as not found.
         QStringList ids;
@@ -46,12 +54,18 @@ QCoro::Task<int> runPublishCommand(QStringList args, std::ostream& out, std::ost
                         << std::flush;
                 }
             },
-            store->id);
+            storeIds);
         const BatchPublishResult batch = co_await publishing;
         for (const BatchPublishItemResult& item : batch.items) {
-            if (!item.success || item.skipped) {
+            // Each store's outcome, or why the product was not sent at all.
+            if (item.stores.isEmpty() || item.skipped) {
                 err << item.label.toStdString() << ": " << (item.skipped ? "skipped, " : "failed, ")
                     << formatApiError(item.message.value_or(QString()), l10n).toStdString() << '\n';
+                continue;
+            }
+            for (const StorePublish& part : item.stores) {
+                (part.result.success ? out : err) << item.label.toStdString() << ": "
+                                                  << storeOutcome(part, l10n).toStdString() << '\n';
             }
         }
         out << "published " << batch.successCount() << ", failed " << batch.failedCount()

@@ -7,9 +7,9 @@
 
 namespace tessivane {
 
-// tessivane-cli publish <id-or-sku>... --store <id-or-label> [--video]: publishes the products
-// one after another, a progress line each, then "published N, failed N, skipped N"; exits 0
-// only when every product was published.
+// tessivane-cli publish <id-or-sku>... --store <id-or-label> [--store …] [--video]: publishes
+// the products one after another to each store, a progress line each and a line per store,
+// then "published N, failed N, skipped N"; exits 0 only when every store took every product.
 QCoro::Task<int> runPublishCommand(QStringList args, std::ostream& out, std::ostream& err);
 
 } // namespace tessivane

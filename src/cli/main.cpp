@@ -1,6 +1,7 @@
 #include "cli/CamerasCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/LabelsCommand.h"
+#include "cli/ListingsCommand.h"
 #include "cli/MediaCommands.h"
 #include "cli/ProductsCommand.h"
 #include "cli/PublishCommand.h"
@@ -42,6 +43,7 @@ int main(int argc, char* argv[]) {
             {QStringLiteral("stores"), tessivane::runStoresCommand},
             {QStringLiteral("products"), tessivane::runProductsCommand},
             {QStringLiteral("publish"), tessivane::runPublishCommand},
+            {QStringLiteral("listings"), tessivane::runListingsCommand},
             {QStringLiteral("update"), tessivane::runUpdateCommand},
             {QStringLiteral("cameras"), tessivane::runCamerasCommand},
         };

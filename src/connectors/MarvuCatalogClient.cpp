@@ -90,7 +90,7 @@ QCoro::Task<MarvuCatalogClient::SkuLookup> MarvuCatalogClient::lookUpSku(QString
         failure = storeErrorText(std::current_exception());
     }
     qCDebug(lcPublish) << "marketplace SKU look-up failed:" << failure;
-    co_return SkuLookup{.state = SkuLookup::failed};
+    co_return SkuLookup{.state = SkuLookup::failed, .error = failure};
 }
 
 QCoro::Task<std::optional<Json>> MarvuCatalogClient::fetchProductBySku(QString sku) {

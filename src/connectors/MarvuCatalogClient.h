@@ -31,6 +31,8 @@ public:
         enum State { found, free, failed };
         State state = failed;
         Json product = {};
+        // Why nothing is known (failed).
+        QString error = {};
     };
     QCoro::Task<SkuLookup> lookUpSku(QString sku);
     // The marketplace's product with that SKU, or none (also on any failure).

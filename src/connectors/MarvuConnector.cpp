@@ -71,8 +71,48 @@ QCoro::Task<PublishResult> MarvuConnector::updateProduct(LocalProduct product,
     co_return co_await sending;
 }
 
+QCoro::Task<SkuSearch> MarvuConnector::findBySku(QString sku) {
+    auto looking = _catalog.lookUpSku(std::move(sku));
+    const MarvuCatalogClient::SkuLookup found = co_await looking;
+    switch (found.state) {
+    case MarvuCatalogClient::SkuLookup::found:
+        if (const auto id = marvu_answers::productIdOf(found.product)) {
+            co_return SkuSearch::found(*id);
+        }
+        co_return SkuSearch::failed(QStringLiteral("unreadable_answer"));
+    case MarvuCatalogClient::SkuLookup::free:
+        co_return SkuSearch::none();
+    case MarvuCatalogClient::SkuLookup::failed:
+        break;
+    }
+    co_return SkuSearch::failed(found.error);
+}
+
+// The marketplace documents no way to withdraw a vendor's product; a product without stock
+// cannot be bought, and its product update takes the stock alone. This is the one place that
+// relies on it.
+QCoro::Task<PublishResult> MarvuConnector::endListing(LocalProduct product) {
+    try {
+        auto signingIn = _session->ensureToken();
+        co_await signingIn;
+        const std::shared_ptr<HttpClient> client = _session->client();
+        auto ending = client->send({.method = "PUT",
+                                    .path = kProducts + QLatin1Char('/') + product.remoteId,
+                                    .headers = _session->authHeaders(),
+                                    .body = Json{{"stock_quantity", 0}}});
+        co_await ending;
+        co_return PublishResult{.success = true, .remoteId = product.remoteId};
+    } catch (...) {
+        co_return PublishResult{.success = false,
+                                .error = storeErrorText(std::current_exception()),
+                                .remoteMissing = httpStatusOf(std::current_exception()) == 404};
+    }
+}
+
 QCoro::Task<PublishResult> MarvuConnector::_send(LocalProduct product, QList<LocalMedia> media,
                                                  bool create) {
+    // Only the product's own request can say that the listing is gone.
+    bool sendingProduct = false;
     try {
         auto signingIn = _session->ensureToken();
         co_await signingIn;
@@ -81,6 +121,7 @@ QCoro::Task<PublishResult> MarvuConnector::_send(LocalProduct product, QList<Loc
         auto building = buildProductBody(product, prepared);
         const Json body = co_await building;
         const std::shared_ptr<HttpClient> client = _session->client();
+        sendingProduct = true;
         auto sending = client->send(
             {.method = create ? QByteArray("POST") : QByteArray("PUT"),
              .path = create ? kProducts : kProducts + QLatin1Char('/') + product.remoteId,
@@ -107,7 +148,9 @@ QCoro::Task<PublishResult> MarvuConnector::_send(LocalProduct product, QList<Loc
         co_return result;
     } catch (...) {
         co_return PublishResult{.success = false,
-                                .error = storeErrorText(std::current_exception())};
+                                .error = storeErrorText(std::current_exception()),
+                                .remoteMissing = !create && sendingProduct &&
+                                                 httpStatusOf(std::current_exception()) == 404};
     }
 }
 

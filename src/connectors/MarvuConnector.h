@@ -35,6 +35,10 @@ public:
                                              QList<LocalMedia> media) override;
     QCoro::Task<PublishResult> updateProduct(LocalProduct product,
                                              QList<LocalMedia> media) override;
+    // Through "products/by-sku".
+    QCoro::Task<SkuSearch> findBySku(QString sku) override;
+    // The product's stock becomes 0 through its product update (see the definition).
+    QCoro::Task<PublishResult> endListing(LocalProduct product) override;
 
     // The product body, member by member in the marketplace's order.
     QCoro::Task<Json> buildProductBody(LocalProduct product, QList<LocalMedia> media);

@@ -71,6 +71,70 @@ QStringList missingScopes(const Json& answer) {
     return missing;
 }
 
+QList<ListedImage> imagesOf(const Json& product) {
+    QList<ListedImage> images;
+    if (!nonEmptyList(product, "images")) {
+        return images;
+    }
+    for (const Json& image : product["images"]) {
+        const auto id = jsonPositiveId(image);
+        const QString src = jsonMemberText(image, "src").value_or(QString());
+        if (id && !src.isEmpty()) {
+            images.append({*id, src});
+        }
+    }
+    return images;
+}
+
+QStringList graphqlErrorsOf(const Json& answer) {
+    QStringList errors;
+    if (!nonEmptyList(answer, "errors")) {
+        return errors;
+    }
+    for (const Json& error : answer["errors"]) {
+        const QString message = jsonMemberText(error, "message").value_or(QString());
+        const auto extensions = error.is_object() ? error.find("extensions") : error.end();
+        const std::optional<QString> code = error.is_object() && extensions != error.end()
+                                                ? jsonMemberText(*extensions, "code")
+                                                : std::nullopt;
+        errors << (code && !code->isEmpty() ? *code + QStringLiteral(": ") + message : message);
+    }
+    return errors;
+}
+
+QStringList userErrorsOf(const Json& answer, const char* operation, const char* member) {
+    QStringList messages;
+    const Json result = operationData(answer, operation);
+    if (nonEmptyList(result, member)) {
+        for (const Json& error : result[member]) {
+            messages << jsonMemberText(error, "message").value_or(QStringLiteral("refused"));
+        }
+    }
+    return messages;
+}
+
+SkuSearch skuSearchOf(const Json& answer, const QString& sku) {
+    const Json variants = operationData(answer, "productVariants");
+    const auto edges = variants.is_object() ? variants.find("edges") : variants.end();
+    if (!variants.is_object() || edges == variants.end() || !edges->is_array()) {
+        return SkuSearch::failed(QStringLiteral("unreadable_answer"));
+    }
+    static const QString kProductGid = QStringLiteral("gid://shopify/Product/");
+    for (const Json& edge : *edges) {
+        const Json node = edge.is_object() && edge.contains("node") ? edge["node"] : Json();
+        if (jsonMemberText(node, "sku") != sku || !node.contains("product")) {
+            continue;
+        }
+        const QString id = jsonMemberText(node["product"], "id").value_or(QString());
+        bool numeric = false;
+        const QString number = id.startsWith(kProductGid) ? id.mid(kProductGid.size()) : QString();
+        if (number.toLongLong(&numeric) > 0 && numeric) {
+            return SkuSearch::found(number);
+        }
+    }
+    return SkuSearch::none();
+}
+
 std::optional<StagedTarget> stagedTargetOf(const Json& answer) {
     const Json created = operationData(answer, "stagedUploadsCreate");
     if (nonEmptyList(created, "userErrors") || !nonEmptyList(created, "stagedTargets")) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connectors/StoreConnector.h"
 #include "core/Json.h"
 
 #include <QList>
@@ -23,6 +24,23 @@ std::optional<QString> firstLocationOf(const Json& locations);
 // The scopes publishing needs (write_products, write_inventory, read_locations) that an
 // access_scopes answer does not grant; a write scope includes reading.
 QStringList missingScopes(const Json& answer);
+
+// A product's pictures in their order on the listing: the shop's id and address of each.
+struct ListedImage {
+    qint64 id = 0;
+    QString src;
+};
+QList<ListedImage> imagesOf(const Json& product);
+
+// The errors of a GraphQL answer's top level (THROTTLED, ACCESS_DENIED, a document the shop
+// refused), which come with HTTP 200: "CODE: message" each, or the message alone.
+QStringList graphqlErrorsOf(const Json& answer);
+// The messages of an operation's user errors ("userErrors", "mediaUserErrors").
+QStringList userErrorsOf(const Json& answer, const char* operation, const char* member);
+
+// The product whose variant has exactly `sku` in a productVariants answer (its numeric id);
+// none when no variant has it; failed when the answer is no such answer.
+SkuSearch skuSearchOf(const Json& answer, const QString& sku);
 
 // The first target of a stagedUploadsCreate answer without user errors.
 struct StagedTarget {

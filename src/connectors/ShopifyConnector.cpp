@@ -47,6 +47,13 @@ const char* const ShopifyConnector::stagedUploadsMutation =
     "  }\n"
     "}";
 
+const char* const ShopifyConnector::variantsBySkuQuery =
+    "query productVariantsBySku($query: String!) {\n"
+    "  productVariants(first: 10, query: $query) {\n"
+    "    edges { node { sku product { id } } }\n"
+    "  }\n"
+    "}";
+
 const char* const ShopifyConnector::productCreateMediaMutation =
     "mutation productCreateMedia($productId: ID!, $media: [CreateMediaInput!]!) {\n"
     "  productCreateMedia(productId: $productId, media: $media) {\n"
@@ -124,21 +131,32 @@ QString ShopifyConnector::_videoMime(const QString& path) {
     return QStringLiteral("video/mp4");
 }
 
-Json ShopifyConnector::_buildImagePayloads(const QList<LocalMedia>& media) {
-    Json images = Json::array();
+ShopifyConnector::ImagePayloads
+ShopifyConnector::_buildImagePayloads(const QList<LocalMedia>& media,
+                                      const QList<ListedImage>& listed) {
+    ImagePayloads payloads;
     for (const LocalMedia& item : media) {
         if (!item.isImage()) {
             continue;
         }
-        if (!item.localPath.isEmpty() && QFileInfo::exists(item.localPath)) {
-            images.push_back(
+        const auto known =
+            std::find_if(listed.begin(), listed.end(), [&](const ListedImage& image) {
+                return !item.remoteUrl.isEmpty() && image.src == item.remoteUrl;
+            });
+        if (known != listed.end()) {
+            payloads.images.push_back({{"id", known->id}});
+        } else if (!item.localPath.isEmpty() && QFileInfo::exists(item.localPath)) {
+            payloads.images.push_back(
                 {{"attachment", QString::fromLatin1(readWholeFile(item.localPath).toBase64())},
                  {"filename", QFileInfo(item.localPath).fileName()}});
         } else if (!item.remoteUrl.isEmpty()) {
-            images.push_back({{"src", item.remoteUrl}});
+            payloads.images.push_back({{"src", item.remoteUrl}});
+        } else {
+            continue;
         }
+        payloads.photos.append(item);
     }
-    return images;
+    return payloads;
 }
 
 namespace {
@@ -199,6 +217,8 @@ Json ShopifyConnector::_updateBody(const LocalProduct& product, const Json& imag
     p["vendor"] = textOrNull(product.brand);
     p["product_type"] = textOrNull(product.category);
     p["tags"] = tagsOf(product);
+    // A listing ended earlier goes back on sale.
+    p["status"] = "active";
     if (!images.empty()) {
         p["images"] = images;
     }
@@ -238,12 +258,33 @@ QCoro::Task<bool> ShopifyConnector::testConnection() {
     co_return true;
 }
 
+namespace {
+
+// The photos sent with the addresses the shop gave them: its images in the order they were
+// sent, when it kept every one.
+QList<LocalMedia> photoAddresses(const QList<LocalMedia>& photos, const Json& product) {
+    const QList<ListedImage> images = imagesOf(product);
+    QList<LocalMedia> sent;
+    if (images.size() != photos.size()) {
+        return sent;
+    }
+    for (qsizetype i = 0; i < photos.size(); ++i) {
+        LocalMedia photo = photos[i];
+        photo.remoteUrl = images[i].src;
+        sent.append(photo);
+    }
+    return sent;
+}
+
+} // namespace
+
 QCoro::Task<PublishResult> ShopifyConnector::createProduct(LocalProduct product,
                                                            QList<LocalMedia> media) {
     std::optional<QString> remoteId;
     try {
         _requireShop();
-        const Json body = _productBody(product, _buildImagePayloads(media));
+        const ImagePayloads images = _buildImagePayloads(media);
+        const Json body = _productBody(product, images.images);
         const std::shared_ptr<HttpClient> rest = _rest;
         auto creating = rest->send({.method = "POST",
                                     .path = QStringLiteral("products.json"),
@@ -260,8 +301,16 @@ QCoro::Task<PublishResult> ShopifyConnector::createProduct(LocalProduct product,
         auto stocking = _setStock(firstVariant(created), product.stock);
         co_await stocking;
         auto attaching = _attachVideos(media, *remoteId, false);
-        const QList<LocalMedia> videos = co_await attaching;
-        co_return PublishResult{.success = true, .remoteId = remoteId, .media = sentOrNone(videos)};
+        const Sent videos = co_await attaching;
+        PublishResult result{.success = true,
+                             .remoteId = remoteId,
+                             .media =
+                                 sentOrNone(photoAddresses(images.photos, created) + videos.media),
+                             .warnings = videos.warnings};
+        if (!videos.warnings.isEmpty()) {
+            result.error = videos.warnings.join(QStringLiteral("; "));
+        }
+        co_return result;
     } catch (...) {
         // A product created before the failure keeps its id, so the next publish updates it.
         co_return PublishResult{.success = false,
@@ -276,15 +325,24 @@ QCoro::Task<PublishResult> ShopifyConnector::updateProduct(LocalProduct product,
         auto creating = createProduct(std::move(product), std::move(media));
         co_return co_await creating;
     }
+    // Until the shop has shown the product, a 404 means the listing is gone.
+    bool found = false;
     try {
         _requireShop();
-        const Json body = _updateBody(product, _buildImagePayloads(media));
         const std::shared_ptr<HttpClient> rest = _rest;
-        auto updating = rest->send(
-            {.method = "PUT",
-             .path = QStringLiteral("products/") + product.remoteId + QStringLiteral(".json"),
-             .headers = _headers(),
-             .body = body});
+        const QString path =
+            QStringLiteral("products/") + product.remoteId + QStringLiteral(".json");
+        auto reading = rest->send({.path = path, .headers = _headers()});
+        const HttpResponse listedAnswer = co_await reading;
+        found = true;
+        // The pictures the listing has keep their ids: the shop neither fetches them again nor
+        // loses their alt texts.
+        const ImagePayloads images =
+            _buildImagePayloads(media, imagesOf(productOf(listedAnswer.json())));
+        auto updating = rest->send({.method = "PUT",
+                                    .path = path,
+                                    .headers = _headers(),
+                                    .body = _updateBody(product, images.images)});
         const HttpResponse response = co_await updating;
         const Json updated = productOf(response.json());
         const Json variant = firstVariant(updated);
@@ -303,13 +361,78 @@ QCoro::Task<PublishResult> ShopifyConnector::updateProduct(LocalProduct product,
         auto stocking = _setStock(variant, product.stock);
         co_await stocking;
         auto attaching = _attachVideos(media, product.remoteId, true);
-        const QList<LocalMedia> videos = co_await attaching;
-        co_return PublishResult{
-            .success = true, .remoteId = product.remoteId, .media = sentOrNone(videos)};
+        const Sent videos = co_await attaching;
+        PublishResult result{.success = true,
+                             .remoteId = product.remoteId,
+                             .media =
+                                 sentOrNone(photoAddresses(images.photos, updated) + videos.media),
+                             .warnings = videos.warnings};
+        if (!videos.warnings.isEmpty()) {
+            result.error = videos.warnings.join(QStringLiteral("; "));
+        }
+        co_return result;
     } catch (...) {
         co_return PublishResult{.success = false,
-                                .error = storeErrorText(std::current_exception())};
+                                .error = storeErrorText(std::current_exception()),
+                                .remoteMissing =
+                                    !found && httpStatusOf(std::current_exception()) == 404};
     }
+}
+
+QCoro::Task<SkuSearch> ShopifyConnector::findBySku(QString sku) {
+    try {
+        _requireShop();
+        // A value of the search syntax in quotes, its quotes and backslashes escaped.
+        QString quoted = sku;
+        quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        auto asking = _graphqlCall(
+            Json{{"query", variantsBySkuQuery},
+                 {"variables", {{"query", QStringLiteral("sku:\"") + quoted + QLatin1Char('"')}}}});
+        const Json answer = co_await asking;
+        co_return skuSearchOf(answer, sku);
+    } catch (...) {
+        co_return SkuSearch::failed(storeErrorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<PublishResult> ShopifyConnector::endListing(LocalProduct product) {
+    try {
+        _requireShop();
+        bool numeric = false;
+        const qint64 id = product.remoteId.toLongLong(&numeric);
+        const std::shared_ptr<HttpClient> rest = _rest;
+        auto ending = rest->send(
+            {.method = "PUT",
+             .path = QStringLiteral("products/") + product.remoteId + QStringLiteral(".json"),
+             .headers = _headers(),
+             .body = Json{
+                 {"product", {{"id", numeric ? Json(id) : Json(nullptr)}, {"status", "draft"}}}}});
+        const HttpResponse response = co_await ending;
+        if (!jsonMemberText(productOf(response.json()), "id")) {
+            co_return PublishResult{.success = false,
+                                    .error = updateNoIdError(response.body, {_accessToken})};
+        }
+        co_return PublishResult{.success = true, .remoteId = product.remoteId};
+    } catch (...) {
+        co_return PublishResult{.success = false,
+                                .error = storeErrorText(std::current_exception()),
+                                .remoteMissing = httpStatusOf(std::current_exception()) == 404};
+    }
+}
+
+QCoro::Task<Json> ShopifyConnector::_graphqlCall(Json body) {
+    const std::shared_ptr<HttpClient> graphql = _graphql;
+    auto asking = graphql->send({.method = "POST",
+                                 .path = QStringLiteral("graphql.json"),
+                                 .headers = _headers(),
+                                 .body = std::move(body)});
+    const HttpResponse response = co_await asking;
+    const Json answer = response.json();
+    if (const QStringList errors = graphqlErrorsOf(answer); !errors.isEmpty()) {
+        throw AppError(QStringLiteral("graphql_errors: ") + errors.join(QStringLiteral("; ")));
+    }
+    co_return answer;
 }
 
 QCoro::Task<> ShopifyConnector::_setStock(Json variant, qint64 stock) {
@@ -342,9 +465,9 @@ QCoro::Task<std::optional<QString>> ShopifyConnector::_primaryLocation() {
     co_return firstLocationOf(locations.json());
 }
 
-QCoro::Task<QList<LocalMedia>> ShopifyConnector::_attachVideos(QList<LocalMedia> media,
-                                                               QString remoteId, bool update) {
-    QList<LocalMedia> sent;
+QCoro::Task<ShopifyConnector::Sent> ShopifyConnector::_attachVideos(QList<LocalMedia> media,
+                                                                    QString remoteId, bool update) {
+    Sent sent;
     std::optional<QString> chosen;
     for (const LocalMedia& item : std::as_const(media)) {
         if (!item.isVideo()) {
@@ -353,15 +476,20 @@ QCoro::Task<QList<LocalMedia>> ShopifyConnector::_attachVideos(QList<LocalMedia>
         // On an update a video with the shop's address is on the product already.
         const bool attached = update && !item.remoteUrl.isEmpty();
         if (!attached && !item.localPath.isEmpty() && QFileInfo::exists(item.localPath)) {
-            auto uploading = _uploadProductVideo(item.localPath, remoteId);
+            QString refusal;
+            auto uploading = _uploadProductVideo(item.localPath, remoteId, &refusal);
             const std::optional<QString> url = co_await uploading;
             if (url && !url->isEmpty()) {
                 LocalMedia uploaded = item;
                 uploaded.remoteUrl = *url;
-                sent.append(uploaded);
-            }
-            if (!chosen) {
-                chosen = url ? url : std::optional(item.remoteUrl);
+                sent.media.append(uploaded);
+                if (!chosen) {
+                    chosen = url;
+                }
+            } else {
+                sent.warnings << QStringLiteral("video_refused: ") +
+                                     QFileInfo(item.localPath).fileName() + QStringLiteral(": ") +
+                                     refusal;
             }
         } else if (!item.remoteUrl.isEmpty() && !chosen) {
             chosen = item.remoteUrl;
@@ -388,27 +516,25 @@ QCoro::Task<QList<LocalMedia>> ShopifyConnector::_attachVideos(QList<LocalMedia>
     co_return sent;
 }
 
-QCoro::Task<std::optional<QString>> ShopifyConnector::_uploadProductVideo(QString path,
-                                                                          QString remoteId) {
+QCoro::Task<std::optional<QString>>
+ShopifyConnector::_uploadProductVideo(QString path, QString remoteId, QString* refusal) {
     const QString name = QFileInfo(path).fileName();
     const QString mime = _videoMime(path);
     const QByteArray bytes = readWholeFile(path);
-    const std::shared_ptr<HttpClient> graphql = _graphql;
-    auto staging = graphql->send(
-        {.method = "POST",
-         .path = QStringLiteral("graphql.json"),
-         .headers = _headers(),
-         .body =
-             Json{{"query", stagedUploadsMutation},
-                  {"variables",
-                   {{"input", Json::array({{{"filename", name},
-                                            {"mimeType", mime},
-                                            {"httpMethod", "POST"},
-                                            {"resource", "VIDEO"},
-                                            {"fileSize", QString::number(bytes.size())}}})}}}}});
-    const HttpResponse staged = co_await staging;
-    const std::optional<StagedTarget> target = stagedTargetOf(staged.json());
+    auto staging = _graphqlCall(
+        Json{{"query", stagedUploadsMutation},
+             {"variables",
+              {{"input", Json::array({{{"filename", name},
+                                       {"mimeType", mime},
+                                       {"httpMethod", "POST"},
+                                       {"resource", "VIDEO"},
+                                       {"fileSize", QString::number(bytes.size())}}})}}}});
+    const Json staged = co_await staging;
+    const std::optional<StagedTarget> target = stagedTargetOf(staged);
     if (!target) {
+        const QStringList refused = userErrorsOf(staged, "stagedUploadsCreate", "userErrors");
+        *refusal = refused.isEmpty() ? QStringLiteral("no upload target")
+                                     : refused.join(QStringLiteral("; "));
         co_return std::nullopt;
     }
     QList<HttpFormPart> form;
@@ -426,17 +552,19 @@ QCoro::Task<std::optional<QString>> ShopifyConnector::_uploadProductVideo(QStrin
     const QString productId = remoteId.startsWith(QLatin1String("gid://"))
                                   ? remoteId
                                   : QStringLiteral("gid://shopify/Product/") + remoteId;
-    auto attaching = graphql->send(
-        {.method = "POST",
-         .path = QStringLiteral("graphql.json"),
-         .headers = _headers(),
-         .body = Json{{"query", productCreateMediaMutation},
-                      {"variables",
-                       {{"productId", productId},
-                        {"media", Json::array({{{"originalSource", target->resourceUrl},
-                                                {"mediaContentType", "VIDEO"}}})}}}}});
-    const HttpResponse attached = co_await attaching;
-    co_return createdMediaSourceOf(attached.json()).value_or(target->resourceUrl);
+    auto attaching =
+        _graphqlCall(Json{{"query", productCreateMediaMutation},
+                          {"variables",
+                           {{"productId", productId},
+                            {"media", Json::array({{{"originalSource", target->resourceUrl},
+                                                    {"mediaContentType", "VIDEO"}}})}}}});
+    const Json attached = co_await attaching;
+    if (const QStringList refused = userErrorsOf(attached, "productCreateMedia", "mediaUserErrors");
+        !refused.isEmpty()) {
+        *refusal = refused.join(QStringLiteral("; "));
+        co_return std::nullopt;
+    }
+    co_return createdMediaSourceOf(attached).value_or(target->resourceUrl);
 }
 
 } // namespace tessivane

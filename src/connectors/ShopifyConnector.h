@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connectors/ShopifyAnswers.h"
 #include "connectors/StoreConnector.h"
 #include "core/HttpClient.h"
 #include "core/Json.h"
@@ -36,9 +37,21 @@ public:
                                              QList<LocalMedia> media) override;
     QCoro::Task<PublishResult> updateProduct(LocalProduct product,
                                              QList<LocalMedia> media) override;
+    // Through the GraphQL product variants search by SKU.
+    QCoro::Task<SkuSearch> findBySku(QString sku) override;
+    // The product's status becomes "draft": off the sales channels, kept in the shop.
+    QCoro::Task<PublishResult> endListing(LocalProduct product) override;
 
-    // The photos as attachments (files at hand) or by their remote URLs.
-    static Json _buildImagePayloads(const QList<LocalMedia>& media);
+    // The photos to send: a picture the listing has already (its address among `listed`) by
+    // its id, a file at hand as an attachment, otherwise by its remote URL; the photos in the
+    // order of the payloads.
+    struct ImagePayloads {
+        Json images = Json::array();
+        QList<LocalMedia> photos;
+    };
+    static ImagePayloads
+    _buildImagePayloads(const QList<LocalMedia>& media,
+                        const QList<shopify_answers::ListedImage>& listed = {});
     static Json _productBody(const LocalProduct& product, const Json& images);
     static Json _updateBody(const LocalProduct& product, const Json& images);
     // What an update sends to the product's variant: price, compare-at price, SKU, weight.
@@ -47,13 +60,24 @@ public:
     // The GraphQL documents the connector sends.
     static const char* const stagedUploadsMutation;
     static const char* const productCreateMediaMutation;
+    static const char* const variantsBySkuQuery;
 
 private:
+    // The media a send gave the shop, with their addresses, and what the shop refused.
+    struct Sent {
+        QList<LocalMedia> media;
+        QStringList warnings;
+    };
     // Uploads the videos (on an update only those without the shop's address yet) and names
-    // the first in the product's metafield; gives the uploaded ones with their addresses.
-    QCoro::Task<QList<LocalMedia>> _attachVideos(QList<LocalMedia> media, QString remoteId,
-                                                 bool update);
-    QCoro::Task<std::optional<QString>> _uploadProductVideo(QString path, QString remoteId);
+    // the first in the product's metafield.
+    QCoro::Task<Sent> _attachVideos(QList<LocalMedia> media, QString remoteId, bool update);
+    // The video's address, or why the shop refused it (`refusal`); GraphQL errors of the
+    // answer's top level throw.
+    QCoro::Task<std::optional<QString>> _uploadProductVideo(QString path, QString remoteId,
+                                                            QString* refusal);
+    // A GraphQL request; top-level errors (which arrive with HTTP 200) throw
+    // "graphql_errors: …".
+    QCoro::Task<Json> _graphqlCall(Json body);
     // The variant's stock at the shop's primary location.
     QCoro::Task<> _setStock(Json variant, qint64 stock);
     QCoro::Task<std::optional<QString>> _primaryLocation();

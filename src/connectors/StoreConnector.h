@@ -24,8 +24,24 @@ struct PublishResult {
     // What the operator should know although the publish went through (a picture the store
     // did not take, with its reason).
     QStringList warnings = {};
+    // The store has no product under the remote id the update named (deleted in the shop).
+    bool remoteMissing = false;
 
     bool operator==(const PublishResult&) const = default;
+};
+
+// What a store answered when asked for the product with a SKU.
+struct SkuSearch {
+    enum class State { found, none, failed };
+    State state = State::failed;
+    // The store's id of the product found.
+    QString remoteId = {};
+    // Why the store could not say (failed).
+    QString error = {};
+
+    static SkuSearch found(QString remoteId) { return {State::found, std::move(remoteId), {}}; }
+    static SkuSearch none() { return {State::none, {}, {}}; }
+    static SkuSearch failed(QString error) { return {State::failed, {}, std::move(error)}; }
 };
 
 // One store's API. Built from a stored connection for each action and dropped afterwards;
@@ -42,6 +58,12 @@ public:
                                                      QList<LocalMedia> media) = 0;
     // Whether the stored credentials reach the store.
     virtual QCoro::Task<bool> testConnection() = 0;
+    // The store's product with exactly this SKU, so that a create whose answer was lost is
+    // found instead of made twice. Never throws.
+    virtual QCoro::Task<SkuSearch> findBySku(QString sku) = 0;
+    // Takes the product `product.remoteId` names off sale and keeps it at the store (each
+    // connector says how). Never throws; `remoteMissing` when the store has no such product.
+    virtual QCoro::Task<PublishResult> endListing(LocalProduct product) = 0;
 };
 
 } // namespace tessivane

@@ -69,6 +69,16 @@ QString storeErrorText(const std::exception_ptr& error) {
     }
 }
 
+std::optional<int> httpStatusOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError& http) {
+        return http.status();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 QString createNoIdError(const QByteArray& answer, const QStringList& secrets) {
     return cutAnswer("create_no_id: ", answer, secrets);
 }

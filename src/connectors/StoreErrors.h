@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <optional>
 
 namespace tessivane {
 
@@ -13,6 +14,10 @@ namespace tessivane {
 // after the status ("HTTP 422: title: can't be blank"); else the HTTP client's description,
 // else the error's own text.
 QString storeErrorText(const std::exception_ptr& error);
+
+// The status of the store's answer when the failure is an HTTP answer (404 for a product the
+// store does not have); none for any other failure.
+std::optional<int> httpStatusOf(const std::exception_ptr& error);
 
 // A create the store answered without a product id: "create_no_id: " and what it answered
 // (secrets redacted, cut to 1 KiB). Such a product is not published.

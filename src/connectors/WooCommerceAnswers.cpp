@@ -66,13 +66,41 @@ std::optional<qint64> termIdIn(const Json& list, const QString& name, qint64 par
     return std::nullopt;
 }
 
-std::optional<qint64> existingTermIdOf(const QByteArray& refusal) {
+namespace {
+
+std::optional<qint64> resourceIdOf(const QByteArray& refusal, const char* code) {
     const Json answer = parseJson(refusal);
-    if (jsonMemberText(answer, "code") != QStringLiteral("term_exists") ||
-        !answer.contains("data")) {
+    if (jsonMemberText(answer, "code") != QLatin1String(code) || !answer.contains("data")) {
         return std::nullopt;
     }
     return jsonPositiveId(answer["data"], "resource_id");
+}
+
+} // namespace
+
+std::optional<qint64> existingTermIdOf(const QByteArray& refusal) {
+    return resourceIdOf(refusal, "term_exists");
+}
+
+std::optional<qint64> existingProductIdOf(const QByteArray& refusal) {
+    return resourceIdOf(refusal, "product_invalid_sku");
+}
+
+SkuSearch skuSearchOf(const Json& answer, const QString& sku) {
+    if (!answer.is_array()) {
+        return SkuSearch::failed(QStringLiteral("unreadable_answer"));
+    }
+    for (const Json& product : answer) {
+        if (const auto id = jsonPositiveId(product); id && jsonMemberText(product, "sku") == sku) {
+            return SkuSearch::found(QString::number(*id));
+        }
+    }
+    return SkuSearch::none();
+}
+
+std::optional<WeightUnit> siteWeightUnitOf(const Json& setting) {
+    const QString value = jsonMemberText(setting, "value").value_or(QString());
+    return value == QLatin1String("lbs") ? std::optional(WeightUnit::lb) : weightUnitNamed(value);
 }
 
 } // namespace tessivane::woo_answers

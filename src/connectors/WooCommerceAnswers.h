@@ -1,6 +1,8 @@
 #pragma once
 
+#include "connectors/StoreConnector.h"
 #include "core/Json.h"
+#include "core/WeightUnit.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -29,5 +31,13 @@ std::optional<qint64> termIdIn(const Json& list, const QString& name, qint64 par
                                bool hierarchical);
 // The id a "term_exists" refusal names.
 std::optional<qint64> existingTermIdOf(const QByteArray& refusal);
+// The product a create refused with "product_invalid_sku" names as the SKU's owner.
+std::optional<qint64> existingProductIdOf(const QByteArray& refusal);
+
+// The product with exactly `sku` in a "products?sku=" answer; failed when the answer is no
+// list.
+SkuSearch skuSearchOf(const Json& answer, const QString& sku);
+// The site's unit from "settings/products/woocommerce_weight_unit" ("kg", "g", "lbs", "oz").
+std::optional<WeightUnit> siteWeightUnitOf(const Json& setting);
 
 } // namespace tessivane::woo_answers

@@ -41,6 +41,28 @@ QStringList secretsOf(const WooCommerceConnector::Credentials& c) {
     return {c.consumerKey, c.consumerSecret, c.wpAppPassword};
 }
 
+// WooCommerce answers an id it does not have with 404 "woocommerce_rest_product_invalid_id".
+bool isUnknownProduct(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError& http) {
+        return http.status() == 404 || jsonMemberText(parseJson(http.body()), "code") ==
+                                           QStringLiteral("woocommerce_rest_product_invalid_id");
+    } catch (...) {
+        return false;
+    }
+}
+
+std::optional<qint64> skuOwnerOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError& http) {
+        return existingProductIdOf(http.body());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 WooCommerceConnector::WooCommerceConnector(QString baseUrl, Credentials credentials)
@@ -103,7 +125,28 @@ QCoro::Task<bool> WooCommerceConnector::testConnection() {
     auto asking =
         rest->send({.path = QStringLiteral("products"), .query = _authQuery({{"per_page", "1"}})});
     const HttpResponse response = co_await asking;
-    co_return response.status == 200;
+    if (response.status != 200) {
+        co_return false;
+    }
+    // An empty batch asks for write access and changes nothing; a key made with "Read" only
+    // is refused there, before its first publish.
+    std::optional<QString> refusal;
+    try {
+        auto writing = rest->send({.method = "POST",
+                                   .path = QStringLiteral("products/batch"),
+                                   .query = _authQuery(),
+                                   .body = Json::object()});
+        co_await writing;
+    } catch (const HttpError& error) {
+        if (error.status() != 401 && error.status() != 403) {
+            throw;
+        }
+        refusal = storeErrorText(std::current_exception());
+    }
+    if (refusal) {
+        throw AppError(QStringLiteral("woo_key_read_only:") + *refusal);
+    }
+    co_return true;
 }
 
 QCoro::Task<bool> WooCommerceConnector::testMediaUploads() {
@@ -125,10 +168,13 @@ QCoro::Task<bool> WooCommerceConnector::testMediaUploads() {
 Json WooCommerceConnector::_productBody(const LocalProduct& product, const BodyParts& parts) {
     // The MSRP is the regular price only when it is above the price.
     const double regular = product.msrp > product.price ? product.msrp : product.price;
-    // The site weighs in its own unit; ounces go as pounds.
-    const double weight = weightUnitNamed(product.weightUnit) == WeightUnit::oz
-                              ? convertWeight(product.weight, WeightUnit::oz, WeightUnit::lb)
-                              : product.weight;
+    // The site weighs in its own unit (its setting); an unknown product unit counts as pounds.
+    const double weight =
+        product.weight > 0 && parts.siteWeightUnit
+            ? convertWeight(product.weight,
+                            weightUnitNamed(product.weightUnit).value_or(WeightUnit::lb),
+                            *parts.siteWeightUnit)
+            : 0;
     Json body;
     body["name"] = product.title;
     body["type"] = "simple";
@@ -194,16 +240,42 @@ QCoro::Task<PublishResult> WooCommerceConnector::updateProduct(LocalProduct prod
 
 QCoro::Task<PublishResult> WooCommerceConnector::_send(LocalProduct product,
                                                        QList<LocalMedia> media, bool create) {
+    std::optional<qint64> owner;
+    auto sending = _sendOnce(product, media, create, &owner);
+    PublishResult result = co_await sending;
+    if (owner) {
+        // The site has a product with this SKU already (a create whose answer was lost): that
+        // product is this listing.
+        qCDebug(lcPublish) << "WooCommerce SKU" << product.sku << "belongs to" << *owner;
+        product.remoteId = QString::number(*owner);
+        auto adopting = _sendOnce(product, media, false, nullptr);
+        result = co_await adopting;
+    }
+    co_return result;
+}
+
+QCoro::Task<PublishResult> WooCommerceConnector::_sendOnce(LocalProduct product,
+                                                           QList<LocalMedia> media, bool create,
+                                                           std::optional<qint64>* owner) {
+    // Until the site has shown the product, an unknown id means the listing is gone.
+    bool found = create;
     try {
         // The listing's pictures: a photo already on it is named by its id, not sent again.
         QHash<QString, qint64> listed;
         if (!create) {
             auto reading = _listedImages(product.remoteId);
             listed = co_await reading;
+            found = true;
+        }
+        std::optional<WeightUnit> siteUnit;
+        if (product.weight > 0) {
+            auto asking = _siteWeightUnit();
+            siteUnit = co_await asking;
         }
         auto uploadingImages = _uploadImages(media, listed);
         const Images images = co_await uploadingImages;
-        auto uploadingVideo = _uploadFirstVideo(media);
+        QStringList videoRefusals;
+        auto uploadingVideo = _uploadFirstVideo(media, &videoRefusals);
         const std::optional<LocalMedia> video = co_await uploadingVideo;
         auto categorising = _terms->categoryId(product.category);
         const std::optional<qint64> categoryId = co_await categorising;
@@ -214,6 +286,7 @@ QCoro::Task<PublishResult> WooCommerceConnector::_send(LocalProduct product,
                       .videoUrl = video ? std::optional(video->remoteUrl) : std::nullopt,
                       .categoryId = categoryId,
                       .tagId = tagId,
+                      .siteWeightUnit = siteUnit,
                       .update = !create});
         const std::shared_ptr<HttpClient> rest = _rest;
         auto sending = rest->send({.method = create ? QByteArray("POST") : QByteArray("PUT"),
@@ -237,16 +310,74 @@ QCoro::Task<PublishResult> WooCommerceConnector::_send(LocalProduct product,
         if (!sent.isEmpty()) {
             result.media = sent;
         }
-        // Pictures that did not arrive are no failure of the publish, but never silent.
+        // Pictures and videos that did not arrive are no failure of the publish, but never
+        // silent.
+        QStringList notes = videoRefusals;
         if (!images.skipped.isEmpty()) {
-            result.error =
-                QStringLiteral("images_skipped: ") + QString::number(images.skipped.size());
-            result.warnings = images.skipped;
+            notes.prepend(QStringLiteral("images_skipped: ") +
+                          QString::number(images.skipped.size()));
+        }
+        if (!notes.isEmpty()) {
+            result.error = notes.join(QStringLiteral("; "));
+            result.warnings = images.skipped + videoRefusals;
         }
         co_return result;
     } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (create && owner != nullptr) {
+            *owner = skuOwnerOf(error);
+        }
         co_return PublishResult{.success = false,
-                                .error = storeErrorText(std::current_exception())};
+                                .error = storeErrorText(error),
+                                .remoteMissing = !found && isUnknownProduct(error)};
+    }
+}
+
+QCoro::Task<WeightUnit> WooCommerceConnector::_siteWeightUnit() {
+    if (!_weightUnit) {
+        const std::shared_ptr<HttpClient> rest = _rest;
+        auto asking =
+            rest->send({.path = QStringLiteral("settings/products/woocommerce_weight_unit"),
+                        .query = _authQuery()});
+        const HttpResponse setting = co_await asking;
+        _weightUnit = siteWeightUnitOf(setting.json());
+        if (!_weightUnit) {
+            throw AppError(QStringLiteral("woo_weight_unit_unknown"));
+        }
+    }
+    co_return *_weightUnit;
+}
+
+QCoro::Task<SkuSearch> WooCommerceConnector::findBySku(QString sku) {
+    try {
+        const std::shared_ptr<HttpClient> rest = _rest;
+        auto asking = rest->send({.path = QStringLiteral("products"),
+                                  .query = _authQuery({{QStringLiteral("sku"), sku}})});
+        const HttpResponse response = co_await asking;
+        co_return skuSearchOf(response.json(), sku);
+    } catch (...) {
+        co_return SkuSearch::failed(storeErrorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<PublishResult> WooCommerceConnector::endListing(LocalProduct product) {
+    try {
+        const std::shared_ptr<HttpClient> rest = _rest;
+        auto ending = rest->send(
+            {.method = "PUT",
+             .path = QStringLiteral("products/") + product.remoteId,
+             .query = _authQuery(),
+             .body = Json{{"status", "draft"}, {"manage_stock", true}, {"stock_quantity", 0}}});
+        const HttpResponse response = co_await ending;
+        if (!jsonPositiveId(response.json())) {
+            co_return PublishResult{
+                .success = false, .error = updateNoIdError(response.body, secretsOf(_credentials))};
+        }
+        co_return PublishResult{.success = true, .remoteId = product.remoteId};
+    } catch (...) {
+        co_return PublishResult{.success = false,
+                                .error = storeErrorText(std::current_exception()),
+                                .remoteMissing = isUnknownProduct(std::current_exception())};
     }
 }
 
@@ -309,7 +440,7 @@ WooCommerceConnector::_uploadImages(QList<LocalMedia> media, QHash<QString, qint
 }
 
 QCoro::Task<std::optional<LocalMedia>>
-WooCommerceConnector::_uploadFirstVideo(QList<LocalMedia> media) {
+WooCommerceConnector::_uploadFirstVideo(QList<LocalMedia> media, QStringList* refused) {
     for (const LocalMedia& item : std::as_const(media)) {
         if (!item.isVideo() || item.localPath.isEmpty() || !QFileInfo::exists(item.localPath)) {
             continue;
@@ -317,15 +448,18 @@ WooCommerceConnector::_uploadFirstVideo(QList<LocalMedia> media) {
         if (!item.remoteUrl.isEmpty()) {
             co_return item;
         }
-        auto uploading =
-            _uploadWpMedia(readWholeFile(item.localPath), QFileInfo(item.localPath).fileName(),
-                           videoType(item.localPath));
+        const QString name = QFileInfo(item.localPath).fileName();
+        QString failure;
+        auto uploading = _uploadWpMedia(readWholeFile(item.localPath), name,
+                                        videoType(item.localPath), &failure);
         const std::optional<MediaUpload> upload = co_await uploading;
         if (upload && upload->url && !upload->url->isEmpty()) {
             LocalMedia sent = item;
             sent.remoteUrl = *upload->url;
             co_return sent;
         }
+        *refused << QStringLiteral("video_refused: ") + name + QStringLiteral(": ") +
+                        (failure.isEmpty() ? QStringLiteral("no address in the answer") : failure);
     }
     co_return std::nullopt;
 }

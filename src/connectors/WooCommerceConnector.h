@@ -5,6 +5,7 @@
 #include "connectors/WooCommerceTerms.h"
 #include "core/HttpClient.h"
 #include "core/Json.h"
+#include "core/WeightUnit.h"
 #include "data/StoreConnection.h"
 
 #include <QCoroTask>
@@ -37,6 +38,8 @@ public:
     // "credentials_incomplete".
     static std::unique_ptr<WooCommerceConnector> fromStore(const StoreConnection& connection);
 
+    // Reads one product, then proves write access with an empty batch (which changes
+    // nothing): a read-only key fails with "woo_key_read_only".
     QCoro::Task<bool> testConnection() override;
     // Whether the media library takes this store's uploads (an application password that the
     // site accepts).
@@ -45,6 +48,10 @@ public:
                                              QList<LocalMedia> media) override;
     QCoro::Task<PublishResult> updateProduct(LocalProduct product,
                                              QList<LocalMedia> media) override;
+    // Through "products?sku=".
+    QCoro::Task<SkuSearch> findBySku(QString sku) override;
+    // The product becomes a draft with no stock: out of the shop, kept in the site.
+    QCoro::Task<PublishResult> endListing(LocalProduct product) override;
 
     // What the product body is made of besides the product.
     struct BodyParts {
@@ -52,6 +59,8 @@ public:
         std::optional<QString> videoUrl = std::nullopt;
         std::optional<qint64> categoryId = std::nullopt;
         std::optional<qint64> tagId = std::nullopt;
+        // The site's weight unit; needed only for a weight above 0.
+        std::optional<WeightUnit> siteWeightUnit = std::nullopt;
         // An update clears a sale that ended and never sends an empty picture list.
         bool update = false;
     };
@@ -60,7 +69,7 @@ public:
 
 private:
     // The images as [{"id": …}]; those uploaded now with their addresses; the name and reason
-    // of every image left out.
+    // of every image left out, or of a video the site refused.
     struct Images {
         Json list = Json::array();
         QList<LocalMedia> sent;
@@ -68,11 +77,18 @@ private:
     };
 
     QCoro::Task<PublishResult> _send(LocalProduct product, QList<LocalMedia> media, bool create);
+    // One create or update; a create refused for a SKU another product holds names it in
+    // `owner`.
+    QCoro::Task<PublishResult> _sendOnce(LocalProduct product, QList<LocalMedia> media, bool create,
+                                         std::optional<qint64>* owner);
+    // The site's weight unit, read once.
+    QCoro::Task<WeightUnit> _siteWeightUnit();
     // The listing's pictures: address → media id.
     QCoro::Task<QHash<QString, qint64>> _listedImages(QString remoteId);
     QCoro::Task<Images> _uploadImages(QList<LocalMedia> media, QHash<QString, qint64> listed);
     // The first video with its address (uploaded now, or known before).
-    QCoro::Task<std::optional<LocalMedia>> _uploadFirstVideo(QList<LocalMedia> media);
+    QCoro::Task<std::optional<LocalMedia>> _uploadFirstVideo(QList<LocalMedia> media,
+                                                             QStringList* refused);
     QCoro::Task<std::optional<woo_answers::MediaUpload>>
     _uploadWpMedia(QByteArray bytes, QString name, QString contentType, QString* failure = nullptr);
     QList<std::pair<QString, QString>>
@@ -84,6 +100,7 @@ private:
     std::shared_ptr<HttpClient> _rest;
     std::shared_ptr<HttpClient> _media;
     std::optional<WooCommerceTerms> _terms;
+    std::optional<WeightUnit> _weightUnit;
 };
 
 } // namespace tessivane

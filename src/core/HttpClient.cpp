@@ -1,6 +1,7 @@
 #include "core/HttpClient.h"
 
 #include "core/AppError.h"
+#include "core/HttpDate.h"
 #include "core/HttpExchange.h"
 #include "core/Json.h"
 #include "core/LogCategories.h"
@@ -109,12 +110,12 @@ std::optional<std::chrono::milliseconds> retryAfter(const HttpResponse& response
     if (number && std::isfinite(seconds)) {
         return std::chrono::milliseconds(std::llround(std::clamp(seconds, 0.0, 86400.0) * 1000));
     }
-    const QDateTime when = QDateTime::fromString(QString::fromLatin1(value), Qt::RFC2822Date);
-    if (!when.isValid()) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const std::optional<QDateTime> when = parseHttpDate(value, now);
+    if (!when) {
         return std::nullopt;
     }
-    return std::chrono::milliseconds(
-        std::max<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(when)));
+    return std::chrono::milliseconds(std::max<qint64>(0, now.msecsTo(*when)));
 }
 
 // The wait before asking again after a rate limit (429, or 503 with a Retry-After no longer

@@ -134,7 +134,11 @@ QNetworkReply* HttpExchange::_send() {
         }
     } else if (const auto* parts = std::get_if<QList<HttpFormPart>>(&_request.body)) {
         multipart = multipartOf(*parts);
+        for (const HttpFormPart& part : *parts) {
+            _bodyBytes += part.data.size();
+        }
     }
+    _bodyBytes += payload.size();
     setHeaders(_request.headers);
 
     if (_request.method == "HEAD") {
@@ -149,20 +153,6 @@ QNetworkReply* HttpExchange::_send() {
         return _manager.get(netRequest);
     }
     return _manager.sendCustomRequest(netRequest, _request.method, payload);
-}
-
-qint64 HttpExchange::_bodySize() const {
-    if (const auto* raw = std::get_if<QByteArray>(&_request.body)) {
-        return raw->size();
-    }
-    if (const auto* parts = std::get_if<QList<HttpFormPart>>(&_request.body)) {
-        qint64 size = 0;
-        for (const HttpFormPart& part : *parts) {
-            size += part.data.size();
-        }
-        return size;
-    }
-    return 0;
 }
 
 void HttpExchange::_stop(Abort why) {
@@ -189,7 +179,7 @@ void HttpExchange::_watch() {
     // Qt hands a body to its socket's buffer at once and says "sent" while the bytes are still
     // on their way: until the answer begins, the wait also allows the body at the slowest rate.
     const qint64 rate = std::max<qint64>(1, _options.slowestUploadBytesPerSecond);
-    const auto uploadAllowance = std::chrono::milliseconds(_bodySize() * 1000 / rate);
+    const auto uploadAllowance = std::chrono::milliseconds(_bodyBytes * 1000 / rate);
     QObject::connect(_reply.get(), &QNetworkReply::requestSent,
                      [this, receiveWait, uploadAllowance] {
                          _connectTimer.stop();

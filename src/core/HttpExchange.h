@@ -54,8 +54,6 @@ private:
     // the reply.
     void _watch();
     void _stop(Abort why);
-    // The bytes of a raw or multipart body (a JSON body is small).
-    qint64 _bodySize() const;
     int _status() const;
     // A redirect's head and body are not the answer.
     bool _redirecting() const;
@@ -83,6 +81,8 @@ private:
     QTimer _receiveTimer;
     QMetaObject::Connection _cancelling;
     Abort _abort = Abort::none;
+    // The bytes of the body as sent (JSON as serialized, raw, or the multipart parts' data).
+    qint64 _bodyBytes = 0;
     std::exception_ptr _refusal;
     bool _headSeen = false;
     bool _streaming = false;

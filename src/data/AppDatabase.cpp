@@ -59,6 +59,47 @@ void deleteMediaOf(SqliteDatabase& db, const QString& productId) {
         .run();
 }
 
+const QString kUpsertListing =
+    insertSql(QStringLiteral("INSERT OR REPLACE"), QStringLiteral("listings"), Listing::columns());
+
+void writeListing(SqliteDatabase& db, const Listing& listing, bool withMedia) {
+    bindRecord(*db.prepare(kUpsertListing), Listing::columns(), listing).run();
+    if (!withMedia) {
+        return;
+    }
+    db.prepare(QStringLiteral(
+                   "DELETE FROM listing_media WHERE product_id = ? AND store_connection_id = ?"))
+        ->bindAll({listing.productId, listing.storeConnectionId})
+        .run();
+    for (auto it = listing.mediaUrls.cbegin(); it != listing.mediaUrls.cend(); ++it) {
+        db.prepare(QStringLiteral("INSERT OR REPLACE INTO listing_media (product_id, "
+                                  "store_connection_id, media_id, remote_url) VALUES (?, ?, ?, ?)"))
+            ->bindAll({listing.productId, listing.storeConnectionId, it.key(), it.value()})
+            .run();
+    }
+}
+
+// Listings of the statement's rows, newest change first as the statement orders them, with
+// their media addresses.
+QList<Listing> readListings(SqliteDatabase& db, SqliteStatement& rows) {
+    QList<Listing> listings;
+    while (rows.step()) {
+        listings.append(Listing::fromRow(rows));
+    }
+    for (Listing& listing : listings) {
+        auto media = db.prepare(QStringLiteral("SELECT media_id, remote_url FROM listing_media "
+                                               "WHERE product_id = ? AND store_connection_id = ?"));
+        media->bindAll({listing.productId, listing.storeConnectionId});
+        while (media->step()) {
+            listing.mediaUrls.insert(media->textAt(0), media->textAt(1));
+        }
+    }
+    return listings;
+}
+
+const QString kListingsNewestFirst =
+    QStringLiteral(" ORDER BY updated_at DESC, store_connection_id ASC");
+
 void insertPublishLog(SqliteDatabase& db, const QString& productId, bool success,
                       const QString& message, qint64 now) {
     db.prepare(QStringLiteral("INSERT INTO publish_log (product_id, success, message, "
@@ -346,8 +387,8 @@ QCoro::Task<void> AppDatabase::upsertProduct(LocalProduct p) {
 }
 
 QCoro::Task<void> AppDatabase::saveProduct(LocalProduct product, QList<LocalMedia> media,
-                                           MediaRows rows) {
-    auto call = _thread->run([this, product, media, rows] {
+                                           MediaRows rows, std::optional<Listing> adopted) {
+    auto call = _thread->run([this, product, media, rows, adopted] {
         _db->transaction([&] {
             bindRecord(*_db->prepare(kUpsertProduct), LocalProduct::columns(), product).run();
             if (rows == MediaRows::replaceAll) {
@@ -355,6 +396,14 @@ QCoro::Task<void> AppDatabase::saveProduct(LocalProduct product, QList<LocalMedi
             }
             for (const LocalMedia& m : media) {
                 insertMediaRow(*_db, m);
+            }
+            if (adopted) {
+                auto known = _db->prepare(QStringLiteral(
+                    "SELECT 1 FROM listings WHERE product_id = ? AND store_connection_id = ?"));
+                known->bindAll({adopted->productId, adopted->storeConnectionId});
+                if (!known->step()) {
+                    writeListing(*_db, *adopted, true);
+                }
             }
         });
     });
@@ -377,10 +426,68 @@ QCoro::Task<void> AppDatabase::recordPublish(PublishRecord record) {
                     ->bindAll({m.remoteUrl, m.id})
                     .run();
             }
+            writeListing(*_db, record.listing, true);
             insertPublishLog(*_db, p.id, record.success, record.message, now);
         });
     });
     co_await call;
+}
+
+QCoro::Task<void> AppDatabase::recordListing(Listing listing, bool success, QString message) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    auto call = _thread->run([this, listing, success, message, now] {
+        _db->transaction([&] {
+            writeListing(*_db, listing, false);
+            insertPublishLog(*_db, listing.productId, success, message, now);
+        });
+    });
+    co_await call;
+}
+
+QCoro::Task<QList<Listing>> AppDatabase::listListings(std::optional<QString> productId,
+                                                      std::optional<QString> storeId) {
+    auto call = _thread->run([this, productId, storeId] {
+        QStringList conditions;
+        QVariantList bindings;
+        if (productId) {
+            conditions << QStringLiteral("product_id = ?");
+            bindings << *productId;
+        }
+        if (storeId) {
+            conditions << QStringLiteral("store_connection_id = ?");
+            bindings << *storeId;
+        }
+        const QString where = conditions.isEmpty() ? QString()
+                                                   : QStringLiteral(" WHERE ") +
+                                                         conditions.join(QStringLiteral(" AND "));
+        auto rows =
+            _db->prepare(QStringLiteral("SELECT * FROM listings") + where + kListingsNewestFirst);
+        rows->bindAll(bindings);
+        return readListings(*_db, *rows);
+    });
+    co_return co_await call;
+}
+
+QCoro::Task<QMap<QString, QList<Listing>>>
+AppDatabase::listingsForProducts(QStringList productIds) {
+    auto call = _thread->run([this, productIds] {
+        QMap<QString, QList<Listing>> grouped;
+        constexpr qsizetype kChunk = 500;
+        for (qsizetype start = 0; start < productIds.size(); start += kChunk) {
+            const QStringList chunk = productIds.mid(start, kChunk);
+            const QStringList marks(chunk.size(), QStringLiteral("?"));
+            auto rows = _db->prepare(
+                QStringLiteral("SELECT * FROM listings WHERE product_id IN (") +
+                    marks.join(QLatin1Char(',')) + QLatin1Char(')') + kListingsNewestFirst,
+                false);
+            rows->bindAll(QVariantList(chunk.begin(), chunk.end()));
+            for (Listing& listing : readListings(*_db, *rows)) {
+                grouped[listing.productId].append(std::move(listing));
+            }
+        }
+        return grouped;
+    });
+    co_return co_await call;
 }
 
 QCoro::Task<void> AppDatabase::deleteProduct(QString id) {
@@ -388,6 +495,12 @@ QCoro::Task<void> AppDatabase::deleteProduct(QString id) {
         _db->transaction([&] {
             _db->prepare(QStringLiteral("DELETE FROM products WHERE id = ?"))->bindAll({id}).run();
             deleteMediaOf(*_db, id);
+            for (const char* table : {"listings", "listing_media"}) {
+                _db->prepare(QStringLiteral("DELETE FROM ") + QLatin1String(table) +
+                             QStringLiteral(" WHERE product_id = ?"))
+                    ->bindAll({id})
+                    .run();
+            }
         });
     });
     co_await call;
@@ -525,8 +638,8 @@ QCoro::Task<int> AppDatabase::storedSchemaVersion() {
 QCoro::Task<QList<std::pair<QString, qint64>>> AppDatabase::tableRowCounts() {
     auto call = _thread->run([this] {
         QList<std::pair<QString, qint64>> counts;
-        for (const char* table :
-             {"store_connections", "products", "media", "publish_log", "local_users"}) {
+        for (const char* table : {"store_connections", "products", "media", "publish_log",
+                                  "local_users", "listings", "listing_media"}) {
             auto stmt =
                 _db->prepare(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
             counts.append({QLatin1String(table), stmt->step() ? stmt->valueAt(0).toLongLong() : 0});

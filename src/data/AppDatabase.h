@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SharedResult.h"
+#include "data/Listing.h"
 #include "data/LocalMedia.h"
 #include "data/LocalProduct.h"
 #include "data/LocalUserRow.h"
@@ -37,11 +38,14 @@ enum class MediaRows {
     upsertGiven,
 };
 
-// What a store's answer changes in the catalogue: the product's store, status, remote id,
-// last error and change time (the other columns stay as stored), the remote addresses of the
-// media that were sent, and one row of the publish history.
+// What a store's answer changes in the catalogue: the listing on that store (its media
+// addresses replace the stored ones), the product's own store, status, remote id, last error
+// and change time (kept for readers of the product row; the other columns stay as stored), the
+// remote addresses of the media that were sent (the media rows keep the newest), and one row
+// of the publish history.
 struct PublishRecord {
     LocalProduct product;
+    Listing listing;
     QList<LocalMedia> sentMedia;
     bool success = false;
     QString message;
@@ -52,7 +56,7 @@ struct PublishRecord {
 // completes on the caller's event loop.
 class AppDatabase {
 public:
-    static constexpr int schemaVersion = 3;
+    static constexpr int schemaVersion = 4;
 
     // The process-wide instance: the first call opens (creating or upgrading) the file and
     // protects credentials with the system key store; later calls return that instance
@@ -91,11 +95,25 @@ public:
     QCoro::Task<qint64> countProducts(std::optional<QString> query,
                                       std::optional<qint64> updatedAfterMs);
     QCoro::Task<void> upsertProduct(LocalProduct product);
-    // The product and its media in one transaction.
-    QCoro::Task<void> saveProduct(LocalProduct product, QList<LocalMedia> media, MediaRows rows);
+    // The product and its media in one transaction, with `adopted` (a listing a store has of
+    // it) unless the catalogue has a listing of the product on that store.
+    QCoro::Task<void> saveProduct(LocalProduct product, QList<LocalMedia> media, MediaRows rows,
+                                  std::optional<Listing> adopted = std::nullopt);
     // A publish's outcome in one transaction.
     QCoro::Task<void> recordPublish(PublishRecord record);
+    // A listing's new state without a send of the product (ended, sold): the row and one row of
+    // the publish history; its media addresses stay.
+    QCoro::Task<void> recordListing(Listing listing, bool success, QString message);
+    // The product, its media rows and its listings.
     QCoro::Task<void> deleteProduct(QString id);
+
+    // Listings with their media addresses, newest change first; a filter that is given narrows
+    // them to one product or one store.
+    QCoro::Task<QList<Listing>> listListings(std::optional<QString> productId,
+                                             std::optional<QString> storeId = {});
+    // The listings of these products (ids without any are absent), each product's in the order
+    // of listListings.
+    QCoro::Task<QMap<QString, QList<Listing>>> listingsForProducts(QStringList productIds);
 
     QCoro::Task<QList<LocalMedia>> listMedia(QString productId);
     QCoro::Task<void> insertMedia(LocalMedia media);

@@ -66,11 +66,49 @@ const char* const kCreateLocalUsers = R"(CREATE TABLE IF NOT EXISTS local_users 
   updated_at INTEGER NOT NULL
 ))";
 
+const char* const kCreateListings = R"(CREATE TABLE listings (
+  product_id TEXT NOT NULL,
+  store_connection_id TEXT NOT NULL,
+  remote_id TEXT NOT NULL DEFAULT '',
+  status TEXT NOT NULL,
+  last_error TEXT NOT NULL DEFAULT '',
+  updated_at INTEGER NOT NULL,
+  PRIMARY KEY (product_id, store_connection_id)
+))";
+
+const char* const kCreateListingMedia = R"(CREATE TABLE listing_media (
+  product_id TEXT NOT NULL,
+  store_connection_id TEXT NOT NULL,
+  media_id TEXT NOT NULL,
+  remote_url TEXT NOT NULL,
+  PRIMARY KEY (product_id, store_connection_id, media_id)
+))";
+
+// Version 3 kept one store and one remote id per product: each product with a store becomes
+// that store's listing. Published, or saved again after a publish (a remote id kept), is listed;
+// a failed publish stays failed with its error; a store chosen but never sent to is a failed
+// listing that says so. The media's addresses were that store's.
+const char* const kListingsFromProducts = R"(
+INSERT INTO listings (product_id, store_connection_id, remote_id, status, last_error, updated_at)
+SELECT id, store_connection_id, COALESCE(remote_id, ''),
+  CASE WHEN status = 'published' OR (COALESCE(status, '') <> 'failed' AND COALESCE(remote_id, '') <> '')
+    THEN 'listed' ELSE 'failed' END,
+  CASE WHEN status = 'published' OR status = 'failed' OR COALESCE(remote_id, '') <> ''
+    THEN COALESCE(last_error, '') ELSE 'not_published' END,
+  COALESCE(updated_at, 0)
+FROM products WHERE COALESCE(store_connection_id, '') <> '';
+INSERT INTO listing_media (product_id, store_connection_id, media_id, remote_url)
+SELECT m.product_id, p.store_connection_id, m.id, m.remote_url
+FROM media m JOIN products p ON p.id = m.product_id
+WHERE COALESCE(p.store_connection_id, '') <> '' AND COALESCE(m.remote_url, '') <> '';
+)";
+
 // Indexes for look-ups at catalogue scale; they change no result.
 const char* const kCreateIndexes = R"(
 CREATE INDEX IF NOT EXISTS idx_products_sku ON products(sku);
 CREATE INDEX IF NOT EXISTS idx_products_updated_at ON products(updated_at);
 CREATE INDEX IF NOT EXISTS idx_media_product_sort ON media(product_id, sort_order);
+CREATE INDEX IF NOT EXISTS idx_listings_store ON listings(store_connection_id, status);
 )";
 
 void exec(SqliteDatabase& db, const char* sql) {
@@ -96,12 +134,19 @@ void migrateToCurrentSchema(SqliteDatabase& db, int targetVersion) {
             exec(db, kCreateMedia);
             exec(db, kCreatePublishLog);
             exec(db, kCreateLocalUsers);
+            exec(db, kCreateListings);
+            exec(db, kCreateListingMedia);
         } else {
             if (version < 2) {
                 exec(db, "ALTER TABLE products ADD COLUMN location_code TEXT");
             }
             if (version < 3) {
                 exec(db, kCreateLocalUsers);
+            }
+            if (version < 4) {
+                exec(db, kCreateListings);
+                exec(db, kCreateListingMedia);
+                exec(db, kListingsFromProducts);
             }
         }
         exec(db, kCreateIndexes);

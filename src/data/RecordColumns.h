@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppError.h"
+#include "core/ListingStatus.h"
 #include "core/ProductStatus.h"
 #include "core/StorePlatform.h"
 #include "data/sqlite/SqliteStatement.h"
@@ -88,6 +89,7 @@ template <typename E, std::optional<E> (*parse)(const QString&)> struct NamedCod
 
 template <> struct Codec<ProductStatus> : NamedCodec<ProductStatus, &productStatusFromName> {};
 template <> struct Codec<StorePlatform> : NamedCodec<StorePlatform, &storePlatformFromName> {};
+template <> struct Codec<ListingStatus> : NamedCodec<ListingStatus, &listingStatusFromName> {};
 
 } // namespace columns
 

@@ -28,7 +28,11 @@ QCoro::Task<StoredProduct> CatalogService::_write(ProductDraft draft, SavePolicy
                               .createdAt = existing ? existing->createdAt : now});
         rows = MediaRows::upsertGiven;
     }
-    auto saving = _db.saveProduct(product, draft.media, rows);
+    std::optional<Listing> adopted = draft.remoteListing;
+    if (adopted) {
+        adopted->productId = product.id;
+    }
+    auto saving = _db.saveProduct(product, draft.media, rows, adopted);
     co_await saving;
     co_return StoredProduct{.product = product, .media = draft.media};
 }
@@ -47,6 +51,9 @@ QCoro::Task<PublishedProduct> CatalogService::saveAndPublish(ProductDraft draft,
                                                              L10n l10n, PublishOptions options) {
     const QPointer<CatalogService> self(this);
     const std::optional<QString> problem = draft.publishProblem();
+    if (options.storeIds.isEmpty()) {
+        options.storeIds = draft.storeIds;
+    }
     auto writing = _write(std::move(draft), policy);
     const StoredProduct stored = co_await writing;
     // A draft the form's rule refuses is saved but never sent.
@@ -76,13 +83,13 @@ QCoro::Task<PublishedProduct> CatalogService::saveAndPublish(ProductDraft draft,
 QCoro::Task<BatchPublishResult>
 CatalogService::publishMany(QStringList productIds, bool includeVideo, L10n l10n,
                             std::function<void(int, int, const QString&)> onProgress,
-                            std::optional<QString> storeId) {
+                            QStringList storeIds) {
     const QPointer<CatalogService> self(this);
     std::exception_ptr failure;
     std::optional<BatchPublishResult> batch;
     try {
         auto publishing = _publisher.publishMany(productIds, includeVideo, l10n,
-                                                 std::move(onProgress), std::move(storeId));
+                                                 std::move(onProgress), std::move(storeIds));
         batch = co_await publishing;
     } catch (...) {
         failure = std::current_exception();
@@ -94,6 +101,28 @@ CatalogService::publishMany(QStringList productIds, bool includeVideo, L10n l10n
         std::rethrow_exception(failure);
     }
     co_return static_cast<const BatchPublishResult&>(*batch);
+}
+
+QCoro::Task<QList<StorePublish>> CatalogService::endListings(QString productId,
+                                                             QStringList storeIds) {
+    const QPointer<CatalogService> self(this);
+    QList<StorePublish> parts;
+    std::exception_ptr failure;
+    try {
+        for (const QString& storeId : std::as_const(storeIds)) {
+            auto ending = _publisher.endListing(productId, storeId);
+            parts.append(co_await ending);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        emit catalogChanged({productId});
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return parts;
 }
 
 QCoro::Task<> CatalogService::deleteProduct(QString id) {

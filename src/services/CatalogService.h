@@ -20,7 +20,9 @@ class AppDatabase;
 // How a form's product is written to the catalogue.
 enum class SavePolicy {
     // The workstation's: the draft as it stands (status "ready", its own remote id and
-    // creation time); the product's media rows become exactly the draft's.
+    // creation time); the product's media rows become exactly the draft's. A listing the
+    // draft brought from a store (ProductDraft::remoteListing) is written beside it unless the
+    // catalogue has one on that store.
     replaceWithDraft,
     // The product page's: the stored row keeps its creation time and remote id and a published
     // product stays published (any other becomes "ready"); the draft's media rows are written
@@ -58,8 +60,10 @@ public:
     QCoro::Task<BatchPublishResult>
     publishMany(QStringList productIds, bool includeVideo, L10n l10n,
                 std::function<void(int index, int total, const QString& label)> onProgress,
-                std::optional<QString> storeId);
-    // Removes the product and its media rows (the files stay).
+                QStringList storeIds);
+    // PublishService::endListing for each store, one after another, announced once.
+    QCoro::Task<QList<StorePublish>> endListings(QString productId, QStringList storeIds);
+    // Removes the product, its media rows and its listings (the files stay).
     QCoro::Task<> deleteProduct(QString id);
 
 signals:

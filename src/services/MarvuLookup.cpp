@@ -4,6 +4,8 @@
 #include "connectors/MarvuCatalogClient.h"
 #include "data/AppDatabase.h"
 
+#include <algorithm>
+
 namespace tessivane {
 
 namespace {
@@ -23,16 +25,18 @@ QStringList unique(QStringList list) {
 } // namespace
 
 QCoro::Task<std::optional<StoreConnection>> marvuStoreForApi(AppDatabase& db,
-                                                             std::optional<QString> storeId) {
-    if (storeId && !storeId->isEmpty()) {
-        auto reading = db.getStore(*storeId);
-        const auto chosen = co_await reading;
-        if (chosen && chosen->platform == StorePlatform::marvu) {
-            co_return chosen;
-        }
-    }
+                                                             QStringList chosenStoreIds) {
     auto listing = db.listStores();
     const QList<StoreConnection> stores = co_await listing;
+    for (const QString& id : std::as_const(chosenStoreIds)) {
+        const auto chosen =
+            std::find_if(stores.begin(), stores.end(), [&](const StoreConnection& s) {
+                return s.id == id && s.platform == StorePlatform::marvu;
+            });
+        if (chosen != stores.end()) {
+            co_return *chosen;
+        }
+    }
     for (const StoreConnection& store : stores) {
         if (store.platform == StorePlatform::marvu) {
             co_return store;
@@ -55,12 +59,12 @@ QCoro::Task<std::optional<Json>> findMarvuProductBySku(std::optional<StoreConnec
     }
 }
 
-QCoro::Task<QString> nextCopySku(AppDatabase& db, std::optional<QString> storeId, QString sku) {
+QCoro::Task<QString> nextCopySku(AppDatabase& db, QStringList chosenStoreIds, QString sku) {
     auto numbering = db.nextAvailableSku(sku);
     const QString local = co_await numbering;
     QString candidate = local;
     try {
-        auto choosing = marvuStoreForApi(db, storeId);
+        auto choosing = marvuStoreForApi(db, chosenStoreIds);
         const auto store = co_await choosing;
         if (store) {
             MarvuCatalogClient catalog(MarvuSession::fromStore(*store));
@@ -99,16 +103,21 @@ QCoro::Task<std::optional<MarvuOptions>> fetchMarvuOptions(StoreConnection store
     co_return options;
 }
 
-QCoro::Task<std::optional<bool>> createMarvuBrand(AppDatabase& db, QString storeId, QString name) {
-    auto reading = db.getStore(storeId);
-    const std::optional<StoreConnection> store = co_await reading;
-    if (!store || store->platform != StorePlatform::marvu) {
-        co_return std::nullopt;
+QCoro::Task<std::optional<bool>> createMarvuBrand(AppDatabase& db, QStringList chosenStoreIds,
+                                                  QString name) {
+    auto listing = db.listStores();
+    const QList<StoreConnection> stores = co_await listing;
+    std::optional<bool> allTook;
+    for (const StoreConnection& store : stores) {
+        if (store.platform != StorePlatform::marvu || !chosenStoreIds.contains(store.id)) {
+            continue;
+        }
+        MarvuCatalogClient catalog(MarvuSession::fromStore(store));
+        auto creating = catalog.createBrand(name);
+        const std::optional<Json> created = co_await creating;
+        allTook = allTook.value_or(true) && created.has_value();
     }
-    MarvuCatalogClient catalog(MarvuSession::fromStore(*store));
-    auto creating = catalog.createBrand(name);
-    const std::optional<Json> created = co_await creating;
-    co_return created.has_value();
+    co_return allTook;
 }
 
 } // namespace tessivane

@@ -13,10 +13,10 @@ namespace tessivane {
 
 class AppDatabase;
 
-// The marketplace account for look-ups: the chosen store when it is a MARVU store, otherwise
+// The marketplace account for look-ups: the first chosen store that is a MARVU store, otherwise
 // the newest MARVU store configured, otherwise none.
 QCoro::Task<std::optional<StoreConnection>> marvuStoreForApi(AppDatabase& db,
-                                                             std::optional<QString> storeId);
+                                                             QStringList chosenStoreIds);
 
 // The marketplace's product with that SKU through `store`; none when there is no store or on
 // any failure.
@@ -27,7 +27,7 @@ QCoro::Task<std::optional<Json>> findMarvuProductBySku(std::optional<StoreConnec
 // MARVU store is configured, on the marketplace, whichever number is higher (the marketplace
 // wins a tie), then moved past every number taken locally. A failing marketplace leaves the
 // local numbering.
-QCoro::Task<QString> nextCopySku(AppDatabase& db, std::optional<QString> storeId, QString sku);
+QCoro::Task<QString> nextCopySku(AppDatabase& db, QStringList chosenStoreIds, QString sku);
 
 // The marketplace's option lists for the product form.
 struct MarvuOptions {
@@ -42,8 +42,9 @@ struct MarvuOptions {
 // reach the caller.
 QCoro::Task<std::optional<MarvuOptions>> fetchMarvuOptions(StoreConnection store);
 
-// Creates the brand on the store with that id: whether the marketplace took it, or none when
-// the store is not a MARVU store (or is gone).
-QCoro::Task<std::optional<bool>> createMarvuBrand(AppDatabase& db, QString storeId, QString name);
+// Creates the brand on each chosen MARVU store: whether every marketplace took it, or none when
+// no chosen store is a MARVU store.
+QCoro::Task<std::optional<bool>> createMarvuBrand(AppDatabase& db, QStringList chosenStoreIds,
+                                                  QString name);
 
 } // namespace tessivane

@@ -62,15 +62,28 @@ ProductDraft ProductDraft::blank(const QString& priceText) {
     return draft;
 }
 
-ProductDraft ProductDraft::of(const LocalProduct& product, const QList<LocalMedia>& media) {
+ProductDraft ProductDraft::of(const LocalProduct& product, const QList<LocalMedia>& media,
+                              const QList<Listing>& listings) {
     ProductDraft draft{.id = product.id,
                        .weight = product.weight,
                        .weightUnit = product.weightUnit,
-                       .storeConnectionId = product.storeConnectionId,
+                       .storeIds =
+                           product.storeConnectionId && !product.storeConnectionId->isEmpty()
+                               ? QStringList{*product.storeConnectionId}
+                               : QStringList(),
                        .media = media,
                        .remoteId = product.remoteId,
                        .createdAt = product.createdAt,
                        .status = product.status};
+    QStringList live;
+    for (const Listing& listing : listings) {
+        if (listing.live()) {
+            live << listing.storeConnectionId;
+        }
+    }
+    if (!live.isEmpty()) {
+        draft.storeIds = live;
+    }
     for (const ProductField& row : productFields()) {
         std::visit(
             [&](auto member) {
@@ -107,7 +120,7 @@ LocalProduct ProductDraft::toProduct(qint64 now) const {
         throw AppError(*problem);
     }
     return withTexts(LocalProduct{.id = id,
-                                  .storeConnectionId = storeConnectionId,
+                                  .storeConnectionId = primaryStore(),
                                   .weight = weight,
                                   .weightUnit = weightUnit,
                                   .status = status,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ProductStatus.h"
+#include "data/Listing.h"
 #include "data/LocalMedia.h"
 #include "data/LocalProduct.h"
 #include "data/ProductFields.h"
@@ -8,32 +9,44 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace tessivane {
 
 // A product as a form holds it: the texts the operator edits (one per row of the field table),
-// the weight, the media, the store and what ties it to the catalogue and a listing (ids,
+// the weight, the media, the stores to publish to and what ties it to the catalogue (ids,
 // creation time, status). The one mapping between form texts and a catalogue record lives here.
 struct ProductDraft {
     QString id = {};
     QMap<FormField, QString> texts = {};
     double weight = 0;
     QString weightUnit = QStringLiteral("lb");
-    std::optional<QString> storeConnectionId = std::nullopt;
+    // The stores to publish to, in the operator's order; the first is the product's own store.
+    QStringList storeIds = {};
     QList<LocalMedia> media = {};
+    // The product's own remote id, kept as the catalogue holds it.
     QString remoteId = {};
+    // A listing a store has that the catalogue does not know yet (a marketplace product the
+    // SKU found): written with the product unless the catalogue has one for that store.
+    std::optional<Listing> remoteListing = std::nullopt;
     std::optional<qint64> createdAt = std::nullopt;
     ProductStatus status = ProductStatus::draft;
 
     // A new product under a new id: price and MSRP read `priceText`, the stock "1".
     static ProductDraft blank(const QString& priceText);
     // The stored product and its media: prices in their shortest decimal form, the stock as a
-    // whole number.
-    static ProductDraft of(const LocalProduct& product, const QList<LocalMedia>& media);
+    // whole number; the stores are those it is live on (see Listing::live), else its own.
+    static ProductDraft of(const LocalProduct& product, const QList<LocalMedia>& media,
+                           const QList<Listing>& listings = {});
     // A random version-4 UUID in text form.
     static QString newId();
+
+    // The first chosen store, if any.
+    std::optional<QString> primaryStore() const {
+        return storeIds.isEmpty() ? std::nullopt : std::optional(storeIds.first());
+    }
 
     QString text(FormField field) const { return texts.value(field); }
     void setText(FormField field, const QString& text) { texts.insert(field, text); }

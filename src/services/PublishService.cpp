@@ -26,6 +26,91 @@ int BatchPublishResult::skippedCount() const {
         std::count_if(items.begin(), items.end(), [](const auto& i) { return i.skipped; }));
 }
 
+namespace {
+
+// What a send came to: the store's answer, and whether the listing's earlier addresses no
+// longer count (the store's product is another one now).
+struct Sent {
+    PublishResult result;
+    bool listingReplaced = false;
+};
+
+QString lookupFailure(const SkuSearch& search) {
+    return QStringLiteral("sku_lookup_failed: ") + search.error;
+}
+
+// A create asks the store for the SKU first and adopts the product it has (a create whose
+// answer was lost); an update the store answers "not found" asks again, then updates the
+// product that holds the SKU or creates it anew. A look-up that fails sends nothing: a second
+// product is worse than a publish to try again.
+QCoro::Task<Sent> sendOnce(StoreConnector& connector, LocalProduct product,
+                           QList<LocalMedia> media) {
+    const QString sku = product.sku.trimmed();
+    if (product.remoteId.isEmpty() && !sku.isEmpty()) {
+        auto searching = connector.findBySku(sku);
+        const SkuSearch search = co_await searching;
+        if (search.state == SkuSearch::State::failed) {
+            co_return Sent{.result = {.success = false, .error = lookupFailure(search)}};
+        }
+        if (search.state == SkuSearch::State::found) {
+            qCDebug(lcPublish) << "the store has SKU" << sku << "as" << search.remoteId;
+            product.remoteId = search.remoteId;
+        }
+    }
+    auto sending = product.remoteId.isEmpty() ? connector.createProduct(product, media)
+                                              : connector.updateProduct(product, media);
+    PublishResult result = co_await sending;
+    if (result.success || !result.remoteMissing) {
+        co_return Sent{.result = result};
+    }
+    qCDebug(lcPublish) << "the store no longer has" << product.remoteId;
+    QString holder;
+    if (!sku.isEmpty()) {
+        auto searching = connector.findBySku(sku);
+        const SkuSearch search = co_await searching;
+        if (search.state == SkuSearch::State::failed) {
+            co_return Sent{.result = {.success = false, .error = lookupFailure(search)}};
+        }
+        if (search.state == SkuSearch::State::found && search.remoteId != product.remoteId) {
+            holder = search.remoteId;
+        }
+    }
+    // The addresses were the old product's: everything goes anew.
+    for (LocalMedia& item : media) {
+        item.remoteUrl.clear();
+    }
+    product.remoteId = holder;
+    auto again = holder.isEmpty() ? connector.createProduct(product, media)
+                                  : connector.updateProduct(product, media);
+    result = co_await again;
+    if (!result.remoteId) {
+        result.remoteId = holder;
+    }
+    co_return Sent{.result = result, .listingReplaced = true};
+}
+
+PublishResult aggregate(const QList<StorePublish>& stores) {
+    PublishResult all{.success = !stores.isEmpty()};
+    for (const StorePublish& part : stores) {
+        if (!all.remoteId && part.result.remoteId) {
+            all.remoteId = part.result.remoteId;
+        }
+        all.warnings += part.result.warnings;
+        if (!part.result.success && all.success) {
+            all.success = false;
+            all.error = part.result.error;
+        } else if (all.success && !all.error) {
+            all.error = part.result.error;
+        }
+        if (part.result.media) {
+            all.media = all.media.value_or(QList<LocalMedia>()) + *part.result.media;
+        }
+    }
+    return all;
+}
+
+} // namespace
+
 PublishService::PublishService(AppDatabase& db, ConnectorFactory connectors,
                                std::function<void(const QString&)> onWarning)
     : _db(db)
@@ -49,41 +134,101 @@ QCoro::Task<PublishResult> PublishService::publish(QString productId, L10n l10n,
 QCoro::Task<PublishedProduct> PublishService::publishStored(LocalProduct product,
                                                             QList<LocalMedia> media, L10n l10n,
                                                             PublishOptions options) {
-    const auto report = [&](double fraction, const char* key) {
+    QStringList targets;
+    for (const QString& id : options.storeIds) {
+        if (!id.isEmpty() && !targets.contains(id)) {
+            targets << id;
+        }
+    }
+    if (targets.isEmpty() && product.storeConnectionId && !product.storeConnectionId->isEmpty()) {
+        targets << *product.storeConnectionId;
+    }
+    const auto progress = [&](double fraction, const QString& text) {
         if (options.onProgress) {
-            options.onProgress(std::clamp(fraction, 0.0, 1.0), l10n.t(QString::fromLatin1(key)));
+            options.onProgress(std::clamp(fraction, 0.0, 1.0), text);
         }
     };
-    const auto refused = [&](const QString& code, bool byRule = false) {
-        return PublishedProduct{.result = {.success = false, .error = code},
-                                .product = product,
-                                .media = media,
-                                .refused = byRule};
-    };
-    report(0.10, "publish.progress.prepare");
-    const QString target = options.storeId.value_or(product.storeConnectionId.value_or(QString()));
-    if (target.isEmpty()) {
-        co_return refused(QStringLiteral("no_store_selected"));
+    progress(0.10, l10n.t(QStringLiteral("publish.progress.prepare")));
+    if (targets.isEmpty()) {
+        co_return PublishedProduct{
+            .result = {.success = false, .error = QStringLiteral("no_store_selected")},
+            .product = product,
+            .media = media};
     }
-    auto readingStore = _db.getStore(target);
-    const std::optional<StoreConnection> store = co_await readingStore;
-    // The rule asks what the target store takes; a product it refuses is not moved.
-    if (const auto problem =
-            store ? publishProblem(product, media, store->platform) : std::nullopt) {
-        co_return refused(*problem, true);
+    auto readingStores = _db.listStores();
+    const QList<StoreConnection> known = co_await readingStores;
+    auto readingListings = _db.listListings(product.id);
+    const QList<Listing> before = co_await readingListings;
+    QList<StorePublish> stores;
+    const auto count = static_cast<double>(targets.size());
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        const QString& storeId = targets[i];
+        const auto store = std::find_if(known.begin(), known.end(),
+                                        [&](const StoreConnection& s) { return s.id == storeId; });
+        if (store == known.end()) {
+            stores.append(
+                {.storeId = storeId,
+                 .storeLabel = storeId,
+                 .result = {.success = false, .error = QStringLiteral("store_not_found")}});
+            continue;
+        }
+        const auto listed = std::find_if(before.begin(), before.end(), [&](const Listing& l) {
+            return l.storeConnectionId == storeId;
+        });
+        // With several stores each has its share of the bar and names itself.
+        const QString prefix = targets.size() > 1 ? store->label + QStringLiteral(": ") : QString();
+        const Turn turn{.primary = i == 0,
+                        .earlierFailed =
+                            std::any_of(stores.begin(), stores.end(), [](const StorePublish& s) {
+                                return !s.result.success && !s.refused;
+                            })};
+        auto sending = _publishOne(
+            product, media, *store, listed != before.end() ? std::optional(*listed) : std::nullopt,
+            options.includeVideo, turn, [&](double fraction, const char* key) {
+                progress((static_cast<double>(i) + fraction) / count,
+                         prefix + l10n.t(QString::fromLatin1(key)));
+            });
+        SentToStore sent = co_await sending;
+        product = std::move(sent.product);
+        media = std::move(sent.media);
+        stores.append(std::move(sent.part));
     }
-    if (product.storeConnectionId != target) {
-        // A product moved to another store is created anew there (kept when the store is gone).
-        product = product.copyWith({.storeConnectionId = target, .remoteId = QString()});
-        auto moving = _db.upsertProduct(product);
-        co_await moving;
+    auto readingAfter = _db.listListings(product.id);
+    QList<Listing> after = co_await readingAfter;
+    const bool allRefused =
+        std::all_of(stores.begin(), stores.end(), [](const StorePublish& s) { return s.refused; });
+    const PublishResult all = aggregate(stores);
+    progress(1.0, l10n.t(all.success ? QStringLiteral("publish.progress.done")
+                                     : QStringLiteral("publish.progress.failed")));
+    co_return PublishedProduct{.result = all,
+                               .product = product,
+                               .media = media,
+                               .refused = allRefused,
+                               .stores = stores,
+                               .listings = std::move(after)};
+}
+
+QCoro::Task<PublishService::SentToStore>
+PublishService::_publishOne(LocalProduct product, QList<LocalMedia> media, StoreConnection store,
+                            std::optional<Listing> listing, bool includeVideo, Turn turn,
+                            std::function<void(double, const char*)> report) {
+    // The rule asks what the target store takes.
+    if (const auto problem = publishProblem(product, media, store.platform)) {
+        co_return SentToStore{.part = {.storeId = store.id,
+                                       .storeLabel = store.label,
+                                       .result = {.success = false, .error = *problem},
+                                       .refused = true},
+                              .product = product,
+                              .media = media};
     }
-    if (!store) {
-        co_return refused(QStringLiteral("store_not_found"));
-    }
+    // The store's own addresses of the media it has; a store without a listing has none.
+    const QString knownRemoteId = listing ? listing->remoteId : QString();
+    const QMap<QString, QString> addresses =
+        listing ? listing->mediaUrls : QMap<QString, QString>();
     QList<LocalMedia> chosen;
-    for (const LocalMedia& item : std::as_const(media)) {
-        if (options.includeVideo || !item.isVideo()) {
+    for (LocalMedia item : std::as_const(media)) {
+        if (includeVideo || !item.isVideo()) {
+            item.remoteUrl = addresses.value(item.id);
             chosen.append(item);
         }
     }
@@ -91,50 +236,85 @@ QCoro::Task<PublishedProduct> PublishService::publishStored(LocalProduct product
                      ? "publish.progress.upload_media"
                      : "publish.progress.upload_images");
 
-    const std::unique_ptr<StoreConnector> connector = _connectors(*store);
-    qCDebug(lcPublish) << (product.remoteId.isEmpty() ? "creating" : "updating") << product.id
-                       << "on store" << target << "with" << chosen.size() << "media";
-    auto sending = product.remoteId.isEmpty() ? connector->createProduct(product, chosen)
-                                              : connector->updateProduct(product, chosen);
-    const PublishResult result = co_await sending;
+    const std::unique_ptr<StoreConnector> connector = _connectors(store);
+    LocalProduct toSend = product;
+    toSend.remoteId = knownRemoteId;
+    qCDebug(lcPublish) << (knownRemoteId.isEmpty() ? "creating" : "updating") << product.id
+                       << "on store" << store.id << "with" << chosen.size() << "media";
+    auto sending = sendOnce(*connector, toSend, chosen);
+    const Sent sent = co_await sending;
+    const PublishResult& result = sent.result;
     if (_onWarning) {
         for (const QString& warning : result.warnings) {
-            _onWarning(warning);
+            _onWarning(store.label + QStringLiteral(": ") + warning);
         }
     }
 
-    // Media that were not sent keep their rows as they are.
-    const QList<LocalMedia> sent = result.media.value_or(QList<LocalMedia>());
+    // The listing keeps the addresses of media still there, with the new ones over them.
+    const QList<LocalMedia> sentMedia = result.media.value_or(QList<LocalMedia>());
+    QMap<QString, QString> kept;
+    if (!sent.listingReplaced) {
+        for (const LocalMedia& item : std::as_const(media)) {
+            if (addresses.contains(item.id)) {
+                kept.insert(item.id, addresses.value(item.id));
+            }
+        }
+    }
+    for (const LocalMedia& item : sentMedia) {
+        kept.insert(item.id, item.remoteUrl);
+    }
+    // The media rows keep the newest address, for readers of the product alone.
     for (LocalMedia& item : media) {
-        const auto answered = std::find_if(sent.begin(), sent.end(),
+        const auto answered = std::find_if(sentMedia.begin(), sentMedia.end(),
                                            [&](const LocalMedia& s) { return s.id == item.id; });
-        if (answered != sent.end()) {
+        if (answered != sentMedia.end()) {
             item.remoteUrl = answered->remoteUrl;
         }
     }
-    if (!sent.isEmpty()) {
+    if (!sentMedia.isEmpty()) {
         report(0.85, "publish.progress.media_synced");
     }
     report(0.90, "publish.progress.write_store");
-    const LocalProduct written = product.copyWith(
-        {.storeConnectionId = target,
-         .status = result.success ? ProductStatus::published : ProductStatus::failed,
-         .remoteId = result.remoteId.value_or(product.remoteId),
-         .lastError = result.error.value_or(QString()),
-         .updatedAt = QDateTime::currentMSecsSinceEpoch()});
-    auto recording = _db.recordPublish({.product = written,
-                                        .sentMedia = sent,
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QString remoteId =
+        result.remoteId.value_or(sent.listingReplaced ? QString() : knownRemoteId);
+    const Listing written{.productId = product.id,
+                          .storeConnectionId = store.id,
+                          .remoteId = remoteId,
+                          .status = result.success ? ListingStatus::listed : ListingStatus::failed,
+                          .lastError = result.error.value_or(QString()),
+                          .updatedAt = now,
+                          .mediaUrls = kept};
+    // The product's own columns follow the first store and say whether every store so far
+    // took it.
+    LocalProduct mirrored = product;
+    if (turn.primary) {
+        mirrored.storeConnectionId = store.id;
+        mirrored.remoteId = remoteId;
+    }
+    mirrored.status =
+        turn.earlierFailed || !result.success ? ProductStatus::failed : ProductStatus::published;
+    if (!turn.earlierFailed) {
+        mirrored.lastError = result.error.value_or(QString());
+    }
+    mirrored.updatedAt = now;
+    auto recording = _db.recordPublish({.product = mirrored,
+                                        .listing = written,
+                                        .sentMedia = sentMedia,
                                         .success = result.success,
-                                        .message = result.error.value_or(QStringLiteral("ok"))});
+                                        .message = store.label + QStringLiteral(": ") +
+                                                   result.error.value_or(QStringLiteral("ok"))});
     co_await recording;
-    report(1.0, result.success ? "publish.progress.done" : "publish.progress.failed");
-    co_return PublishedProduct{.result = result, .product = written, .media = media};
+    co_return SentToStore{
+        .part = {.storeId = store.id, .storeLabel = store.label, .result = result},
+        .product = mirrored,
+        .media = media};
 }
 
 QCoro::Task<BatchPublishResult>
 PublishService::publishMany(QStringList productIds, bool includeVideo, L10n l10n,
                             std::function<void(int, int, const QString&)> onProgress,
-                            std::optional<QString> storeId) {
+                            QStringList storeIds) {
     BatchPublishResult batch;
     const int total = static_cast<int>(productIds.size());
     const auto progress = [&](int index, const QString& label) {
@@ -158,15 +338,71 @@ PublishService::publishMany(QStringList productIds, bool includeVideo, L10n l10n
         auto readingMedia = _db.listMedia(id);
         const QList<LocalMedia> media = co_await readingMedia;
         auto publishing = publishStored(*product, media, l10n,
-                                        {.storeId = storeId, .includeVideo = includeVideo});
+                                        {.storeIds = storeIds, .includeVideo = includeVideo});
         const PublishedProduct published = co_await publishing;
         batch.items.append({.label = label,
                             .success = published.result.success,
                             .skipped = published.refused,
-                            .message = published.result.error});
+                            .message = published.result.error,
+                            .stores = published.stores});
     }
     progress(total, QString());
     co_return batch;
+}
+
+QCoro::Task<StorePublish> PublishService::endListing(QString productId, QString storeId) {
+    auto readingStore = _db.getStore(storeId);
+    const std::optional<StoreConnection> store = co_await readingStore;
+    StorePublish part{
+        .storeId = storeId, .storeLabel = store ? store->label : storeId, .result = {}};
+    const auto failed = [&](const QString& code) {
+        part.result = {.success = false, .error = code};
+        return part;
+    };
+    auto reading = _db.getProduct(productId);
+    const std::optional<LocalProduct> product = co_await reading;
+    auto readingListings = _db.listListings(productId, storeId);
+    const QList<Listing> listings = co_await readingListings;
+    if (!product || listings.isEmpty()) {
+        co_return failed(product ? QStringLiteral("listing_not_found")
+                                 : QStringLiteral("product_not_found"));
+    }
+    Listing listing = listings.first();
+    if (listing.status == ListingStatus::ended || listing.status == ListingStatus::sold) {
+        part.result = {.success = true, .remoteId = listing.remoteId};
+        co_return part;
+    }
+    PublishResult result{.success = true, .remoteId = listing.remoteId};
+    // A listing the store never made has nothing to take down there.
+    if (!listing.remoteId.isEmpty()) {
+        if (!store) {
+            co_return failed(QStringLiteral("store_not_found"));
+        }
+        const std::unique_ptr<StoreConnector> connector = _connectors(*store);
+        LocalProduct ending = *product;
+        ending.remoteId = listing.remoteId;
+        auto asking = connector->endListing(ending);
+        result = co_await asking;
+        // Gone from the store is as ended as it gets.
+        if (result.remoteMissing) {
+            result = {.success = true, .remoteId = listing.remoteId};
+        }
+    }
+    if (result.success) {
+        listing.status = ListingStatus::ended;
+        listing.lastError.clear();
+    } else {
+        listing.lastError = result.error.value_or(QString());
+    }
+    listing.updatedAt = QDateTime::currentMSecsSinceEpoch();
+    auto recording =
+        _db.recordListing(listing, result.success,
+                          part.storeLabel + QStringLiteral(": ") +
+                              (result.success ? QStringLiteral("ended")
+                                              : result.error.value_or(QStringLiteral("failed"))));
+    co_await recording;
+    part.result = result;
+    co_return part;
 }
 
 } // namespace tessivane

@@ -82,10 +82,9 @@ matchRemoteSku(Json map, std::optional<StoreConnection> store, RemoteSkuContext 
     if (remoteId.isEmpty()) {
         co_return std::nullopt;
     }
-    RemoteSkuMatch match{
-        .product = {}, .media = {}, .storeConnectionId = context.storeConnectionId};
-    if (store && (!match.storeConnectionId || match.storeConnectionId->isEmpty())) {
-        match.storeConnectionId = store->id;
+    RemoteSkuMatch match{.product = {}, .media = {}, .storeIds = context.storeIds};
+    if (store && match.storeIds.isEmpty()) {
+        match.storeIds << store->id;
     }
     CategoryAndBrand names;
     if (store) {
@@ -128,7 +127,8 @@ matchRemoteSku(Json map, std::optional<StoreConnection> store, RemoteSkuContext 
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     match.product = LocalProduct{
         .id = context.productId,
-        .storeConnectionId = match.storeConnectionId,
+        .storeConnectionId =
+            match.storeIds.isEmpty() ? std::nullopt : std::optional(match.storeIds.first()),
         .sku = sku.isEmpty() ? context.sku : sku,
         .locationCode = text(map, "location_code"),
         .title = text(map, "name"),
@@ -148,6 +148,17 @@ matchRemoteSku(Json map, std::optional<StoreConnection> store, RemoteSkuContext 
         .createdAt = now,
         .updatedAt = now,
     };
+    if (store) {
+        Listing listing{.productId = context.productId,
+                        .storeConnectionId = store->id,
+                        .remoteId = remoteId,
+                        .status = ListingStatus::listed,
+                        .updatedAt = now};
+        for (const LocalMedia& medium : std::as_const(match.media)) {
+            listing.mediaUrls.insert(medium.id, medium.remoteUrl);
+        }
+        match.listing = listing;
+    }
     co_return match;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Json.h"
+#include "data/Listing.h"
 #include "data/LocalMedia.h"
 #include "data/LocalProduct.h"
 #include "data/StoreConnection.h"
@@ -8,6 +9,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,7 +20,8 @@ struct RemoteSkuContext {
     // The trimmed SKU typed.
     QString sku;
     QString productId;
-    std::optional<QString> storeConnectionId = std::nullopt;
+    // The stores chosen to publish to.
+    QStringList storeIds = {};
     QString weightUnit;
     // Where marketplace files are copied ("remote_cache").
     QString cacheFolder;
@@ -30,8 +33,11 @@ struct RemoteSkuMatch {
     // Its images and video, copied to the cache folder (the address stands in when a copy
     // fails), for `productId`.
     QList<LocalMedia> media;
-    // The store to publish to: the context's, or the marketplace store when none was chosen.
-    std::optional<QString> storeConnectionId;
+    // The stores to publish to: the context's, or the marketplace store when none was chosen.
+    QStringList storeIds;
+    // The marketplace's listing of it (its id and the media's addresses), when the store that
+    // found it is known.
+    std::optional<Listing> listing = std::nullopt;
 };
 
 // Builds the product from the marketplace's map (category path and brand name looked up

@@ -107,8 +107,14 @@ TEST_F(Shopify, TheCreateBodyMemberByMember) {
         {"b", "p1", "tryon", dir.filePath("gone.jpg"), "https://cdn/b.jpg", 1},
         {"c", "p1", "photo", dir.filePath("gone2.jpg"), {}, 2},
         {"d", "p1", "video", file("v.mp4", "MP4"), {}, 3}};
-    EXPECT_EQ(ShopifyConnector::_buildImagePayloads(media).dump(),
+    const ShopifyConnector::ImagePayloads payloads = ShopifyConnector::_buildImagePayloads(media);
+    EXPECT_EQ(payloads.images.dump(),
               R"([{"attachment":"SlBFRw==","filename":"a.jpg"},{"src":"https://cdn/b.jpg"}])");
+    ASSERT_EQ(payloads.photos.size(), 2);
+    EXPECT_EQ(payloads.photos[1].id, "b");
+    // A picture the listing has already goes by its id.
+    EXPECT_EQ(ShopifyConnector::_buildImagePayloads(media, {{77, "https://cdn/b.jpg"}}).images[1],
+              Json({{"id", 77}}));
 }
 
 TEST_F(Shopify, CreateSetsTheStockAndAttachesEveryVideo) {

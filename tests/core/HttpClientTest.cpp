@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/FormatApiError.h"
+#include "core/HttpDate.h"
 #include "core/L10n.h"
 #include "core/LocalPrefs.h"
 #include "providers/CloudProviders.h"
@@ -13,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <atomic>
 #include <chrono>
@@ -344,62 +346,101 @@ TEST_F(Http, QueryValuesArriveAsTheyWereGiven) {
 
 TEST_F(Http, AnUploadOnASlowLineIsNoSilence) {
     // A server that reads the body slowly: the receive timeout is far shorter than the upload,
-    // but bytes keep leaving.
-    const Socket listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_NE(listener, kNoSocket);
-    const int small = 16 * 1024;
-    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&small),
-                 sizeof small);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const int port = ntohs(address.sin_port);
-    // Read 16 KiB at a time every 5 ms: about 0.3 s, twice the timeouts.
+    // but bytes keep leaving. Raw bytes and JSON (a picture as base64) alike.
     constexpr qint64 kBody = 1024 * 1024;
-    std::thread reader([listener] {
-        const Socket peer = ::accept(listener, nullptr, nullptr);
-        std::vector<char> chunk(16 * 1024);
-        std::string head;
-        qint64 body = -1; // until the head has ended
-        while (body < kBody) {
-            const auto n = ::recv(peer, chunk.data(), int(chunk.size()), 0);
-            if (n <= 0) {
-                break;
+    const std::vector<std::pair<const char*, HttpRequest>> bodies{
+        {"raw", {.method = "POST", .body = QByteArray(kBody, 'v'), .contentType = "video/mp4"}},
+        {"json",
+         {.method = "POST",
+          .body = nlohmann::ordered_json{{"attachment", std::string(kBody, 'A')}}}}};
+    for (const auto& [kind, request] : bodies) {
+        const Socket listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_NE(listener, kNoSocket);
+        const int small = 16 * 1024;
+        ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&small),
+                     sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 1), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        const int port = ntohs(address.sin_port);
+        // Read 16 KiB at a time every 5 ms: about 0.3 s, twice the timeouts.
+        std::thread reader([listener] {
+            const Socket peer = ::accept(listener, nullptr, nullptr);
+            std::vector<char> chunk(16 * 1024);
+            std::string head;
+            qint64 body = -1; // until the head has ended
+            while (body < kBody) {
+                const auto n = ::recv(peer, chunk.data(), int(chunk.size()), 0);
+                if (n <= 0) {
+                    break;
+                }
+                if (body < 0) {
+                    head.append(chunk.data(), static_cast<size_t>(n));
+                    const size_t end = head.find("\r\n\r\n");
+                    body = end == std::string::npos ? -1 : qint64(head.size() - end - 4);
+                } else {
+                    body += n;
+                }
+                std::this_thread::sleep_for(5ms);
             }
-            if (body < 0) {
-                head.append(chunk.data(), static_cast<size_t>(n));
-                const size_t end = head.find("\r\n\r\n");
-                body = end == std::string::npos ? -1 : qint64(head.size() - end - 4);
-            } else {
-                body += n;
-            }
-            std::this_thread::sleep_for(5ms);
+            const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+            ::send(peer, answer.data(), int(answer.size()), 0);
+            closeSocket(peer);
+        });
+        HttpClient::Options options;
+        options.connectTimeout = 150ms;
+        options.receiveTimeout = 150ms;
+        HttpClient c(options);
+        HttpRequest upload = request;
+        upload.path = QStringLiteral("http://127.0.0.1:%1/upload").arg(port);
+        QByteArray answer;
+        try {
+            answer = await(c.send(upload)).body;
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << kind << ": " << error.what();
         }
-        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
-        ::send(peer, answer.data(), int(answer.size()), 0);
-        closeSocket(peer);
-    });
-    HttpClient::Options options;
-    options.connectTimeout = 150ms;
-    options.receiveTimeout = 150ms;
-    HttpClient c(options);
-    QByteArray answer;
-    try {
-        answer = await(c.send({.method = "POST",
-                               .path = QStringLiteral("http://127.0.0.1:%1/upload").arg(port),
-                               .body = QByteArray(kBody, 'v'),
-                               .contentType = "video/mp4"}))
-                     .body;
-    } catch (const std::exception& error) {
-        ADD_FAILURE() << error.what();
+        reader.join();
+        closeSocket(listener);
+        EXPECT_EQ(answer, "ok") << kind;
     }
-    reader.join();
-    closeSocket(listener);
-    EXPECT_EQ(answer, "ok");
+}
+
+TEST(HttpDates, TheThreeFormsAServerMaySend) {
+    const QDateTime expected(QDate(1994, 11, 6), QTime(8, 49, 37), QTimeZone::utc());
+    const QDateTime now(QDate(2026, 12, 30), QTime(12, 0), QTimeZone::utc());
+    for (const char* text : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+                             "Sun Nov  6 08:49:37 1994", "  Sun, 06 Nov 1994 08:49:37 GMT "}) {
+        EXPECT_EQ(parseHttpDate(text, now), expected) << text;
+    }
+    // Two digits name the latest year that is not more than 50 years ahead.
+    EXPECT_EQ(parseHttpDate("Thursday, 01-Jan-70 00:00:00 GMT", now)->date().year(), 2070);
+    EXPECT_EQ(parseHttpDate("Friday, 01-Jan-77 00:00:00 GMT", now)->date().year(), 1977);
+    for (const char* text :
+         {"", "0", "Sun, 06 Nov 1994 08:49:37 UTC", "Sun, 31 Feb 1994 08:49:37 GMT",
+          "Sun, 06 Nov 1994 25:49:37 GMT", "Sun, 6 Nov 1994 08:49:37 GMT",
+          "Sun Nov 6 08:49:37 1994", "Sunday, 06-Nov-1994 08:49:37 GMT",
+          "Sun, 06 Xyz 1994 08:49:37 GMT", "Sun, 06 Nov 1994 08:49 GMT"}) {
+        EXPECT_FALSE(parseHttpDate(text, now)) << text;
+    }
+}
+
+TEST_F(Http, ARetryAfterDateIsWaitedOut) {
+    std::atomic<int> calls = 0;
+    server.server().Get("/dated", [&calls](const httplib::Request&, httplib::Response& res) {
+        if (++calls == 1) {
+            res.status = 503;
+            // A date in the past: ask again at once.
+            res.set_header("Retry-After", "Sun, 06 Nov 1994 08:49:37 GMT");
+            return;
+        }
+        res.set_content("later", "text/plain");
+    });
+    EXPECT_EQ(await(client().send({.path = "/dated"})).body, "later");
+    EXPECT_EQ(calls, 2);
 }
 
 TEST_F(Http, PathsAreJoinedToTheBasePath) {

@@ -1,6 +1,7 @@
 #include "controllers/products/ProductEditController.h"
 #include "core/HttpClient.h"
 #include "features/products/ProductEditScreen.h"
+#include "features/shared/StoreChecks.h"
 #include "providers/CloudProviders.h"
 #include "providers/DatabaseProviders.h"
 #include "providers/L10nProvider.h"
@@ -16,6 +17,7 @@
 #include "support/TemporaryHome.h"
 #include "support/TestDatabase.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -93,7 +95,7 @@ TEST_F(ProductEdit, SaveThenPublishThenSaveThenPublishKeepsOneListing) {
     edit->edit(FormField::title, "  Canvas tote  ");
     edit->edit(FormField::category, "Bags");
     edit->edit(FormField::price, "12.5");
-    edit->setStoreId("marvu-1");
+    edit->setStoreIds({"marvu-1"});
     QSignalSpy notices(edit.get(), &ProductEditController::notice);
 
     await(edit->saveLocal());
@@ -174,7 +176,7 @@ TEST_F(ProductEdit, AnUnknownIdLeavesNothingToSaveAddOrPublish) {
     EXPECT_TRUE(edit->notFound());
     EXPECT_EQ(edit->productId(), "");
     EXPECT_FALSE(edit->canEdit());
-    edit->setStoreId("marvu-1");
+    edit->setStoreIds({"marvu-1"});
     EXPECT_FALSE(edit->canPublish());
     QSignalSpy notices(edit.get(), &ProductEditController::notice);
     await(edit->saveLocal());
@@ -190,7 +192,7 @@ TEST_F(ProductEdit, AProductThePublishRuleRefusesIsSavedButNotSent) {
     auto edit = page();
     edit->edit(FormField::title, "Canvas tote");
     edit->edit(FormField::category, "Bags");
-    edit->setStoreId("marvu-1");
+    edit->setStoreIds({"marvu-1"});
     QSignalSpy notices(edit.get(), &ProductEditController::notice);
     await(edit->publish());
     ASSERT_EQ(notices.size(), 1);
@@ -245,13 +247,13 @@ TEST_F(ProductEdit, ThePagesScaleSetsTheWeightAndPublishWaitsForAStore) {
     serial->listed = {"ttyUSB0", "ttyUSB1"};
     ProductEditScreen screen(registry, std::nullopt);
     ProductEditController& edit = *screen.controller();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.storeBox()->count() == 2; }));
-    EXPECT_EQ(screen.storeBox()->itemText(0), "None");
-    EXPECT_EQ(screen.storeBox()->itemText(1), "Market (MARVU)");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.storeChecks()->boxes().size() == 1; }));
+    EXPECT_EQ(screen.storeChecks()->boxes()[0]->text(), "Market (MARVU)");
+    EXPECT_FALSE(screen.storeChecks()->boxes()[0]->isChecked());
     EXPECT_FALSE(screen.publishButton()->isEnabled());
-    edit.setStoreId("marvu-1");
+    edit.setStoreIds({"marvu-1"});
     EXPECT_TRUE(screen.publishButton()->isEnabled());
-    edit.setStoreId(std::nullopt);
+    edit.setStoreIds({});
     EXPECT_FALSE(screen.publishButton()->isEnabled());
 
     // The shown first port counts as chosen.
@@ -283,10 +285,14 @@ TEST_F(ProductEdit, AProductWhoseStoreWasRemovedSaysSoAndCannotBePublished) {
     addStore();
     ProductEditScreen screen(registry, QString("p-1"));
     await(screen.controller()->load());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.storeBox()->count() == 3; }));
-    EXPECT_EQ(screen.storeBox()->currentText(), "Removed store");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.storeChecks()->boxes().size() == 2; }));
+    EXPECT_EQ(screen.storeChecks()->boxes()[1]->text(), "Removed store");
+    EXPECT_TRUE(screen.storeChecks()->boxes()[1]->isChecked());
     EXPECT_FALSE(screen.publishButton()->isEnabled());
-    screen.controller()->setStoreId("marvu-1");
+    // Unticking it by a click asks the page for the change.
+    QTest::mouseClick(screen.storeChecks()->boxes()[1], Qt::LeftButton);
+    EXPECT_TRUE(screen.controller()->storeIds().isEmpty());
+    screen.controller()->setStoreIds({"marvu-1"});
     EXPECT_TRUE(screen.publishButton()->isEnabled());
-    EXPECT_EQ(screen.storeBox()->count(), 2);
+    EXPECT_EQ(screen.storeChecks()->boxes().size(), 1);
 }

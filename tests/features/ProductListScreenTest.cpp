@@ -304,7 +304,7 @@ TEST_F(ProductListScreenTest, ABatchThatFailsAsAWholeClosesItsProgressAndSaysSoI
     int results = 0;
     failing.setDialogs({.choosePublish = [](int, QList<StoreConnection> stores)
                             -> QCoro::Task<std::optional<BatchPublishChoice>> {
-                            co_return BatchPublishChoice{.storeId = stores.first().id};
+                            co_return BatchPublishChoice{.storeIds = {stores.first().id}};
                         },
                         .showPublishResult = [&results](QString) -> QCoro::Task<> {
                             ++results;

@@ -32,6 +32,7 @@
 #include "theme/WsPopup.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -143,6 +144,18 @@ protected:
         const int index = choice->findText(text);
         ASSERT_GE(index, 0) << text.toStdString();
         emit choice->activated(index);
+    }
+
+    // Ticks or unticks the store box labelled `text` by a click, as the operator does.
+    void tickStore(const QString& text) {
+        for (QCheckBox* box :
+             screen->form()->findChild<QWidget*>("storeChoice")->findChildren<QCheckBox*>()) {
+            if (box->text() == text) {
+                QTest::mouseClick(box, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no store box " << text.toStdString();
     }
 
     WsActionButton* button(const QString& label) {

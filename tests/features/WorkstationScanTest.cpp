@@ -47,11 +47,10 @@ protected:
     // What the operator chose, which a scan must never change.
     QStringList choices() {
         QStringList texts;
-        for (const char* name :
-             {"categoryChoice", "brandChoice", "sizeChoice", "colorChoice", "storeChoice"}) {
+        for (const char* name : {"categoryChoice", "brandChoice", "sizeChoice", "colorChoice"}) {
             texts << list(name)->currentText();
         }
-        return texts << ws().text(FormField::title);
+        return texts << ws().storeIds().join(QLatin1Char(',')) << ws().text(FormField::title);
     }
 
     // The scan landed in the location field, replacing what stood there, and the keyboard went
@@ -73,7 +72,6 @@ TEST_F(Scanner, AScanAfterAClickOnAnyButtonOrTickBoxLandsInTheLocationField) {
         return screen->photoPanel()->controller()->hasLiveCamera();
     }));
     fillProduct("SKU-1", "Canvas tote");
-    const QStringList chosen = choices();
     // Every action of the form but those that open a file chooser, a dialog or the new-brand
     // field; every tick box.
     QList<QAbstractButton*> clicked;
@@ -107,6 +105,8 @@ TEST_F(Scanner, AScanAfterAClickOnAnyButtonOrTickBoxLandsInTheLocationField) {
                 return !ws().recording();
             }));
         }
+        // What the click chose (a store's tick box chooses the store) the scan leaves alone.
+        const QStringList chosen = choices();
         const QString code = QString("B%1").arg(++n, 3, 10, QChar('0'));
         location()->setFocus();
         location()->selectAll();
@@ -123,8 +123,7 @@ TEST_F(Scanner, AListPickedByMouseGivesTheKeyboardBackAndTypeAheadNeverChangesIt
     const std::vector<std::pair<const char*, QString>> picks{{"categoryChoice", "Others"},
                                                              {"brandChoice", "Sony"},
                                                              {"sizeChoice", "M"},
-                                                             {"colorChoice", "White"},
-                                                             {"storeChoice", "Market (MARVU)"}};
+                                                             {"colorChoice", "White"}};
     for (const auto& [name, text] : picks) {
         SCOPED_TRACE(name);
         pickByMouse(list(name), text);

@@ -89,8 +89,8 @@ TEST_F(Workstation, PublishingToTheMarketplaceShowsProgressAndRecordsTheListing)
         }
     });
     fillProduct("MK-1", "Marketplace lamp");
-    choose("storeChoice", "Market (MARVU)");
-    EXPECT_EQ(ws().storeConnectionId(), "marvu-1");
+    tickStore("Market (MARVU)");
+    EXPECT_EQ(ws().storeIds(), QStringList{"marvu-1"});
     CatalogWrites writes(database.path());
     submit();
 
@@ -115,8 +115,9 @@ TEST_F(Workstation, PublishingToTheMarketplaceShowsProgressAndRecordsTheListing)
     const auto media = await(database.db().listMedia(saved[0].id));
     ASSERT_EQ(media.size(), 1);
     EXPECT_TRUE(media[0].remoteUrl.startsWith(market.baseUrl() + "/files/"));
-    EXPECT_TRUE(logged("Submitted remoteId=" + saved[0].remoteId));
-    EXPECT_EQ(ws().storeConnectionId(), "marvu-1");
+    EXPECT_TRUE(logged("Submitted: Market: listed (id " + saved[0].remoteId + ")"))
+        << logLines().join("\n").toStdString();
+    EXPECT_EQ(ws().storeIds(), QStringList{"marvu-1"});
     EXPECT_EQ(ws().text(FormField::title), "");
 }
 
@@ -192,7 +193,7 @@ TEST_F(Workstation, ACopyTakesTheHigherNumberOfTheCatalogueAndTheMarketplace) {
     ASSERT_TRUE(ws().skuConflictHeld());
     ws().onPhoto(photo);
     // Saved locally only: the marketplace is asked for the numbering all the same.
-    ws().setStoreConnectionId(std::nullopt);
+    ws().setStoreIds({});
     type(screen->form()->scanField(), "C3");
     ws().applyScaleWeight(1);
     choose("categoryChoice", "Others");
@@ -229,7 +230,7 @@ TEST_F(Workstation, ASkuOnlyOnTheMarketplaceIsBuiltFromItsProduct) {
     EXPECT_EQ(ws().text(FormField::brand), "Northwind & Co");
     EXPECT_DOUBLE_EQ(ws().weight(), 32 * 0.028349523125);
     EXPECT_EQ(screen->form()->findChild<QLabel*>("weightValue")->text(), "0.91 kg");
-    EXPECT_EQ(ws().storeConnectionId(), "marvu-1");
+    EXPECT_EQ(ws().storeIds(), QStringList{"marvu-1"});
     ASSERT_EQ(ws().media().size(), 3);
     // An address that could not be fetched stays an address: never a local file to publish.
     EXPECT_EQ(ws().media()[2].localPath, "");
@@ -287,7 +288,7 @@ TEST_F(Workstation, AFailedPublishKeepsTheFormAndMarksTheRowFailed) {
                  {.status = 500, .body = R"({"code":"db_error","message":"Database is down"})"});
     open();
     fillProduct("F-1", "Failing lamp");
-    choose("storeChoice", "Market (MARVU)");
+    tickStore("Market (MARVU)");
     submit();
     auto* alert = screen->form()->findChild<SubmitAlertBox*>();
     EXPECT_TRUE(alert->isVisible());
@@ -382,7 +383,7 @@ TEST_F(Workstation, TheRouteOpensAProductAndAnUnknownIdChangesNothing) {
     EXPECT_EQ(ws().text(FormField::price), "12.5");
     EXPECT_EQ(ws().text(FormField::stock), "4");
     EXPECT_EQ(ws().weightUnit(), "kg");
-    EXPECT_EQ(ws().storeConnectionId(), "s-9");
+    EXPECT_EQ(ws().storeIds(), QStringList{"s-9"});
     EXPECT_EQ(screen->form()->skuField()->text(), "R5");
     // Typing over a loaded product's SKU is not a conflict with itself.
     typeSku("R5");
@@ -414,11 +415,11 @@ TEST_F(Workstation, ButtonsFollowTheMediaAndTheRecording) {
     // Clearing keeps price, MSRP, category, size and the chosen store.
     ws().edit(FormField::size, "XL");
     ws().edit(FormField::brand, "Sony");
-    ws().setStoreConnectionId("s-1");
+    ws().setStoreIds({"s-1"});
     button("Clear Form")->click();
     EXPECT_EQ(ws().text(FormField::size), "XL");
     EXPECT_EQ(ws().text(FormField::brand), "");
-    EXPECT_EQ(ws().storeConnectionId(), "s-1");
+    EXPECT_EQ(ws().storeIds(), QStringList{"s-1"});
     EXPECT_TRUE(logged("Form cleared (kept price/category/size)"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->form()->scanField()->hasFocus(); }));
 }
@@ -474,7 +475,7 @@ TEST_F(Workstation, BrandsAddedByTheOperatorAreKeptAndCreatedOnTheMarketplace) {
         FakeStore::Json::array({{{"id", 1}, {"name", "Tools &amp; DIY"}, {"parent", 0}}});
     market.colors = FakeStore::Json::array({{{"name", "Teal"}}});
     open();
-    choose("storeChoice", "Market (MARVU)");
+    tickStore("Market (MARVU)");
     auto* category = screen->form()->findChild<AttrDropdown*>("categoryChoice");
     ASSERT_TRUE(QTest::qWaitFor([&] { return category->findText("Tools & DIY") >= 0; }));
     EXPECT_GE(screen->form()->findChild<AttrDropdown*>("colorChoice")->findText("Teal"), 0);
@@ -509,10 +510,10 @@ TEST_F(Workstation, BrandsAddedByTheOperatorAreKeptAndCreatedOnTheMarketplace) {
     }
     EXPECT_TRUE(created.count("Alpha") && created.count("zeta Works"));
 
-    // The "-" store: none chosen, and no marketplace refresh.
+    // The store unticked: none chosen, and no marketplace refresh.
     const auto asked = market.requestsTo("GET", "/wp-json/marvu/v1/categories").size();
-    choose("storeChoice", "-");
-    EXPECT_EQ(ws().storeConnectionId(), std::nullopt);
+    tickStore("Market (MARVU)");
+    EXPECT_TRUE(ws().storeIds().isEmpty());
     QTest::qWait(20);
     EXPECT_EQ(market.requestsTo("GET", "/wp-json/marvu/v1/categories").size(), asked);
 
@@ -575,16 +576,16 @@ TEST_F(Workstation, AStoreChosenDuringAMarketplaceDownloadStaysChosen) {
     market.fault("GET /files",
                  {.status = 200, .body = "JPEGBYTES", .contentType = "image/jpeg", .held = true});
     open();
-    ws().setStoreConnectionId("marvu-1");
+    ws().setStoreIds({"marvu-1"});
     ws().edit(FormField::sku, "MV-9");
     Started<void> checking(ws().checkSkuConflict());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !market.requestsTo("GET", "/files").empty(); }));
-    ws().setStoreConnectionId("marvu-2");
+    ws().setStoreIds({"marvu-2"});
     market.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return checking.done(); }));
     EXPECT_TRUE(ws().skuConflictHeld());
     EXPECT_EQ(ws().text(FormField::title), "Trail shoe");
-    EXPECT_EQ(ws().storeConnectionId(), "marvu-2");
+    EXPECT_EQ(ws().storeIds(), QStringList{"marvu-2"});
 }
 
 TEST_F(Workstation, AProductKeepsItsStoredWeightAndARemovedStoreSaysSo) {
@@ -606,10 +607,13 @@ TEST_F(Workstation, AProductKeepsItsStoredWeightAndARemovedStoreSaysSo) {
     // Something placed on it afterwards weighs the product.
     scale->_ingest("+ 1.800 0.000lb\r\n");
     EXPECT_DOUBLE_EQ(ws().weight(), 1.8);
-    // The product's store was removed: the list says so instead of "-".
-    auto* stores = screen->form()->findChild<AttrDropdown*>("storeChoice");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stores->currentText() == "Removed store"; }));
-    EXPECT_EQ(ws().storeConnectionId(), "gone");
+    // The product's store was removed: a ticked box says so.
+    auto* stores = screen->form()->findChild<QWidget*>("storeChoice");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QList<QCheckBox*> boxes = stores->findChildren<QCheckBox*>();
+        return boxes.size() == 1 && boxes[0]->text() == "Removed store" && boxes[0]->isChecked();
+    }));
+    EXPECT_EQ(ws().storeIds(), QStringList{"gone"});
 }
 
 TEST_F(Workstation, AProductTakesOneVideo) {

@@ -35,7 +35,7 @@ protected:
         d.setText(FormField::sku, "CS-1");
         d.setText(FormField::title, "  Canvas tote ");
         d.setText(FormField::category, "Bags");
-        d.storeConnectionId = "marvu-1";
+        d.storeIds = {"marvu-1"};
         for (int i = 0; i < photos; ++i) {
             d.appendMedium("photo", photo);
         }

@@ -14,40 +14,68 @@ using namespace tessivane::test;
 
 namespace {
 
-// Answers every create and update with the next scripted result and remembers the calls.
+// Answers every call with the next scripted result of its kind and remembers the calls.
 struct Script {
     struct Call {
-        bool create;
+        // "create", "update", "find" or "end".
+        QString kind;
         LocalProduct product;
         QList<LocalMedia> media;
+        QString store;
     };
     std::vector<Call> calls;
     std::vector<PublishResult> results;
+    std::vector<SkuSearch> searches;
+    std::vector<PublishResult> endings;
+
+    std::vector<QString> kinds() const {
+        std::vector<QString> k;
+        for (const Call& c : calls) {
+            k.push_back(c.kind);
+        }
+        return k;
+    }
 };
+
+template <typename T> T take(std::vector<T>& queue, T otherwise) {
+    if (queue.empty()) {
+        return otherwise;
+    }
+    T first = queue.front();
+    queue.erase(queue.begin());
+    return first;
+}
 
 class ScriptedConnector : public StoreConnector {
 public:
-    explicit ScriptedConnector(Script& script)
-        : _script(script) {}
+    ScriptedConnector(Script& script, QString store)
+        : _script(script)
+        , _store(std::move(store)) {}
     QCoro::Task<PublishResult> createProduct(LocalProduct p, QList<LocalMedia> m) override {
-        co_return next(true, p, m);
+        co_return send("create", p, m);
     }
     QCoro::Task<PublishResult> updateProduct(LocalProduct p, QList<LocalMedia> m) override {
-        co_return next(false, p, m);
+        co_return send("update", p, m);
     }
     QCoro::Task<bool> testConnection() override { co_return true; }
+    QCoro::Task<SkuSearch> findBySku(QString sku) override {
+        LocalProduct asked;
+        asked.sku = sku;
+        _script.calls.push_back({"find", asked, {}, _store});
+        co_return take(_script.searches, SkuSearch::none());
+    }
+    QCoro::Task<PublishResult> endListing(LocalProduct p) override {
+        _script.calls.push_back({"end", p, {}, _store});
+        co_return take(_script.endings, PublishResult{.success = true, .remoteId = p.remoteId});
+    }
 
 private:
-    PublishResult next(bool create, const LocalProduct& p, const QList<LocalMedia>& m) {
-        _script.calls.push_back({create, p, m});
-        PublishResult r = _script.results.empty() ? PublishResult{.success = true, .remoteId = "r1"}
-                                                  : _script.results.front();
-        if (!_script.results.empty()) {
-            _script.results.erase(_script.results.begin());
-        }
-        return r;
+    PublishResult send(const char* kind, const LocalProduct& p, const QList<LocalMedia>& m) {
+        _script.calls.push_back({kind, p, m, _store});
+        return take(_script.results, PublishResult{.success = true, .remoteId = "r1"});
     }
     Script& _script;
+    QString _store;
 };
 
 class Publish : public ::testing::Test {
@@ -73,35 +101,47 @@ protected:
     }
     PublishService service() {
         return PublishService(t.db(), [this](const StoreConnection& store) {
-            stores.push_back(store.id);
-            return std::make_unique<ScriptedConnector>(script);
+            return std::make_unique<ScriptedConnector>(script, store.id);
         });
     }
+    PublishResult publish(const QString& id, QStringList stores, bool video = false) {
+        return await(service().publish(id, L10n("en"),
+                                       {.storeIds = std::move(stores), .includeVideo = video}));
+    }
     LocalProduct row(const QString& id) { return *await(t.db().getProduct(id)); }
+    Listing listing(const QString& id, const QString& store) {
+        const QList<Listing> found = await(t.db().listListings(id, store));
+        EXPECT_EQ(found.size(), 1) << store.toStdString();
+        return found.value(0);
+    }
+    QVariant logged(const QString& sql) { return RawSqlite(t.path()).scalar(sql); }
 
     TestDatabase t;
     Script script;
-    std::vector<QString> stores;
 };
 
 } // namespace
 
-TEST_F(Publish, AProductWithoutAStoreIsMovedThenCreatedAndTheOutcomeRecorded) {
+TEST_F(Publish, ACreateAsksForTheSkuFirstAndEachStoreKeepsItsOwnListing) {
     saved("p1");
     std::vector<std::pair<double, QString>> progress;
     const PublishResult r = await(service().publish(
-        "p1", L10n("en"), {.storeId = "S", .onProgress = [&](double f, const QString& text) {
+        "p1", L10n("en"), {.storeIds = {"S"}, .onProgress = [&](double f, const QString& text) {
                                progress.push_back({f, text});
                            }}));
     EXPECT_TRUE(r.success);
-    ASSERT_EQ(script.calls.size(), 1u);
-    EXPECT_TRUE(script.calls[0].create);
-    EXPECT_EQ(script.calls[0].product.storeConnectionId, "S");
-    EXPECT_EQ(stores, std::vector<QString>{"S"});
+    EXPECT_EQ(script.kinds(), (std::vector<QString>{"find", "create"}));
+    EXPECT_EQ(script.calls[0].product.sku, "SKU-p1");
+    EXPECT_EQ(script.calls[1].product.remoteId, "");
+    Listing onS = listing("p1", "S");
+    EXPECT_EQ(onS.status, ListingStatus::listed);
+    EXPECT_EQ(onS.remoteId, "r1");
+    EXPECT_EQ(onS.lastError, "");
+    // The product's own columns follow its first store.
     const LocalProduct p = row("p1");
+    EXPECT_EQ(p.storeConnectionId, "S");
     EXPECT_EQ(p.status, ProductStatus::published);
     EXPECT_EQ(p.remoteId, "r1");
-    EXPECT_EQ(p.lastError, "");
     EXPECT_EQ(p.createdAt, 5);
     EXPECT_GT(p.updatedAt, 5);
     const std::vector<std::pair<double, QString>> expected{{0.10, "Preparing…"},
@@ -109,26 +149,114 @@ TEST_F(Publish, AProductWithoutAStoreIsMovedThenCreatedAndTheOutcomeRecorded) {
                                                            {0.90, "Writing to store…"},
                                                            {1.0, "Publish complete"}};
     EXPECT_EQ(progress, expected);
-    EXPECT_EQ(RawSqlite(t.path()).scalar("SELECT message FROM publish_log").toString(), "ok");
+    EXPECT_EQ(logged("SELECT message FROM publish_log").toString(), "S: ok");
 
-    // Moving it to another store drops the old remote id; a failed update keeps the id.
+    // Another store is a listing of its own; the first stays as it was.
     script.results = {{.success = false, .error = "Database offline"}};
-    EXPECT_FALSE(await(service().publish("p1", L10n("en"), {.storeId = "T"})).success);
-    EXPECT_TRUE(script.calls[1].create);
+    EXPECT_FALSE(publish("p1", {"T"}).success);
+    EXPECT_EQ(script.calls[3].kind, "create");
+    EXPECT_EQ(listing("p1", "T").status, ListingStatus::failed);
+    EXPECT_EQ(listing("p1", "T").lastError, "Database offline");
+    EXPECT_EQ(listing("p1", "S"), onS);
     EXPECT_EQ(row("p1").status, ProductStatus::failed);
     EXPECT_EQ(row("p1").lastError, "Database offline");
-    EXPECT_EQ(row("p1").remoteId, "");
-    EXPECT_EQ(
-        RawSqlite(t.path()).scalar("SELECT message FROM publish_log WHERE success = 0").toString(),
-        "Database offline");
+    EXPECT_EQ(logged("SELECT message FROM publish_log WHERE success = 0").toString(),
+              "T: Database offline");
 
-    // A store that answers without an id: published, the previous id kept.
+    // A listing updates under its id; an answer without an id keeps it.
     script.results = {{.success = true, .remoteId = "r7"}, {.success = true}};
-    await(service().publish("p1", L10n("en")));
-    await(service().publish("p1", L10n("en")));
-    EXPECT_FALSE(script.calls[3].create);
-    EXPECT_EQ(row("p1").remoteId, "r7");
-    EXPECT_EQ(row("p1").status, ProductStatus::published);
+    publish("p1", {"S"});
+    publish("p1", {"S"});
+    EXPECT_EQ(script.calls[4].kind, "update");
+    EXPECT_EQ(script.calls[4].product.remoteId, "r1");
+    EXPECT_EQ(script.calls[5].product.remoteId, "r7");
+    EXPECT_EQ(listing("p1", "S").remoteId, "r7");
+    EXPECT_EQ(listing("p1", "S").status, ListingStatus::listed);
+}
+
+TEST_F(Publish, SeveralStoresInOneActionEachWithItsOwnAddressesAndProgress) {
+    saved("p1");
+    const auto sentPhoto = [](const QString& url) {
+        return QList<LocalMedia>{{"p1-ph", "p1", "photo", "/p/p1.jpg", url, 0}};
+    };
+    script.results = {{.success = true, .remoteId = "s1", .media = sentPhoto("https://s/p.jpg")},
+                      {.success = true, .remoteId = "t1", .media = sentPhoto("https://t/p.jpg")}};
+    std::vector<QString> texts;
+    const PublishedProduct published = await(service().publishStored(
+        row("p1"), await(t.db().listMedia("p1")), L10n("en"),
+        {.storeIds = {"S", "T"}, .onProgress = [&](double f, const QString& text) {
+             texts.push_back(QString::number(f, 'f', 3) + " " + text);
+         }}));
+    EXPECT_TRUE(published.result.success);
+    ASSERT_EQ(published.stores.size(), 2);
+    EXPECT_EQ(published.stores[0].result.remoteId, "s1");
+    EXPECT_EQ(published.stores[1].result.remoteId, "t1");
+    EXPECT_EQ(published.listings.size(), 2);
+    EXPECT_EQ(listing("p1", "S").mediaUrls, (QMap<QString, QString>{{"p1-ph", "https://s/p.jpg"}}));
+    EXPECT_EQ(listing("p1", "T").mediaUrls, (QMap<QString, QString>{{"p1-ph", "https://t/p.jpg"}}));
+    EXPECT_EQ(texts.front(), "0.100 Preparing…");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "0.125 S: Uploading images…"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "0.625 T: Uploading images…"), texts.end());
+    EXPECT_EQ(texts.back(), "1.000 Publish complete");
+    EXPECT_EQ(row("p1").remoteId, "s1");
+
+    // Each store is sent its own addresses, never another store's.
+    publish("p1", {"T", "S"});
+    ASSERT_EQ(script.calls.size(), 6u);
+    EXPECT_EQ(script.calls[4].store, "T");
+    EXPECT_EQ(script.calls[4].media.value(0).remoteUrl, "https://t/p.jpg");
+    EXPECT_EQ(script.calls[5].store, "S");
+    EXPECT_EQ(script.calls[5].media.value(0).remoteUrl, "https://s/p.jpg");
+}
+
+TEST_F(Publish, ALostAnswerIsAdoptedAndAListingGoneFromTheStoreIsMadeOnce) {
+    saved("p1");
+    // The store made the product, but its answer never arrived: the SKU finds it.
+    script.searches = {SkuSearch::found("r9")};
+    EXPECT_TRUE(publish("p1", {"S"}).success);
+    EXPECT_EQ(script.kinds(), (std::vector<QString>{"find", "update"}));
+    EXPECT_EQ(script.calls[1].product.remoteId, "r9");
+    EXPECT_EQ(listing("p1", "S").remoteId, "r9");
+
+    // Deleted in the shop: asked again by SKU, then made anew, without the old addresses.
+    await(t.db().recordPublish({.product = row("p1"),
+                                .listing = {.productId = "p1",
+                                            .storeConnectionId = "S",
+                                            .remoteId = "r9",
+                                            .status = ListingStatus::listed,
+                                            .updatedAt = 6,
+                                            .mediaUrls = {{"p1-ph", "https://old/p.jpg"}}},
+                                .success = true,
+                                .message = "ok"}));
+    script.calls.clear();
+    script.results = {{.success = false, .error = "HTTP 404", .remoteMissing = true},
+                      {.success = true, .remoteId = "r10"}};
+    EXPECT_TRUE(publish("p1", {"S"}).success);
+    EXPECT_EQ(script.kinds(), (std::vector<QString>{"update", "find", "create"}));
+    EXPECT_EQ(script.calls[0].media.value(0).remoteUrl, "https://old/p.jpg");
+    EXPECT_EQ(script.calls[2].media.value(0).remoteUrl, "");
+    EXPECT_EQ(listing("p1", "S").remoteId, "r10");
+    EXPECT_TRUE(listing("p1", "S").mediaUrls.isEmpty());
+
+    // Gone, but the SKU is another product of the store: that one is updated.
+    script.calls.clear();
+    script.results = {{.success = false, .remoteMissing = true}, {.success = true}};
+    script.searches = {SkuSearch::found("r11")};
+    EXPECT_TRUE(publish("p1", {"S"}).success);
+    EXPECT_EQ(script.kinds(), (std::vector<QString>{"update", "find", "update"}));
+    EXPECT_EQ(script.calls[2].product.remoteId, "r11");
+    EXPECT_EQ(listing("p1", "S").remoteId, "r11");
+
+    // A look-up that fails sends nothing: a second product is worse than a retry.
+    saved("p2");
+    script.calls.clear();
+    script.searches = {SkuSearch::failed("HTTP 503")};
+    const PublishResult refused = publish("p2", {"S"});
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.error, "sku_lookup_failed: HTTP 503");
+    EXPECT_EQ(script.kinds(), (std::vector<QString>{"find"}));
+    EXPECT_EQ(listing("p2", "S").status, ListingStatus::failed);
+    EXPECT_EQ(listing("p2", "S").remoteId, "");
 }
 
 TEST_F(Publish, VideosStayBehindUnlessAskedAndKeepTheirRows) {
@@ -141,8 +269,8 @@ TEST_F(Publish, VideosStayBehindUnlessAskedAndKeepTheirRows) {
     std::vector<QString> texts;
     await(service().publish("p1", L10n("en"),
                             {.onProgress = [&](double, const QString& t) { texts.push_back(t); }}));
-    ASSERT_EQ(script.calls[0].media.size(), 1);
-    EXPECT_EQ(script.calls[0].media[0].type, "photo");
+    ASSERT_EQ(script.calls[1].media.size(), 1);
+    EXPECT_EQ(script.calls[1].media[0].type, "photo");
     EXPECT_EQ(texts[2], "Media URLs synced…");
     const QList<LocalMedia> media = await(t.db().listMedia("p1"));
     ASSERT_EQ(media.size(), 2);
@@ -152,7 +280,8 @@ TEST_F(Publish, VideosStayBehindUnlessAskedAndKeepTheirRows) {
     await(service().publish("p1", L10n("en"),
                             {.includeVideo = true,
                              .onProgress = [&](double, const QString& t) { texts.push_back(t); }}));
-    EXPECT_EQ(script.calls[1].media.size(), 2);
+    ASSERT_EQ(script.calls[2].media.size(), 2);
+    EXPECT_EQ(script.calls[2].media[0].remoteUrl, "https://cdn/p1.jpg");
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Uploading images & video…"), texts.end());
 }
 
@@ -160,18 +289,18 @@ TEST_F(Publish, CodesBeforeAnyConnectorChangeNothing) {
     saved("p1");
     EXPECT_EQ(await(service().publish("nope", L10n("en"))).error, "product_not_found");
     EXPECT_EQ(await(service().publish("p1", L10n("en"))).error, "no_store_selected");
-    EXPECT_EQ(await(service().publish("p1", L10n("en"), {.storeId = "gone"})).error,
-              "store_not_found");
+    EXPECT_EQ(publish("p1", {"gone"}).error, "store_not_found");
     EXPECT_TRUE(script.calls.empty());
     EXPECT_EQ(row("p1").status, ProductStatus::ready);
-    EXPECT_EQ(row("p1").storeConnectionId, "gone"); // the move of step 4 stays saved
-    EXPECT_EQ(RawSqlite(t.path()).scalar("SELECT COUNT(*) FROM publish_log").toInt(), 0);
+    EXPECT_EQ(row("p1").storeConnectionId, std::nullopt);
+    EXPECT_EQ(logged("SELECT COUNT(*) FROM publish_log").toInt(), 0);
+    EXPECT_TRUE(await(t.db().listListings("p1")).isEmpty());
 
     // Undecodable credentials reach the caller.
     PublishService failing(t.db(), [](const StoreConnection&) -> std::unique_ptr<StoreConnector> {
         throw AppError("credentials_not_json");
     });
-    EXPECT_THROW(await(failing.publish("p1", L10n("en"), {.storeId = "S"})), AppError);
+    EXPECT_THROW(await(failing.publish("p1", L10n("en"), {.storeIds = {"S"}})), AppError);
 }
 
 TEST_F(Publish, ABatchSkipsWhatFailsValidationAndGoesOn) {
@@ -180,20 +309,25 @@ TEST_F(Publish, ABatchSkipsWhatFailsValidationAndGoesOn) {
     saved("c", "Jacket C");
     script.results = {{.success = true, .remoteId = "ra"}, {.success = false, .error = "boom"}};
     std::vector<std::tuple<int, int, QString>> calls;
-    const BatchPublishResult batch = await(service().publishMany(
-        {"a", "b", "c", "zz"}, false, L10n("en"),
-        [&](int i, int total, const QString& label) {
-            calls.push_back({i, total, label});
-        },
-        "S"));
+    const BatchPublishResult batch =
+        await(service().publishMany({"a", "b", "c", "zz"}, false, L10n("en"),
+                                    [&](int i, int total, const QString& label) {
+                                        calls.push_back({i, total, label});
+                                    },
+                                    {"S"}));
     const std::vector<std::tuple<int, int, QString>> expected{
         {0, 4, "Jacket A"}, {1, 4, "Hi"}, {2, 4, "Jacket C"}, {3, 4, "zz"}, {4, 4, ""}};
     EXPECT_EQ(calls, expected);
     ASSERT_EQ(batch.items.size(), 4);
-    EXPECT_EQ(batch.items[0], (BatchPublishItemResult{"Jacket A", true, false, std::nullopt}));
-    EXPECT_EQ(batch.items[1], (BatchPublishItemResult{"Hi", false, true, "title_too_short"}));
-    EXPECT_EQ(batch.items[2], (BatchPublishItemResult{"Jacket C", false, false, "boom"}));
-    EXPECT_EQ(batch.items[3], (BatchPublishItemResult{"zz", false, true, "product_not_found"}));
+    const auto outcome = [](const BatchPublishItemResult& item) {
+        return std::tuple(item.label, item.success, item.skipped, item.message);
+    };
+    using Outcome = std::tuple<QString, bool, bool, std::optional<QString>>;
+    EXPECT_EQ(outcome(batch.items[0]), (Outcome{"Jacket A", true, false, std::nullopt}));
+    EXPECT_EQ(outcome(batch.items[1]), (Outcome{"Hi", false, true, "title_too_short"}));
+    EXPECT_EQ(outcome(batch.items[2]), (Outcome{"Jacket C", false, false, "boom"}));
+    EXPECT_EQ(outcome(batch.items[3]), (Outcome{"zz", false, true, "product_not_found"}));
+    EXPECT_EQ(batch.items[2].stores.value(0).storeLabel, "S");
     EXPECT_EQ(batch.successCount(), 1);
     EXPECT_EQ(batch.failedCount(), 1);
     EXPECT_EQ(batch.skippedCount(), 2);
@@ -214,15 +348,54 @@ TEST_F(Publish, AStoredPriceOfZeroNeverReachesAShopOnlyTheMarketplace) {
     await(t.db().upsertProduct(old));
     for (const char* shop : {"SH", "WC"}) {
         const BatchPublishResult batch =
-            await(service().publishMany({"z"}, false, L10n("en"), {}, shop));
-        EXPECT_EQ(batch.items.value(0),
-                  (BatchPublishItemResult{"Old lamp", false, true, "missing_price"}));
+            await(service().publishMany({"z"}, false, L10n("en"), {}, {shop}));
+        ASSERT_EQ(batch.items.size(), 1);
+        EXPECT_TRUE(batch.items[0].skipped);
+        EXPECT_EQ(batch.items[0].message, "missing_price");
     }
     EXPECT_TRUE(script.calls.empty());
     EXPECT_EQ(row("z").storeConnectionId, std::nullopt);
-    await(service().publishMany({"z"}, false, L10n("en"), {}, "S"));
-    ASSERT_EQ(script.calls.size(), 1);
-    EXPECT_EQ(script.calls[0].product.price, 0);
+    // Among several stores the marketplace still takes it; the shop says why not.
+    const PublishedProduct mixed = await(service().publishStored(
+        row("z"), await(t.db().listMedia("z")), L10n("en"), {.storeIds = {"SH", "S"}}));
+    EXPECT_FALSE(mixed.result.success);
+    EXPECT_FALSE(mixed.refused);
+    EXPECT_EQ(mixed.result.error, "missing_price");
+    EXPECT_TRUE(mixed.stores[0].refused);
+    EXPECT_TRUE(mixed.stores[1].result.success);
+    ASSERT_EQ(script.kinds(), (std::vector<QString>{"find", "create"}));
+    EXPECT_EQ(script.calls[1].product.price, 0);
+    EXPECT_EQ(await(t.db().listListings("z")).size(), 1);
+}
+
+TEST_F(Publish, EndingAListingKeepsTheOthersAndAFailureKeepsItOnSale) {
+    saved("p1");
+    publish("p1", {"S", "T"});
+    script.calls.clear();
+    const StorePublish ended = await(service().endListing("p1", "S"));
+    EXPECT_TRUE(ended.result.success);
+    EXPECT_EQ(script.kinds(), (std::vector<QString>{"end"}));
+    EXPECT_EQ(script.calls[0].product.remoteId, "r1");
+    EXPECT_EQ(listing("p1", "S").status, ListingStatus::ended);
+    EXPECT_EQ(listing("p1", "T").status, ListingStatus::listed);
+    EXPECT_EQ(logged("SELECT message FROM publish_log ORDER BY id DESC LIMIT 1").toString(),
+              "S: ended");
+    // Already ended: nothing is sent again.
+    EXPECT_TRUE(await(service().endListing("p1", "S")).result.success);
+    EXPECT_EQ(script.calls.size(), 1u);
+
+    // The store refuses: still on sale, with its words; gone from the store counts as ended.
+    script.endings = {{.success = false, .error = "HTTP 500"},
+                      {.success = false, .error = "HTTP 404", .remoteMissing = true}};
+    EXPECT_FALSE(await(service().endListing("p1", "T")).result.success);
+    EXPECT_EQ(listing("p1", "T").status, ListingStatus::listed);
+    EXPECT_EQ(listing("p1", "T").lastError, "HTTP 500");
+    EXPECT_TRUE(await(service().endListing("p1", "T")).result.success);
+    EXPECT_EQ(listing("p1", "T").status, ListingStatus::ended);
+    EXPECT_EQ(listing("p1", "T").lastError, "");
+
+    EXPECT_EQ(await(service().endListing("p1", "gone")).result.error, "listing_not_found");
+    EXPECT_EQ(await(service().endListing("zz", "S")).result.error, "product_not_found");
 }
 
 TEST(PublishRule, FirstProblemWinsAndAZeroPriceGoesOnlyToTheMarketplace) {

@@ -16,6 +16,7 @@
 #include "services/AiRecognition.h"
 #include "services/AiService.h"
 #include "services/CatalogService.h"
+#include "services/PublishSummary.h"
 #include "services/ScaleService.h"
 
 #include <QPointer>
@@ -78,12 +79,15 @@ QCoro::Task<> ProductEditController::load() {
             formatApiError(QStringLiteral("product_not_found"), registry.read(l10nProvider)), true);
         co_return;
     }
-    auto listing = db->listMedia(id);
-    const QList<LocalMedia> media = co_await listing;
+    auto readingMedia = db->listMedia(id);
+    const QList<LocalMedia> media = co_await readingMedia;
+    auto readingListings = db->listListings(id);
+    QList<Listing> listings = co_await readingListings;
     if (!self) {
         co_return;
     }
-    _draft = ProductDraft::of(*product, media);
+    _draft = ProductDraft::of(*product, media, listings);
+    _listings = std::move(listings);
     emit fieldsWritten();
     emit mediaChanged();
     emit stateChanged();
@@ -99,14 +103,37 @@ QCoro::Task<> ProductEditController::_catalogChanged(QStringList productIds) {
     AppDatabase* db = co_await opening;
     auto reading = db->getProduct(id);
     const std::optional<LocalProduct> stored = co_await reading;
-    if (self && stored && _draft.id == id && _draft.status != stored->status) {
+    auto readingListings = db->listListings(id);
+    QList<Listing> listings = co_await readingListings;
+    if (self && stored && _draft.id == id &&
+        (_draft.status != stored->status || _listings != listings)) {
         _draft.status = stored->status;
+        _listings = std::move(listings);
         emit stateChanged();
     }
 }
 
-void ProductEditController::setStoreId(const std::optional<QString>& storeId) {
-    _draft.storeConnectionId = storeId;
+QCoro::Task<> ProductEditController::_readListings() {
+    const QPointer<ProductEditController> self(this);
+    const QString id = _draft.id;
+    auto opening = _registry.future(databaseProvider);
+    AppDatabase* db = co_await opening;
+    auto reading = db->listListings(id);
+    QList<Listing> listings = co_await reading;
+    if (self && _draft.id == id) {
+        _listings = std::move(listings);
+        emit stateChanged();
+    }
+}
+
+void ProductEditController::setStoreIds(const QStringList& storeIds) {
+    QStringList chosen;
+    for (const QString& id : storeIds) {
+        if (!id.isEmpty() && !chosen.contains(id)) {
+            chosen << id;
+        }
+    }
+    _draft.storeIds = chosen;
     emit stateChanged();
 }
 
@@ -212,12 +239,14 @@ QCoro::Task<> ProductEditController::publish() {
             _saved = true;
             _draft.status = published.product.status;
             _draft.media = published.media;
+            if (!published.stores.isEmpty()) {
+                _listings = published.listings;
+            }
             emit mediaChanged();
             const PublishResult& result = published.result;
-            emit notice(result.success
-                            ? l10n.t(QStringLiteral("ws.publish_ok"))
-                            : l10n.t(QStringLiteral("ws.alert_fail")) + QStringLiteral(": ") +
-                                  formatApiError(result.error.value_or(QString()), l10n),
+            emit notice(l10n.t(result.success ? QStringLiteral("ws.publish_ok")
+                                              : QStringLiteral("ws.alert_fail")) +
+                            QStringLiteral(": ") + publishOutcome(published, l10n),
                         !result.success);
         }
     } catch (...) {
@@ -228,6 +257,41 @@ QCoro::Task<> ProductEditController::publish() {
     }
     if (failure) {
         std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<> ProductEditController::endListing(QString storeId) {
+    const QPointer<ProductEditController> self(this);
+    Registry& registry = _registry;
+    if (_busy || _draft.id.isEmpty()) {
+        co_return;
+    }
+    const L10n l10n = registry.read(l10nProvider);
+    const QString id = _draft.id;
+    _setBusy(true, l10n.t(QStringLiteral("listing.ending")));
+    std::exception_ptr failure;
+    try {
+        auto opening = registry.future(catalogServiceProvider);
+        const std::shared_ptr<CatalogService> catalog = co_await opening;
+        auto ending = catalog->endListings(id, {storeId});
+        const QList<StorePublish> parts = co_await ending;
+        if (self && !parts.isEmpty()) {
+            const StorePublish& part = parts.first();
+            emit notice(part.result.success ? l10n.t(QStringLiteral("listing.ended"),
+                                                     {{QStringLiteral("store"), part.storeLabel}})
+                                            : storeOutcome(part, l10n),
+                        !part.result.success);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        _setBusy(false);
+        auto reading = _readListings();
+        co_await reading;
+    }
+    if (failure && self) {
+        emit notice(formatApiError(failure, l10n), true);
     }
 }
 

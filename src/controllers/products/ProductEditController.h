@@ -18,7 +18,8 @@ struct WeightReading;
 
 // One product of the catalogue edited outside the workstation, without widgets: its draft,
 // photos picked from files, the weight from a scale of its own, AI recognition and try-on,
-// saving and publishing to the product's store through the catalogue service.
+// saving and publishing to the chosen stores through the catalogue service, and its listings
+// (each store's state, ending one).
 //
 // A new product continues as the product it was saved as: saves keep the stored row's creation
 // time, remote id and a published status, so saving and publishing again updates the same
@@ -45,16 +46,19 @@ public:
     bool notFound() const { return _notFound; }
     // Whether saving, photos and publishing are possible: a product to work on, nothing running.
     bool canEdit() const { return !_draft.id.isEmpty(); }
-    bool canPublish() const { return canEdit() && _draft.storeConnectionId.has_value(); }
+    bool canPublish() const { return canEdit() && !_draft.storeIds.isEmpty(); }
     double weight() const { return _draft.weight; }
     const QString& weightUnit() const { return _draft.weightUnit; }
-    const std::optional<QString>& storeId() const { return _draft.storeConnectionId; }
+    // The stores to publish to: at first those the product is live on, else its own.
+    const QStringList& storeIds() const { return _draft.storeIds; }
+    // The product's listings, newest change first.
+    const QList<Listing>& listings() const { return _listings; }
     ProductStatus status() const { return _draft.status; }
     const QList<LocalMedia>& media() const { return _draft.media; }
     bool busy() const { return _busy; }
     const QString& busyLabel() const { return _busyLabel; }
 
-    void setStoreId(const std::optional<QString>& storeId);
+    void setStoreIds(const QStringList& storeIds);
     void setWeightUnit(const QString& unit);
 
     // The page's own scale.
@@ -69,6 +73,8 @@ public:
 
     QCoro::Task<> saveLocal();
     QCoro::Task<> publish();
+    // Takes the product off sale on that store (its listing becomes "ended").
+    QCoro::Task<> endListing(QString storeId);
     // Copies the picked picture into the photos folder and adds it (stored with the next save).
     QCoro::Task<> addPhoto(QString path);
     QCoro::Task<> runAiRecognize();
@@ -88,13 +94,15 @@ private:
     bool _refusedNumbers();
     void _setBusy(bool busy, const QString& label = {});
     void _onReading(const WeightReading& reading);
-    // Another screen changed this product: the page takes its stored status.
+    // Another screen changed this product: the page takes its stored status and listings.
     QCoro::Task<> _catalogChanged(QStringList productIds);
+    QCoro::Task<> _readListings();
     QString _t(const QString& key) const;
 
     Registry& _registry;
     std::optional<QString> _routeId;
     ProductDraft _draft;
+    QList<Listing> _listings;
     bool _notFound = false;
     // Saved at least once from this page.
     bool _saved = false;

@@ -10,6 +10,7 @@
 #include "providers/Registry.h"
 #include "providers/StartTask.h"
 #include "services/CatalogService.h"
+#include "services/PublishSummary.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -70,10 +71,34 @@ QString ProductListController::batchResultBody(const BatchPublishResult& result,
         if (item.success || lines.size() == kListedFailures) {
             continue;
         }
-        const QString reason = item.skipped
-                                   ? skipLabel(item.message, l10n)
+        // With several stores each one that did not take it says so.
+        QList<StorePublish> failed = item.stores;
+        failed.removeIf([](const StorePublish& part) { return part.result.success; });
+        const QString reason = item.skipped ? skipLabel(item.message, l10n)
+                               : item.stores.size() > 1
+                                   ? storeOutcomes(failed, l10n)
                                    : formatApiError(item.message.value_or(QString()), l10n);
         lines.append(QStringLiteral("· ") + item.label + QStringLiteral(": ") + reason);
+    }
+    if (!lines.isEmpty()) {
+        body += QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+    }
+    return body;
+}
+
+QString ProductListController::endResultBody(const QList<std::pair<QString, StorePublish>>& ended,
+                                             const L10n& l10n) {
+    const auto ok = std::count_if(ended.begin(), ended.end(),
+                                  [](const auto& item) { return item.second.result.success; });
+    QString body = l10n.t(QStringLiteral("products.end_done_body"),
+                          {{QStringLiteral("ok"), QString::number(ok)},
+                           {QStringLiteral("fail"), QString::number(ended.size() - ok)}});
+    QStringList lines;
+    for (const auto& [label, part] : ended) {
+        if (!part.result.success && lines.size() < kListedFailures) {
+            lines.append(QStringLiteral("· ") + label + QStringLiteral(" — ") +
+                         storeOutcome(part, l10n));
+        }
     }
     if (!lines.isEmpty()) {
         body += QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
@@ -140,10 +165,16 @@ QCoro::Task<> ProductListController::reload(bool clearSelection) {
     const QList<LocalProduct> rows = co_await listingPage;
     auto thumbing = db->thumbPathsFor(idsOf(rows));
     const auto thumbnails = co_await thumbing;
+    auto readingListings = db->listingsForProducts(idsOf(rows));
+    QMap<QString, QList<Listing>> listings = co_await readingListings;
+    auto readingStores = db->listStores();
+    QList<StoreConnection> stores = co_await readingStores;
     // A newer reload owns the screen.
     if (!self || generation != _reloads) {
         co_return;
     }
+    _pageListings = std::move(listings);
+    _stores = std::move(stores);
     _page = page;
     _total = total;
     _allFiltered = ids;
@@ -280,9 +311,54 @@ QCoro::Task<> ProductListController::_writeZip(QStringList ids) {
 
 QCoro::Task<> ProductListController::requestDelete(QString id, QString title) {
     const QPointer<ProductListController> self(this);
-    auto asking = _dialogs.confirmDelete(title.isEmpty() ? id : title);
-    const bool confirmed = co_await asking;
-    if (!self || !confirmed) {
+    Registry& registry = _registry;
+    auto opening = registry.future(databaseProvider);
+    AppDatabase* db = co_await opening;
+    auto readingListings = db->listListings(id);
+    const QList<Listing> listings = co_await readingListings;
+    auto readingStores = db->listStores();
+    const QList<StoreConnection> stores = co_await readingStores;
+    if (!self) {
+        co_return;
+    }
+    QStringList live;
+    QStringList liveLabels;
+    for (const Listing& listing : listings) {
+        if (listing.live()) {
+            live << listing.storeConnectionId;
+            const auto store = std::find_if(stores.begin(), stores.end(), [&](const auto& s) {
+                return s.id == listing.storeConnectionId;
+            });
+            liveLabels << (store != stores.end() ? store->label : listing.storeConnectionId);
+        }
+    }
+    auto asking = _dialogs.confirmDelete(title.isEmpty() ? id : title, liveLabels);
+    const std::optional<DeleteChoice> choice = co_await asking;
+    if (!self || !choice) {
+        co_return;
+    }
+    if (choice->endListings && !live.isEmpty()) {
+        const L10n l10n = registry.read(l10nProvider);
+        auto openingCatalog = registry.future(catalogServiceProvider);
+        const auto catalog = co_await openingCatalog;
+        const auto owned = ownChange(self);
+        auto ending = catalog->endListings(id, live);
+        const QList<StorePublish> parts = co_await ending;
+        QList<StorePublish> failed = parts;
+        failed.removeIf([](const StorePublish& part) { return part.result.success; });
+        // A listing still on sale keeps its product, so it can be ended later.
+        if (!failed.isEmpty()) {
+            if (self) {
+                emit notice(l10n.t(QStringLiteral("products.delete_kept")) + QStringLiteral(": ") +
+                                storeOutcomes(failed, l10n),
+                            true);
+                auto reloading = reload(false);
+                co_await reloading;
+            }
+            co_return;
+        }
+    }
+    if (!self) {
         co_return;
     }
     auto deleting = deleteProduct(id);
@@ -358,7 +434,7 @@ QCoro::Task<> ProductListController::_runBatch(QStringList ids, BatchPublishChoi
                     emit self->batchProgressChanged();
                 }
             },
-            choice.storeId);
+            choice.storeIds);
         result = co_await publishing;
     } catch (...) {
         failure = formatApiError(std::current_exception(), l10n);
@@ -373,6 +449,123 @@ QCoro::Task<> ProductListController::_runBatch(QStringList ids, BatchPublishChoi
         emit notice(failure, true);
     } else {
         auto showing = _dialogs.showPublishResult(batchResultBody(*result, l10n));
+        co_await showing;
+    }
+    if (!self) {
+        co_return;
+    }
+    auto reloading = reload(false);
+    co_await reloading;
+}
+
+QCoro::Task<> ProductListController::endSelectedListings() {
+    const QPointer<ProductListController> self(this);
+    Registry& registry = _registry;
+    if (_selection.isEmpty()) {
+        emit notice(_t(QStringLiteral("products.end_none")), false);
+        co_return;
+    }
+    if (_batchProgress) {
+        co_return;
+    }
+    const QStringList ids = selectedInListOrder();
+    auto opening = registry.future(databaseProvider);
+    AppDatabase* db = co_await opening;
+    auto readingListings = db->listingsForProducts(ids);
+    const QMap<QString, QList<Listing>> listings = co_await readingListings;
+    auto readingStores = db->listStores();
+    const QList<StoreConnection> stores = co_await readingStores;
+    if (!self) {
+        co_return;
+    }
+    // Only the stores the selection is on sale at are offered.
+    QSet<QString> liveOn;
+    for (const QList<Listing>& ofProduct : listings) {
+        for (const Listing& listing : ofProduct) {
+            if (listing.live()) {
+                liveOn.insert(listing.storeConnectionId);
+            }
+        }
+    }
+    QList<StoreConnection> offered = stores;
+    offered.removeIf([&](const StoreConnection& store) { return !liveOn.contains(store.id); });
+    if (offered.isEmpty()) {
+        emit notice(_t(QStringLiteral("products.end_not_listed")), false);
+        co_return;
+    }
+    auto asking = _dialogs.chooseEnd(int(ids.size()), offered);
+    const std::optional<QStringList> chosen = co_await asking;
+    if (!self || !chosen || chosen->isEmpty()) {
+        co_return;
+    }
+    QStringList withListings;
+    for (const QString& id : ids) {
+        const QList<Listing> ofProduct = listings.value(id);
+        if (std::any_of(ofProduct.begin(), ofProduct.end(), [&](const Listing& listing) {
+                return listing.live() && chosen->contains(listing.storeConnectionId);
+            })) {
+            withListings << id;
+        }
+    }
+    auto readingProducts = db->productsByIds(withListings);
+    const QList<LocalProduct> products = co_await readingProducts;
+    if (!self) {
+        co_return;
+    }
+    QMap<QString, QString> titles;
+    for (const LocalProduct& product : products) {
+        titles.insert(product.id, product.title.trimmed().isEmpty() ? product.id : product.title);
+    }
+    auto running = _runEnd(withListings, *chosen, titles);
+    co_await running;
+}
+
+QCoro::Task<> ProductListController::_runEnd(QStringList ids, QStringList storeIds,
+                                             QMap<QString, QString> titles) {
+    const QPointer<ProductListController> self(this);
+    Registry& registry = _registry;
+    const L10n l10n = registry.read(l10nProvider);
+    const int total = int(ids.size());
+    _batchProgress = BatchPublishProgress{.done = 0, .total = total, .label = {}};
+    emit batchProgressChanged();
+    QList<std::pair<QString, StorePublish>> ended;
+    QString failure;
+    try {
+        auto opening = registry.future(databaseProvider);
+        AppDatabase* db = co_await opening;
+        auto openingCatalog = registry.future(catalogServiceProvider);
+        const auto catalog = co_await openingCatalog;
+        const auto owned = ownChange(self);
+        for (int i = 0; i < total && self; ++i) {
+            const QString& id = ids.at(i);
+            _batchProgress = BatchPublishProgress{i, total, titles.value(id, id)};
+            emit batchProgressChanged();
+            auto readingListings = db->listListings(id);
+            const QList<Listing> listings = co_await readingListings;
+            QStringList live;
+            for (const Listing& listing : listings) {
+                if (listing.live() && storeIds.contains(listing.storeConnectionId)) {
+                    live << listing.storeConnectionId;
+                }
+            }
+            auto ending = catalog->endListings(id, live);
+            const QList<StorePublish> parts = co_await ending;
+            for (const StorePublish& part : parts) {
+                ended.append({titles.value(id, id), part});
+            }
+        }
+    } catch (...) {
+        failure = formatApiError(std::current_exception(), l10n);
+    }
+    if (!self) {
+        co_return;
+    }
+    _batchProgress.reset();
+    emit batchProgressChanged();
+    if (!failure.isEmpty()) {
+        emit notice(failure, true);
+    } else {
+        auto showing = _dialogs.showPublishResult(endResultBody(ended, l10n));
         co_await showing;
     }
     if (!self) {

@@ -2,6 +2,7 @@
 
 #include "core/DateFilter.h"
 #include "core/L10n.h"
+#include "data/Listing.h"
 #include "data/LocalProduct.h"
 #include "data/StoreConnection.h"
 #include "services/CatalogExport.h"
@@ -26,8 +27,15 @@ class Registry;
 
 // The operator's answer to the batch publish question.
 struct BatchPublishChoice {
-    QString storeId;
+    // The stores to publish to, in the order chosen.
+    QStringList storeIds;
     bool includeVideo = false;
+};
+
+// The operator's answer to the delete question of a product listed somewhere.
+struct DeleteChoice {
+    // End its listings before the product goes (a listing that cannot be ended keeps it).
+    bool endListings = false;
 };
 
 // Where a running batch publish stands: before product `done` (counting from 0) of `total`,
@@ -49,8 +57,14 @@ struct ProductListDialogs {
         choosePublish;
     // The batch's outcome; completes when the operator closed it.
     std::function<QCoro::Task<>(QString body)> showPublishResult;
-    // Whether to delete the product named `name`.
-    std::function<QCoro::Task<bool>(QString name)> confirmDelete;
+    // Whether to delete the product named `name`, which is live on the stores named
+    // `listedOn` (none for a product listed nowhere); none when the operator keeps it.
+    std::function<QCoro::Task<std::optional<DeleteChoice>>(QString name, QStringList listedOn)>
+        confirmDelete;
+    // The stores to end the listings of `count` products on, among `stores` (those the
+    // selection is live on); none when cancelled.
+    std::function<QCoro::Task<std::optional<QStringList>>(int count, QList<StoreConnection> stores)>
+        chooseEnd;
 };
 
 // The product list without widgets: search and date filter, pages of 20, the selection across
@@ -79,6 +93,10 @@ public:
     const QStringList& allFiltered() const { return _allFiltered; }
     const QList<LocalProduct>& pageRows() const { return _pageRows; }
     const QMap<QString, std::optional<QString>>& thumbnails() const { return _thumbnails; }
+    // The listings of the page's products (a product listed nowhere is absent).
+    const QMap<QString, QList<Listing>>& pageListings() const { return _pageListings; }
+    // The configured stores as the page was read (their labels name the listings).
+    const QList<StoreConnection>& stores() const { return _stores; }
     bool loading() const { return _loading; }
     // In the order selected; only ever ids of all filtered.
     const QStringList& selection() const { return _selection; }
@@ -98,6 +116,9 @@ public:
     // How a skipped product's reason reads: the three validation codes in words, any other
     // code verbatim.
     static QString skipLabel(const std::optional<QString>& code, const L10n& l10n);
+    // The result text of ending listings: the counts, then the first eight that failed.
+    static QString endResultBody(const QList<std::pair<QString, StorePublish>>& ended,
+                                 const L10n& l10n);
 
     QCoro::Task<> reload(bool clearSelection = false);
     // Enter in the search field: the trimmed text (none when empty), page 1, selection emptied.
@@ -115,8 +136,10 @@ public:
     // Asks, then deletes the product and its media rows (the files stay).
     QCoro::Task<> requestDelete(QString id, QString title);
     QCoro::Task<> deleteProduct(QString id);
-    // Publishes the selection, newest change first, to the store the operator chooses.
+    // Publishes the selection, newest change first, to the stores the operator chooses.
     QCoro::Task<> batchPublish();
+    // Ends the selection's listings on the stores the operator chooses, with progress.
+    QCoro::Task<> endSelectedListings();
 
 signals:
     void changed();
@@ -129,6 +152,7 @@ private:
     void _setSelection(const QStringList& ids);
     QCoro::Task<> _writeZip(QStringList ids);
     QCoro::Task<> _runBatch(QStringList ids, BatchPublishChoice choice);
+    QCoro::Task<> _runEnd(QStringList ids, QStringList storeIds, QMap<QString, QString> titles);
     // Counts one of the list's own changes until the returned guard goes.
     static auto ownChange(const QPointer<ProductListController>& list);
     QString _t(const QString& key, const L10nParams& values = {}) const;
@@ -142,6 +166,8 @@ private:
     QStringList _allFiltered;
     QList<LocalProduct> _pageRows;
     QMap<QString, std::optional<QString>> _thumbnails;
+    QMap<QString, QList<Listing>> _pageListings;
+    QList<StoreConnection> _stores;
     bool _loading = true;
     QStringList _selection;
     // The same ids as a set, for the questions asked on every redraw.

@@ -83,32 +83,34 @@ void ProductOptionsController::_persistCustomBrands() {
     LocalPrefs::instance().write(kCustomBrandsKey, QString::fromStdString(list.dump()));
 }
 
-QCoro::Task<> ProductOptionsController::refreshMarvuCatalog(std::optional<QString> storeId,
+QCoro::Task<> ProductOptionsController::refreshMarvuCatalog(QStringList storeIds,
                                                             QList<StoreConnection> stores) {
     const QPointer<ProductOptionsController> self(this);
-    if (!storeId || storeId->isEmpty()) {
-        co_return;
+    for (const QString& storeId : std::as_const(storeIds)) {
+        const auto store = std::find_if(stores.begin(), stores.end(),
+                                        [&](const StoreConnection& s) { return s.id == storeId; });
+        if (store == stores.end()) {
+            continue;
+        }
+        std::optional<MarvuOptions> options;
+        try {
+            auto fetching = fetchMarvuOptions(*store);
+            options = co_await fetching;
+        } catch (...) {
+            continue;
+        }
+        if (!self) {
+            co_return;
+        }
+        if (!options) {
+            continue;
+        }
+        addAll(_categories, options->categories);
+        addAll(_brands, options->brands);
+        addAll(_sizes, options->sizes);
+        addAll(_colors, options->colors);
+        emit optionsChanged();
     }
-    const auto store = std::find_if(stores.begin(), stores.end(),
-                                    [&](const StoreConnection& s) { return s.id == *storeId; });
-    if (store == stores.end()) {
-        co_return;
-    }
-    std::optional<MarvuOptions> options;
-    try {
-        auto fetching = fetchMarvuOptions(*store);
-        options = co_await fetching;
-    } catch (...) {
-        co_return;
-    }
-    if (!self || !options) {
-        co_return;
-    }
-    addAll(_categories, options->categories);
-    addAll(_brands, options->brands);
-    addAll(_sizes, options->sizes);
-    addAll(_colors, options->colors);
-    emit optionsChanged();
 }
 
 QStringList ProductOptionsController::optionsFor(FormField field) const {

@@ -32,10 +32,9 @@ public:
     // Adds the brand the operator confirmed and stores the custom brands; returns the trimmed
     // name, empty (and nothing changes) when it is blank.
     QString addBrand(const QString& name);
-    // With a MARVU store chosen, adds its categories, brands, sizes and colours; any failure
-    // leaves the lists as they are.
-    QCoro::Task<> refreshMarvuCatalog(std::optional<QString> storeId,
-                                      QList<StoreConnection> stores);
+    // For each chosen MARVU store, adds its categories, brands, sizes and colours; a store that
+    // fails leaves the lists as they are.
+    QCoro::Task<> refreshMarvuCatalog(QStringList storeIds, QList<StoreConnection> stores);
 
 signals:
     void optionsChanged();

@@ -78,7 +78,7 @@ QCoro::Task<> SkuConflicts::check() {
             auto applying = _applyLocal(*local, sku, generation);
             co_await applying;
         } else if (self && _owns(generation)) {
-            auto choosing = marvuStoreForApi(*db, _current.draft.storeConnectionId);
+            auto choosing = marvuStoreForApi(*db, _current.draft.storeIds);
             const auto store = co_await choosing;
             auto asking = findMarvuProductBySku(store, sku);
             const auto remote = co_await asking;
@@ -117,17 +117,20 @@ QCoro::Task<> SkuConflicts::_applyLocal(LocalProduct product, QString sku, int g
     const QPointer<SkuConflicts> self(this);
     auto opening = _registry.future(databaseProvider);
     AppDatabase* db = co_await opening;
-    auto listing = db->listMedia(product.id);
-    const QList<LocalMedia> media = co_await listing;
+    auto readingMedia = db->listMedia(product.id);
+    const QList<LocalMedia> media = co_await readingMedia;
+    auto readingListings = db->listListings(product.id);
+    const QList<Listing> listings = co_await readingListings;
     if (!self || !_owns(generation)) {
         co_return;
     }
     _hold(product, sku);
     ProductDraft& draft = _current.draft;
-    const std::optional<QString> chosenStore = draft.storeConnectionId;
-    draft = ProductDraft::of(product, media);
-    if (!product.storeConnectionId || product.storeConnectionId->isEmpty()) {
-        draft.storeConnectionId = chosenStore;
+    const QStringList chosenStores = draft.storeIds;
+    draft = ProductDraft::of(product, media, listings);
+    // A product that is nowhere yet goes where the operator chose.
+    if (draft.storeIds.isEmpty()) {
+        draft.storeIds = chosenStores;
     }
     if (product.sku.isEmpty()) {
         draft.setText(FormField::sku, sku);
@@ -142,17 +145,17 @@ QCoro::Task<> SkuConflicts::_applyRemote(Json map, QString sku, int generation) 
     const QPointer<SkuConflicts> self(this);
     auto opening = _registry.future(databaseProvider);
     AppDatabase* db = co_await opening;
-    auto choosing = marvuStoreForApi(*db, _current.draft.storeConnectionId);
+    auto choosing = marvuStoreForApi(*db, _current.draft.storeIds);
     const auto store = co_await choosing;
     if (!self || !_owns(generation)) {
         co_return;
     }
     // A store the operator chooses while the media download stays chosen.
-    const std::optional<QString> storeBefore = _current.draft.storeConnectionId;
+    const QStringList storesBefore = _current.draft.storeIds;
     const RemoteSkuContext context{
         .sku = sku,
         .productId = _current.draft.id,
-        .storeConnectionId = _current.draft.storeConnectionId,
+        .storeIds = _current.draft.storeIds,
         .weightUnit = _current.draft.weightUnit,
         .cacheFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
                            .filePath(QStringLiteral("remote_cache")),
@@ -171,10 +174,11 @@ QCoro::Task<> SkuConflicts::_applyRemote(Json map, QString sku, int generation) 
     draft.setText(FormField::price, twoDecimals(product.price));
     draft.setText(FormField::msrp, twoDecimals(product.msrp));
     draft.setText(FormField::stock, QStringLiteral("1"));
-    if (draft.storeConnectionId == storeBefore) {
-        draft.storeConnectionId = match->storeConnectionId;
+    if (draft.storeIds == storesBefore) {
+        draft.storeIds = match->storeIds;
     }
     draft.remoteId = product.remoteId;
+    draft.remoteListing = match->listing;
     draft.weight = product.weight;
     _current.weightHeld = true;
     draft.media.clear();
@@ -223,7 +227,7 @@ QCoro::Task<> SkuConflicts::resolveBeforePersist() {
     const QPointer<SkuConflicts> self(this);
     auto opening = _registry.future(databaseProvider);
     AppDatabase* db = co_await opening;
-    auto numbering = nextCopySku(*db, _current.draft.storeConnectionId, sku);
+    auto numbering = nextCopySku(*db, _current.draft.storeIds, sku);
     const QString candidate = co_await numbering;
     if (!self) {
         co_return;
@@ -232,6 +236,7 @@ QCoro::Task<> SkuConflicts::resolveBeforePersist() {
     copy.setText(FormField::sku, candidate);
     copy.id = ProductDraft::newId();
     copy.remoteId.clear();
+    copy.remoteListing.reset();
     copy.createdAt.reset();
     _current.loadedId.reset();
     const QList<LocalMedia> media = copy.media;

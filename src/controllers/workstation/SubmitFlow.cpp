@@ -7,6 +7,7 @@
 #include "providers/L10nProvider.h"
 #include "providers/Registry.h"
 #include "services/CatalogService.h"
+#include "services/PublishSummary.h"
 
 #include <QPointer>
 #include <QScopeGuard>
@@ -174,7 +175,7 @@ QCoro::Task<> SubmitFlow::run(bool includeVideo, QString currency) {
     if (!self) {
         co_return;
     }
-    if (!_current.draft.storeConnectionId) {
+    if (_current.draft.storeIds.isEmpty()) {
         auto saving = saveLocal();
         co_await saving;
         if (!self) {
@@ -233,7 +234,8 @@ QCoro::Task<> SubmitFlow::_publish(bool includeVideo) {
     try {
         auto sending =
             saveAndPublishDraft(registry, draft, SavePolicy::replaceWithDraft, l10n,
-                                {.includeVideo = includeVideo,
+                                {.storeIds = draft.storeIds,
+                                 .includeVideo = includeVideo,
                                  .onProgress = [self](double fraction, const QString& message) {
                                      if (!self) {
                                          return;
@@ -257,20 +259,15 @@ QCoro::Task<> SubmitFlow::_publish(bool includeVideo) {
             _current.draft.media = published.media;
             emit mediaChanged();
         }
+        _current.draft.remoteId = published.product.remoteId;
+        const QString text = _t(result.success ? QStringLiteral("ws.alert_success")
+                                               : QStringLiteral("ws.alert_fail")) +
+                             QStringLiteral(": ") + publishOutcome(published, l10n);
+        _log(text, !result.success);
+        showAlert(text, !result.success);
+        // A store that did not take it keeps the product on the form, to send again.
         if (result.success) {
-            if (result.remoteId) {
-                _current.draft.remoteId = *result.remoteId;
-            }
-            const QString text = _t(QStringLiteral("ws.alert_success")) +
-                                 QStringLiteral(" remoteId=") + _current.draft.remoteId;
-            _log(text, false);
-            showAlert(text, false);
             emit submitted();
-        } else {
-            const QString text = _t(QStringLiteral("ws.alert_fail")) + QStringLiteral(": ") +
-                                 formatApiError(result.error.value_or(QString()), l10n);
-            _log(text, true);
-            showAlert(text, true);
         }
     } catch (...) {
         if (self) {

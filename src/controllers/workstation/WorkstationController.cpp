@@ -153,13 +153,15 @@ QCoro::Task<> WorkstationController::loadProduct(QString id) {
         log(_t(QStringLiteral("log.product_missing"), {{QStringLiteral("id"), id}}), true);
         co_return;
     }
-    auto listing = db->listMedia(id);
-    const QList<LocalMedia> media = co_await listing;
+    auto readingMedia = db->listMedia(id);
+    const QList<LocalMedia> media = co_await readingMedia;
+    auto readingListings = db->listListings(id);
+    const QList<Listing> listings = co_await readingListings;
     if (!self) {
         co_return;
     }
     _current.loadedId = id;
-    _current.draft = ProductDraft::of(*product, media);
+    _current.draft = ProductDraft::of(*product, media, listings);
     _current.weightHeld = true;
     _conflicts.overtake();
     _conflicts.clear();
@@ -227,6 +229,7 @@ void WorkstationController::_clearForm() {
     }
     draft.id = ProductDraft::newId();
     draft.remoteId.clear();
+    draft.remoteListing.reset();
     draft.createdAt.reset();
     draft.weight = 0;
     draft.media.clear();
@@ -252,9 +255,17 @@ void WorkstationController::setIncludeVideo(bool include) {
     emit stateChanged();
 }
 
-void WorkstationController::setStoreConnectionId(const std::optional<QString>& id) {
-    _current.draft.storeConnectionId = id && !id->isEmpty() ? id : std::nullopt;
-    emit stateChanged();
+void WorkstationController::setStoreIds(const QStringList& ids) {
+    QStringList chosen;
+    for (const QString& id : ids) {
+        if (!id.isEmpty() && !chosen.contains(id)) {
+            chosen << id;
+        }
+    }
+    if (chosen != _current.draft.storeIds) {
+        _current.draft.storeIds = chosen;
+        emit stateChanged();
+    }
 }
 
 // --- AI and brands ----------------------------------------------------------------------
@@ -308,17 +319,16 @@ QCoro::Task<> WorkstationController::runAi() {
 QCoro::Task<> WorkstationController::addBrand(QString name) {
     Registry& registry = _registry;
     const QString trimmed = name.trimmed();
-    const std::optional<QString>& storeId = _current.draft.storeConnectionId;
-    if (trimmed.isEmpty() || !storeId || storeId->isEmpty()) {
+    const QStringList stores = _current.draft.storeIds;
+    if (trimmed.isEmpty() || stores.isEmpty()) {
         co_return;
     }
-    const QString store = *storeId;
     const L10n l10n = registry.read(l10nProvider);
     const auto logService = registry.read(appLogProvider);
     try {
         auto opening = registry.future(databaseProvider);
         AppDatabase* db = co_await opening;
-        auto creating = createMarvuBrand(*db, store, trimmed);
+        auto creating = createMarvuBrand(*db, stores, trimmed);
         const std::optional<bool> created = co_await creating;
         if (created) {
             logService->write(l10n.t(*created ? QStringLiteral("ws.brand_remote_ok")

@@ -55,9 +55,8 @@ public:
     const std::optional<QString>& loadedId() const { return _current.loadedId; }
     const QString& remoteId() const { return _current.draft.remoteId; }
     std::optional<qint64> createdAt() const { return _current.draft.createdAt; }
-    const std::optional<QString>& storeConnectionId() const {
-        return _current.draft.storeConnectionId;
-    }
+    // The stores to publish to, in the operator's order.
+    const QStringList& storeIds() const { return _current.draft.storeIds; }
     double weight() const { return _current.draft.weight; }
     const QString& weightUnit() const { return _current.draft.weightUnit; }
     QString currency() const;
@@ -93,8 +92,8 @@ public:
     void removeMedia(const QString& mediaId);
     void setRecording(bool recording) { _capture.setRecording(recording); }
     void setIncludeVideo(bool include);
-    // The store to publish to; none or empty for "save locally only".
-    void setStoreConnectionId(const std::optional<QString>& id);
+    // The stores to publish to; none for "save locally only". Kept for the next product.
+    void setStoreIds(const QStringList& ids);
     void applyLastScaleReading() { _capture.applyLastScaleReading(); }
     void applyScaleWeight(double pounds) { _capture.applyScaleWeight(pounds); }
     void dismissSubmitAlert() { _submit.dismissAlert(); }
@@ -105,7 +104,7 @@ public:
     QCoro::Task<> publish() { return _submit.run(_includeVideo, currency()); }
     QCoro::Task<> saveLocal() { return _submit.saveLocal(); }
     QCoro::Task<> runAi();
-    // Creates the brand on the chosen MARVU store (nothing for other stores).
+    // Creates the brand on the chosen MARVU stores (nothing for other stores).
     QCoro::Task<> addBrand(QString name);
 
     // What the panels report.

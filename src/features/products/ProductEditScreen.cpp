@@ -1,10 +1,11 @@
 #include "features/products/ProductEditScreen.h"
 
 #include "core/DecimalText.h"
+#include "features/products/widgets/ListingRows.h"
 #include "features/products/widgets/ProductThumb.h"
 #include "features/shared/FieldInputs.h"
 #include "features/shared/MediaFilePicker.h"
-#include "features/shared/StoreChoices.h"
+#include "features/shared/StoreChecks.h"
 #include "providers/DatabaseProviders.h"
 #include "providers/L10nProvider.h"
 #include "providers/Registry.h"
@@ -52,7 +53,8 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
     , _tryOn(makeToneButton("outlined", QStringLiteral("editTryOn")))
     , _strip(new QWidget())
     , _stripLayout(new QHBoxLayout(_strip))
-    , _store(new QComboBox())
+    , _store(new StoreChecks())
+    , _listings(new ListingRows())
     , _description(new QPlainTextEdit())
     , _weightLine(new QLabel())
     , _scaleRow(new QWidget())
@@ -124,11 +126,13 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
         return box;
     };
     _store->setObjectName(QStringLiteral("editStore"));
-    connect(_store, &QComboBox::activated, this, [this](int index) {
-        const QString storeId = _store->itemData(index).toString();
-        _controller->setStoreId(storeId.isEmpty() ? std::nullopt : std::optional(storeId));
-    });
+    connect(_store, &StoreChecks::chosenChanged, _controller, &ProductEditController::setStoreIds);
     column->addLayout(labelled("ws.store", _store));
+    _listings->setObjectName(QStringLiteral("editListings"));
+    connect(_listings, &ListingRows::endRequested, this, [this](const QString& storeId) {
+        startTask(this, _registry, _controller->endListing(storeId));
+    });
+    column->addLayout(labelled("listing.title", _listings));
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
@@ -283,15 +287,23 @@ void ProductEditScreen::_redraw() {
                                 {{QStringLiteral("weight"), shortestDecimal(edit.weight())},
                                  {QStringLiteral("unit"), edit.weightUnit()}}));
     _unit->setCurrentIndex(edit.weightUnit() == QLatin1String("kg") ? 1 : 0);
-    // A product whose store was removed says so, and cannot be published until another is
-    // chosen.
-    const bool storeKnown =
-        !_stores ||
-        showStoreChoices(_store, *_stores, edit.storeId(), l10n.t(QStringLiteral("ws.none")),
-                         l10n.t(QStringLiteral("ws.store_removed")));
+    // A product whose store was removed says so, and cannot be published until it is
+    // unticked.
+    const QList<StoreConnection> stores = _stores.value_or(QList<StoreConnection>());
+    const bool storesKnown =
+        _stores &&
+        std::all_of(edit.storeIds().begin(), edit.storeIds().end(), [&](const QString& id) {
+            return std::any_of(stores.begin(), stores.end(),
+                               [&](const auto& s) { return s.id == id; });
+        });
+    if (_stores) {
+        _store->setStores(stores, edit.storeIds(), l10n.t(QStringLiteral("ws.store_removed")),
+                          l10n.t(QStringLiteral("ws.no_stores")));
+    }
+    _listings->setListings(edit.listings(), stores, l10n, edit.canEdit() && !edit.busy());
     _save->setEnabled(edit.canEdit());
     _photo->setEnabled(edit.canEdit());
-    _publish->setEnabled(edit.canPublish() && storeKnown);
+    _publish->setEnabled(edit.canPublish() && storesKnown);
     const auto shown = edit.shownPort(_shownPorts);
     if (shown) {
         _port->setCurrentIndex(int(_shownPorts.indexOf(*shown)));

@@ -18,11 +18,14 @@ class QPushButton;
 
 namespace tessivane {
 
+class ListingRows;
 class Registry;
 class Spinner;
+class StoreChecks;
 
 // The plain product form at "/products/new" and "/products/:id": photos from files, AI and
-// try-on, the store, every text, the weight from the page's own scale, save and publish.
+// try-on, the stores to publish to, every text, the weight from the page's own scale, save and
+// publish, and the product's listings with "End listing".
 class ProductEditScreen : public QWidget {
     Q_OBJECT
 public:
@@ -31,7 +34,8 @@ public:
     ProductEditController* controller() const { return _controller; }
     QLineEdit* field(FormField which) const;
     QPlainTextEdit* descriptionField() const { return _description; }
-    QComboBox* storeBox() const { return _store; }
+    StoreChecks* storeChecks() const { return _store; }
+    ListingRows* listingRows() const { return _listings; }
     QComboBox* portBox() const { return _port; }
     QPushButton* saveButton() const { return _save; }
     QPushButton* publishButton() const { return _publish; }
@@ -60,7 +64,8 @@ private:
     QPushButton* _tryOn;
     QWidget* _strip;
     QHBoxLayout* _stripLayout;
-    QComboBox* _store;
+    StoreChecks* _store;
+    ListingRows* _listings;
     // The stores, once known.
     std::optional<QList<StoreConnection>> _stores;
     // The one-line inputs of the field table's rows.

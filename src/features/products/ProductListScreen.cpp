@@ -71,6 +71,7 @@ ProductListScreen::ProductListScreen(Registry& registry, QWidget* parent)
     , _selectAll(new QCheckBox())
     , _publishSelectedText(makeToneButton("text", QStringLiteral("productsPublishSelectedText")))
     , _exportSelectedText(makeToneButton("text", QStringLiteral("productsExportSelectedText")))
+    , _endSelectedText(makeToneButton("text", QStringLiteral("productsEndSelectedText")))
     , _body(new QStackedWidget())
     , _empty(new QLabel())
     , _rowsHost(new QWidget())
@@ -165,6 +166,7 @@ QWidget* ProductListScreen::_buildSelectionRow() {
     selection->addStretch(1);
     selection->addWidget(_publishSelectedText);
     selection->addWidget(_exportSelectedText);
+    selection->addWidget(_endSelectedText);
     return _selectionRow;
 }
 
@@ -215,6 +217,8 @@ void ProductListScreen::_connectActions() {
     connect(_publishSelectedText, &QPushButton::clicked, this, publish);
     connect(_exportSelected, &QToolButton::clicked, this, exportSelection);
     connect(_exportSelectedText, &QPushButton::clicked, this, exportSelection);
+    connect(_endSelectedText, &QPushButton::clicked, this,
+            [this] { startTask(this, _registry, _controller->endSelectedListings()); });
     connect(_exportAll, &QToolButton::clicked, this,
             [this] { startTask(this, _registry, _controller->exportAllFiltered()); });
     connect(_newProduct, &QToolButton::clicked, this,
@@ -315,6 +319,9 @@ void ProductListScreen::_redraw() {
                             : l10n.t(QStringLiteral("products.select_all")));
     _publishSelectedText->setVisible(selecting);
     _exportSelectedText->setVisible(selecting);
+    _endSelectedText->setVisible(selecting);
+    _endSelectedText->setText(
+        l10n.t(QStringLiteral("products.end_selected_n"), {{QStringLiteral("n"), count}}));
     _publishSelectedText->setText(
         l10n.t(QStringLiteral("products.publish_selected_n"), {{QStringLiteral("n"), count}}));
     _exportSelectedText->setText(
@@ -335,7 +342,8 @@ void ProductListScreen::_redraw() {
 
 void ProductListScreen::_rebuildRows() {
     const ProductListController& list = *_controller;
-    if (list.pageRows() == _shownRows && list.thumbnails() == _shownThumbnails) {
+    if (list.pageRows() == _shownRows && list.thumbnails() == _shownThumbnails &&
+        list.pageListings() == _shownListings) {
         for (QWidget* widget : rows()) {
             auto* row = static_cast<ProductRow*>(widget);
             row->setSelected(list.isSelected(row->property("productId").toString()));
@@ -344,6 +352,7 @@ void ProductListScreen::_rebuildRows() {
     }
     _shownRows = list.pageRows();
     _shownThumbnails = list.thumbnails();
+    _shownListings = list.pageListings();
     while (QLayoutItem* item = _rowsLayout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -353,8 +362,9 @@ void ProductListScreen::_rebuildRows() {
         if (_rowsLayout->count() > 0) {
             _rowsLayout->addWidget(divider());
         }
-        auto* row = new ProductRow(product, _shownThumbnails.value(product.id),
-                                   list.isSelected(product.id), l10n);
+        auto* row =
+            new ProductRow(product, _shownThumbnails.value(product.id), list.isSelected(product.id),
+                           _shownListings.value(product.id), list.stores(), l10n);
         row->setProperty("productId", product.id);
         const QString id = product.id;
         const QString title = product.title;

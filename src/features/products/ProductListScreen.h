@@ -71,6 +71,7 @@ private:
     QCheckBox* _selectAll;
     QPushButton* _publishSelectedText;
     QPushButton* _exportSelectedText;
+    QPushButton* _endSelectedText;
     QStackedWidget* _body;
     QLabel* _empty;
     QWidget* _rowsHost;
@@ -85,6 +86,7 @@ private:
     // The rows shown are of this reload; a redraw without a new reload keeps them.
     QList<LocalProduct> _shownRows;
     QMap<QString, std::optional<QString>> _shownThumbnails;
+    QMap<QString, QList<Listing>> _shownListings;
 };
 
 } // namespace tessivane

@@ -1,6 +1,7 @@
 #include "features/products/widgets/ProductRow.h"
 
 #include "core/DecimalText.h"
+#include "features/products/widgets/ListingRows.h"
 #include "features/products/widgets/ProductThumb.h"
 #include "theme/Buttons.h"
 #include "theme/ElidedLabel.h"
@@ -56,7 +57,8 @@ QString ProductRow::subtitleOf(const LocalProduct& product, const L10n& l10n) {
 }
 
 ProductRow::ProductRow(const LocalProduct& product, const std::optional<QString>& thumbnail,
-                       bool selected, const L10n& l10n, QWidget* parent)
+                       bool selected, const QList<Listing>& listings,
+                       const QList<StoreConnection>& stores, const L10n& l10n, QWidget* parent)
     : QFrame(parent)
     , _check(new QCheckBox()) {
     setObjectName(QStringLiteral("productRow"));
@@ -83,6 +85,13 @@ ProductRow::ProductRow(const LocalProduct& product, const std::optional<QString>
     subtitle->setProperty("role", "hint");
     text->addWidget(title);
     text->addWidget(subtitle);
+    for (const Listing& listing : listings) {
+        auto* line = new ElidedLabel(listingLine(listing, stores, l10n));
+        line->setObjectName(QStringLiteral("productRowListing"));
+        line->setToolTip(line->text());
+        setTextColour(line, listingColour(listing.status));
+        text->addWidget(line);
+    }
     row->addLayout(text, 1);
     auto* weight =
         new QLabel(shortestDecimal(product.weight) + QLatin1Char(' ') + product.weightUnit);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/L10n.h"
+#include "data/Listing.h"
 #include "data/LocalProduct.h"
+#include "data/StoreConnection.h"
 
 #include <QFrame>
 
@@ -12,12 +14,13 @@ class QCheckBox;
 namespace tessivane {
 
 // One product of the list: its check box, picture, title, the line of SKU, location, status,
-// price and change time, its weight and the open and delete buttons. Highlighted while
-// selected; a click on the row opens the product.
+// price and change time, a line per store it is listed on, its weight and the open and delete
+// buttons. Highlighted while selected; a click on the row opens the product.
 class ProductRow : public QFrame {
     Q_OBJECT
 public:
     ProductRow(const LocalProduct& product, const std::optional<QString>& thumbnail, bool selected,
+               const QList<Listing>& listings, const QList<StoreConnection>& stores,
                const L10n& l10n, QWidget* parent = nullptr);
 
     // The row's second line: SKU, location, status, price (above 0), "MM-dd HH:mm".

@@ -5,7 +5,7 @@
 #include "core/LocationBarcode.h"
 #include "core/WeightUnit.h"
 #include "features/shared/FieldInputs.h"
-#include "features/shared/StoreChoices.h"
+#include "features/shared/StoreChecks.h"
 #include "features/workstation/widgets/AttrDropdown.h"
 #include "features/workstation/widgets/BrandRow.h"
 #include "features/workstation/widgets/FormGroup.h"
@@ -251,13 +251,10 @@ QWidget* ProductFormCard::_buildFields() {
     connect(_sku, &QLineEdit::returnPressed, _location, [this, moveOn] { moveOn(_location); });
     connect(_location, &QLineEdit::returnPressed, _sku, [this, moveOn] { moveOn(_sku); });
 
-    _store = new AttrDropdown();
+    _store = new StoreChecks();
     _store->setObjectName(QStringLiteral("storeChoice"));
     add(QStringLiteral("ws.store"), _store);
-    connect(_store, &AttrDropdown::chosen, this, [this](const QString& id) {
-        _workstation->setStoreConnectionId(id.isEmpty() ? std::nullopt : std::optional(id));
-    });
-    connect(_store, &AttrDropdown::popupClosed, this, &ProductFormCard::optionListClosed);
+    connect(_store, &StoreChecks::chosenChanged, _workstation, &WorkstationController::setStoreIds);
 
     _files = new UploadedFilesList();
     add(QStringLiteral("ws.uploaded"), _files);
@@ -378,20 +375,18 @@ void ProductFormCard::refresh() {
     }
 
     // Until the stores are known nothing counts as removed.
-    showStoreChoices(_store, _stores, _storesKnown ? ws.storeConnectionId() : std::nullopt,
-                     QStringLiteral("-"), _l10n.t(QStringLiteral("ws.store_removed")));
-    if (!_storesKnown) {
-        _store->setCurrentIndex(
-            std::max(0, _store->findData(ws.storeConnectionId().value_or(QString()))));
+    if (_storesKnown) {
+        _store->setStores(_stores, ws.storeIds(), _l10n.t(QStringLiteral("ws.store_removed")),
+                          _l10n.t(QStringLiteral("ws.no_stores")));
     }
     _files->setMedia(ws.media(), _l10n);
 
-    // The marketplace's lists after the first frame, and again for every other store.
-    if (ws.storeConnectionId() != _catalogStoreId || !_catalogAsked) {
-        _catalogStoreId = ws.storeConnectionId();
+    // The marketplace's lists after the first frame, and again for every other choice.
+    if (ws.storeIds() != _catalogStoreIds || !_catalogAsked) {
+        _catalogStoreIds = ws.storeIds();
         _catalogAsked = true;
         QTimer::singleShot(0, this, [this] {
-            _workstation->run(this, _options->refreshMarvuCatalog(_catalogStoreId, _stores));
+            _workstation->run(this, _options->refreshMarvuCatalog(_catalogStoreIds, _stores));
         });
     }
 }

@@ -25,6 +25,7 @@ class FormGroup;
 class MediaCheck;
 class ProductOptionsController;
 class SkuConflictBox;
+class StoreChecks;
 class Spinner;
 class SubmitAlertBox;
 class UploadedFilesList;
@@ -95,12 +96,12 @@ private:
     QLabel* _weight = nullptr;
     QLabel* _weightDetail = nullptr;
     BrandRow* _brandRow = nullptr;
-    AttrDropdown* _store = nullptr;
+    StoreChecks* _store = nullptr;
     UploadedFilesList* _files;
     QList<std::pair<FormGroup*, QString>> _groups;
     FormGroup* _weightDetailGroup = nullptr;
     // The store whose marketplace lists were asked for last.
-    std::optional<QString> _catalogStoreId;
+    QStringList _catalogStoreIds;
     bool _catalogAsked = false;
 };
 
