@@ -59,7 +59,8 @@ QString messageForCode(const QString& code, const L10n& l10n) {
     // "code:detail" with a message for the code: the detail goes into its "{detail}".
     if (const qsizetype colon = code.indexOf(QLatin1Char(':')); colon > 0) {
         const QString prefixKey = QStringLiteral("error.") + code.left(colon);
-        QString withDetail = l10n.t(prefixKey, {{QStringLiteral("detail"), code.mid(colon + 1)}});
+        QString withDetail =
+            l10n.t(prefixKey, {{QStringLiteral("detail"), code.mid(colon + 1).trimmed()}});
         if (withDetail != prefixKey) {
             return withDetail;
         }

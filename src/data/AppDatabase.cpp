@@ -100,11 +100,12 @@ QList<Listing> readListings(SqliteDatabase& db, SqliteStatement& rows) {
 const QString kListingsNewestFirst =
     QStringLiteral(" ORDER BY updated_at DESC, store_connection_id ASC");
 
+// One row of the publish history; `storeId` names the store (none for a row of no store).
 void insertPublishLog(SqliteDatabase& db, const QString& productId, bool success,
-                      const QString& message, qint64 now) {
+                      const QString& message, qint64 now, const QVariant& storeId = {}) {
     db.prepare(QStringLiteral("INSERT INTO publish_log (product_id, success, message, "
-                              "created_at) VALUES (?, ?, ?, ?)"))
-        ->bindAll({productId, success ? 1 : 0, message, now})
+                              "created_at, store_connection_id) VALUES (?, ?, ?, ?, ?)"))
+        ->bindAll({productId, success ? 1 : 0, message, now, storeId})
         .run();
 }
 
@@ -427,7 +428,8 @@ QCoro::Task<void> AppDatabase::recordPublish(PublishRecord record) {
                     .run();
             }
             writeListing(*_db, record.listing, true);
-            insertPublishLog(*_db, p.id, record.success, record.message, now);
+            insertPublishLog(*_db, p.id, record.success, record.message, now,
+                             record.listing.storeConnectionId);
         });
     });
     co_await call;
@@ -438,7 +440,8 @@ QCoro::Task<void> AppDatabase::recordListing(Listing listing, bool success, QStr
     auto call = _thread->run([this, listing, success, message, now] {
         _db->transaction([&] {
             writeListing(*_db, listing, false);
-            insertPublishLog(*_db, listing.productId, success, message, now);
+            insertPublishLog(*_db, listing.productId, success, message, now,
+                             listing.storeConnectionId);
         });
     });
     co_await call;

@@ -42,7 +42,7 @@ enum class MediaRows {
 // addresses replace the stored ones), the product's own store, status, remote id, last error
 // and change time (kept for readers of the product row; the other columns stay as stored), the
 // remote addresses of the media that were sent (the media rows keep the newest), and one row
-// of the publish history.
+// of the publish history naming the store.
 struct PublishRecord {
     LocalProduct product;
     Listing listing;

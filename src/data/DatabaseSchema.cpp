@@ -54,7 +54,8 @@ const char* const kCreatePublishLog = R"(CREATE TABLE publish_log (
   product_id TEXT,
   success INTEGER,
   message TEXT,
-  created_at INTEGER
+  created_at INTEGER,
+  store_connection_id TEXT
 ))";
 
 const char* const kCreateLocalUsers = R"(CREATE TABLE IF NOT EXISTS local_users (
@@ -144,6 +145,7 @@ void migrateToCurrentSchema(SqliteDatabase& db, int targetVersion) {
                 exec(db, kCreateLocalUsers);
             }
             if (version < 4) {
+                exec(db, "ALTER TABLE publish_log ADD COLUMN store_connection_id TEXT");
                 exec(db, kCreateListings);
                 exec(db, kCreateListingMedia);
                 exec(db, kListingsFromProducts);

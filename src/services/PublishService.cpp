@@ -302,8 +302,7 @@ PublishService::_publishOne(LocalProduct product, QList<LocalMedia> media, Store
                                         .listing = written,
                                         .sentMedia = sentMedia,
                                         .success = result.success,
-                                        .message = store.label + QStringLiteral(": ") +
-                                                   result.error.value_or(QStringLiteral("ok"))});
+                                        .message = result.error.value_or(QStringLiteral("ok"))});
     co_await recording;
     co_return SentToStore{
         .part = {.storeId = store.id, .storeLabel = store.label, .result = result},
@@ -395,11 +394,9 @@ QCoro::Task<StorePublish> PublishService::endListing(QString productId, QString 
         listing.lastError = result.error.value_or(QString());
     }
     listing.updatedAt = QDateTime::currentMSecsSinceEpoch();
-    auto recording =
-        _db.recordListing(listing, result.success,
-                          part.storeLabel + QStringLiteral(": ") +
-                              (result.success ? QStringLiteral("ended")
-                                              : result.error.value_or(QStringLiteral("failed"))));
+    auto recording = _db.recordListing(
+        listing, result.success,
+        result.success ? QStringLiteral("ended") : result.error.value_or(QStringLiteral("failed")));
     co_await recording;
     part.result = result;
     co_return part;

@@ -4,6 +4,14 @@
 
 namespace tessivane {
 
+QString notesText(const QString& notes, const L10n& l10n) {
+    QStringList texts;
+    for (const QString& note : notes.split(QStringLiteral("; "))) {
+        texts << formatApiError(note, l10n);
+    }
+    return texts.join(QStringLiteral("; "));
+}
+
 QString storeOutcome(const StorePublish& part, const L10n& l10n) {
     const PublishResult& result = part.result;
     if (!result.success) {
@@ -16,7 +24,7 @@ QString storeOutcome(const StorePublish& part, const L10n& l10n) {
                           {{QStringLiteral("store"), part.storeLabel},
                            {QStringLiteral("id"), result.remoteId.value_or(QStringLiteral("—"))}});
     if (result.error && !result.error->isEmpty()) {
-        text += QStringLiteral(" — ") + formatApiError(*result.error, l10n);
+        text += QStringLiteral(" — ") + notesText(*result.error, l10n);
     }
     return text;
 }

@@ -8,6 +8,8 @@
 
 namespace tessivane {
 
+// A listing's error or notes in words: several notes (joined by "; ") each in its own.
+QString notesText(const QString& notes, const L10n& l10n);
 // One store's outcome as the operator reads it: "Market: listed (id 123)", with what the store
 // refused after a dash, or "Market: <the error in words>".
 QString storeOutcome(const StorePublish& part, const L10n& l10n);

@@ -36,9 +36,10 @@ TEST_F(InfoCommand, CreatesAFreshCatalogueAndReportsItAsJson) {
     const CliRun run = info({"--json"});
     ASSERT_EQ(run.code, 0) << run.err;
     const auto doc = nlohmann::json::parse(run.out);
-    EXPECT_EQ(doc["schema_version"], 3);
+    EXPECT_EQ(doc["schema_version"], 4);
     EXPECT_EQ(doc["database"], defaultDatabasePath().toStdString());
-    EXPECT_EQ(doc["tables"].size(), 5u);
+    EXPECT_EQ(doc["tables"].size(), 7u);
+    EXPECT_EQ(doc["tables"]["listings"], 0);
     EXPECT_EQ(doc["tables"]["products"], 0);
     EXPECT_TRUE(QFile::exists(defaultDatabasePath()));
 }
@@ -51,18 +52,21 @@ TEST_F(InfoCommand, UpgradesAVersionOneFileAndCountsItsRows) {
             "CREATE TABLE store_connections (id TEXT PRIMARY KEY, platform TEXT NOT NULL, "
             "label TEXT, base_url TEXT NOT NULL, credentials_json TEXT NOT NULL, "
             "created_at INTEGER NOT NULL);"
-            "CREATE TABLE products (id TEXT PRIMARY KEY, sku TEXT, title TEXT, "
-            "created_at INTEGER, updated_at INTEGER);"
+            "CREATE TABLE products (id TEXT PRIMARY KEY, store_connection_id TEXT, sku TEXT, "
+            "title TEXT, description TEXT, price REAL, msrp REAL, weight REAL, weight_unit TEXT, "
+            "category TEXT, brand TEXT, size TEXT, color TEXT, stock INTEGER, status TEXT, "
+            "remote_id TEXT, last_error TEXT, created_at INTEGER, updated_at INTEGER);"
             "CREATE TABLE media (id TEXT PRIMARY KEY, product_id TEXT NOT NULL, "
             "type TEXT NOT NULL, local_path TEXT NOT NULL, remote_url TEXT, sort_order INTEGER);"
             "CREATE TABLE publish_log (id INTEGER PRIMARY KEY AUTOINCREMENT, product_id TEXT, "
             "success INTEGER, message TEXT, created_at INTEGER);"
-            "INSERT INTO products VALUES ('a','S1','T',1,1), ('b','S2','T',1,1);"
+            "INSERT INTO products (id, sku, title, created_at, updated_at) "
+            "VALUES ('a','S1','T',1,1), ('b','S2','T',1,1);"
             "PRAGMA user_version = 1;");
     }
     const CliRun run = info({});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.out.find("schema version: 3"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("schema version: 4"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("products: 2"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("local_users: 0"), std::string::npos) << run.out;
 }

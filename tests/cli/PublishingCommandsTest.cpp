@@ -137,7 +137,10 @@ TEST_F(PublishingCommands, AStoreAProductAndAPublishOverHttps) {
 
     const CliRun published = runCli(runPublishCommand, {"SKU-7", "--store", "Main", "--video"});
     EXPECT_EQ(published.code, 0) << published.err;
-    EXPECT_EQ(published.out, "[1/1] Denim jacket\npublished 1, failed 0, skipped 0\n");
+    EXPECT_EQ(published.out.substr(0, 39), "[1/1] Denim jacket\nDenim jacket: Main: ");
+    EXPECT_NE(published.out.find("listed (id "), std::string::npos) << published.out;
+    EXPECT_EQ(published.out.substr(published.out.rfind('\n', published.out.size() - 2)),
+              "\npublished 1, failed 0, skipped 0\n");
 
     RawSqlite db(defaultDatabasePath());
     EXPECT_EQ(db.scalar("SELECT status FROM products WHERE id = '" + id + "'").toString(),

@@ -98,7 +98,7 @@ TEST_F(Shopify, TheCreateBodyMemberByMember) {
     moved.remoteId = "gid-7";
     EXPECT_EQ(ShopifyConnector::_updateBody(moved, Json::array()).dump(),
               R"({"product":{"id":null,"title":"Denim jacket","body_html":"Warm <b>denim</b>",)"
-              R"("vendor":null,"product_type":null,"tags":""}})");
+              R"("vendor":null,"product_type":null,"tags":"","status":"active"}})");
     moved.remoteId = "812";
     EXPECT_EQ(ShopifyConnector::_updateBody(moved, Json::array())["product"]["id"], 812);
 
@@ -126,15 +126,18 @@ TEST_F(Shopify, CreateSetsTheStockAndAttachesEveryVideo) {
     const PublishResult r = await(c.createProduct(product(), media));
     ASSERT_TRUE(r.success) << r.error.value_or("").toStdString();
     ASSERT_TRUE(r.remoteId.has_value());
-    // The videos come back with the shop's addresses; the photo travelled in the product.
+    // The photo travelled in the product and the videos after it; each comes back with the
+    // shop's address.
     ASSERT_TRUE(r.media.has_value());
-    ASSERT_EQ(r.media->size(), 2);
-    EXPECT_EQ((*r.media)[0].id, "v1");
-    EXPECT_TRUE((*r.media)[0].remoteUrl.endsWith("/original.mp4"));
+    ASSERT_EQ(r.media->size(), 3);
+    EXPECT_EQ((*r.media)[0].id, "a");
+    EXPECT_TRUE((*r.media)[0].remoteUrl.endsWith("/a.jpg?v=1"));
+    EXPECT_EQ((*r.media)[1].id, "v1");
+    EXPECT_TRUE((*r.media)[1].remoteUrl.endsWith("/original.mp4"));
     EXPECT_EQ(shop.rejectedDocuments(), 0);
 
     const auto created = shop.products().at(r.remoteId->toStdString());
-    EXPECT_EQ(created["images"][0]["filename"], "a.jpg");
+    EXPECT_EQ(created["images"][0]["src"], (*r.media)[0].remoteUrl.toStdString());
     const auto levels = shop.inventoryLevels();
     ASSERT_EQ(levels.size(), 1u);
     EXPECT_EQ(levels[0]["location_id"], 56); // the shop's primary location
@@ -171,28 +174,126 @@ TEST_F(Shopify, CreateSetsTheStockAndAttachesEveryVideo) {
     update.sku = "SKU-1B";
     update.stock = 3;
     QList<LocalMedia> stored = media;
-    stored[1].remoteUrl = (*r.media)[0].remoteUrl;
-    stored[2].remoteUrl = (*r.media)[1].remoteUrl;
+    for (int i = 0; i < 3; ++i) {
+        stored[i].remoteUrl = (*r.media)[i].remoteUrl;
+    }
     const PublishResult updated = await(c.updateProduct(update, stored));
     ASSERT_TRUE(updated.success) << updated.error.value_or("").toStdString();
     EXPECT_EQ(updated.remoteId, r.remoteId);
-    EXPECT_FALSE(updated.media.has_value());
+    // The listing's picture went by its id: nothing uploaded again, its address unchanged.
+    ASSERT_TRUE(updated.media.has_value());
+    ASSERT_EQ(updated.media->size(), 1);
+    EXPECT_EQ(updated.media->front().remoteUrl, (*r.media)[0].remoteUrl);
+    EXPECT_EQ(shop.attachmentsReceived(), 1);
     const Json after = shop.products().at(r.remoteId->toStdString());
-    EXPECT_EQ(after["update"]["title"], "Denim jacket, blue");
+    EXPECT_EQ(after["title"], "Denim jacket, blue");
+    EXPECT_EQ(after["status"], "active");
+    EXPECT_EQ(after["images"], created["images"]);
     EXPECT_EQ(after["variants"][0]["price"], "12.00");
     EXPECT_EQ(after["variants"][0]["compare_at_price"], nullptr);
     EXPECT_EQ(after["variants"][0]["sku"], "SKU-1B");
     EXPECT_EQ(shop.inventoryLevels().back()["available"], 3);
     EXPECT_EQ(shop.stagedUploads().size(), 2u);
     EXPECT_EQ(shop.metafields().size(), 2u);
-    EXPECT_EQ(shop.metafields().back()["value"], (*r.media)[0].remoteUrl.toStdString());
+    EXPECT_EQ(shop.metafields().back()["value"], (*r.media)[1].remoteUrl.toStdString());
 
-    // With user errors a new video is simply not attached.
+    // A video the shop refuses is a warning in its words, never a silent success.
     shop.setStagedUserErrors(true);
     stored[2].remoteUrl.clear();
     const PublishResult refused = await(c.updateProduct(update, stored));
     EXPECT_TRUE(refused.success);
-    EXPECT_FALSE(refused.media.has_value());
+    EXPECT_EQ(refused.warnings, QStringList{"video_refused: two.webm: File too large"});
+    EXPECT_EQ(refused.error, "video_refused: two.webm: File too large");
+    ASSERT_TRUE(refused.media.has_value());
+    EXPECT_EQ(refused.media->size(), 1); // the photo only
+}
+
+TEST_F(Shopify, AnUpdateKeepsTheListingsPicturesAndUploadsOnlyNewOnes) {
+    auto c = connector();
+    const LocalMedia first{"a", "p1", "photo", file("a.jpg", "JPEG-A"), {}, 0};
+    const PublishResult created = await(c.createProduct(product(), {first}));
+    ASSERT_TRUE(created.success);
+    const std::string id = created.remoteId->toStdString();
+    const Json picture = shop.products().at(id)["images"][0];
+
+    LocalProduct update = product();
+    update.remoteId = *created.remoteId;
+    LocalMedia listed = first;
+    listed.remoteUrl = created.media->front().remoteUrl;
+    const LocalMedia added{"b", "p1", "photo", file("b.jpg", "JPEG-B"), {}, 1};
+    const PublishResult updated = await(c.updateProduct(update, {listed, added}));
+    ASSERT_TRUE(updated.success) << updated.error.value_or("").toStdString();
+    EXPECT_EQ(shop.attachmentsReceived(), 2);
+    const Json images = shop.products().at(id)["images"];
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0], picture);
+    ASSERT_EQ(updated.media->size(), 2);
+    EXPECT_EQ(updated.media->at(1).remoteUrl.toStdString(), images[1]["src"]);
+
+    // A picture removed from the product leaves the listing.
+    LocalMedia second = added;
+    second.remoteUrl = updated.media->at(1).remoteUrl;
+    ASSERT_TRUE(await(c.updateProduct(update, {second})).success);
+    EXPECT_EQ(shop.products().at(id)["images"].size(), 1u);
+    EXPECT_EQ(shop.attachmentsReceived(), 2);
+
+    // Deleted in the shop's admin: the update says the listing is gone.
+    shop.removeProduct(id);
+    const PublishResult gone = await(c.updateProduct(update, {second}));
+    EXPECT_FALSE(gone.success);
+    EXPECT_TRUE(gone.remoteMissing);
+    EXPECT_EQ(gone.error, "HTTP 404: Not Found");
+}
+
+TEST_F(Shopify, SkuSearchEndingAndGraphqlErrorsInsideA200) {
+    auto c = connector();
+    LocalProduct p = product();
+    p.sku = R"(A "quoted" \ SKU)";
+    const PublishResult created = await(c.createProduct(p, {}));
+    ASSERT_TRUE(created.success);
+    const SkuSearch found = await(c.findBySku(p.sku));
+    EXPECT_EQ(found.state, SkuSearch::State::found);
+    EXPECT_EQ(found.remoteId, *created.remoteId);
+    EXPECT_EQ(await(c.findBySku("A")).state, SkuSearch::State::none);
+    EXPECT_EQ(shop.rejectedDocuments(), 0);
+
+    p.remoteId = *created.remoteId;
+    EXPECT_TRUE(await(c.endListing(p)).success);
+    EXPECT_EQ(shop.products().at(created.remoteId->toStdString())["status"], "draft");
+
+    // Throttled or denied, Shopify still answers 200 with "errors": a failure, never a success.
+    const Fault throttled{200, R"({"errors":[{"message":"Throttled","extensions":{)"
+                               R"("code":"THROTTLED","documentation":"https://shopify.dev"}}]})"};
+    shop.fault("POST /graphql.json", throttled);
+    const SkuSearch unknown = await(c.findBySku(p.sku));
+    EXPECT_EQ(unknown.state, SkuSearch::State::failed);
+    EXPECT_EQ(unknown.error, "graphql_errors: THROTTLED: Throttled");
+    const QList<LocalMedia> video{{"v1", "p1", "video", file("one.mp4", "MOVIE"), {}, 0}};
+    p.remoteId.clear();
+    p.sku = "SKU-V";
+    const PublishResult withVideo = await(c.createProduct(p, video));
+    EXPECT_FALSE(withVideo.success);
+    EXPECT_TRUE(withVideo.remoteId.has_value()); // the product is there: the next send updates it
+    EXPECT_EQ(withVideo.error, "graphql_errors: THROTTLED: Throttled");
+
+    shop.fault("POST /graphql.json",
+               {200, R"({"data":{"productCreateMedia":null},"errors":[{"message":"Access denied )"
+                     R"(for productCreateMedia field.","extensions":{"code":"ACCESS_DENIED"}}]})"});
+    const PublishResult denied = await(c.updateProduct(
+        [&] {
+            LocalProduct q = p;
+            q.remoteId = *withVideo.remoteId;
+            return q;
+        }(),
+        video));
+    EXPECT_FALSE(denied.success);
+    EXPECT_EQ(denied.error,
+              "graphql_errors: ACCESS_DENIED: Access denied for productCreateMedia field.");
+
+    shop.removeProduct(created.remoteId->toStdString());
+    LocalProduct gone = product();
+    gone.remoteId = *created.remoteId;
+    EXPECT_TRUE(await(c.endListing(gone)).remoteMissing);
 }
 
 TEST_F(Shopify, AFailureAfterTheCreateKeepsTheNewId) {

@@ -1,5 +1,6 @@
 #include "connectors/WooCommerceConnector.h"
 
+#include "core/AppError.h"
 #include "support/Await.h"
 #include "support/DroppingServer.h"
 #include "support/FakeWooCommerce.h"
@@ -60,7 +61,8 @@ TEST(WooBody, MemberByMemberAndTheRulesThatVary) {
     const Json body = WooCommerceConnector::_productBody(p, {.images = Json::array({{{"id", 9}}}),
                                                              .videoUrl = "https://v/1.mp4",
                                                              .categoryId = 31,
-                                                             .tagId = 32});
+                                                             .tagId = 32,
+                                                             .siteWeightUnit = WeightUnit::lb});
     EXPECT_EQ(
         body.dump(),
         R"({"name":"Denim jacket","type":"simple","status":"publish","regular_price":"15.00",)"
@@ -73,16 +75,21 @@ TEST(WooBody, MemberByMemberAndTheRulesThatVary) {
             R"("value":"oz"},{"key":"video_url","value":"https://v/1.mp4"}],)"
             R"("images":[{"id":9}],"tags":[{"id":32}]})");
 
+    // The weight goes in the site's unit, whatever the product's.
     struct Case {
         double price, msrp, weight;
         const char* unit;
+        WeightUnit site;
         const char *regular, *sale, *sentWeight;
     };
     const Case cases[] = {
-        {15, 0, 0, "lb", "15.00", nullptr, ""},
-        {15, 20, 2, "kg", "20.00", "15.00", "2.000"},
-        {0, 20, 1, "lb", "20.00", nullptr, "1.000"},
-        {20, 10, 1, "g", "20.00", nullptr, "1.000"}, // an MSRP below the price is no regular price
+        {15, 0, 0, "lb", WeightUnit::kg, "15.00", nullptr, ""},
+        {15, 20, 2, "kg", WeightUnit::kg, "20.00", "15.00", "2.000"},
+        {15, 20, 2, "kg", WeightUnit::lb, "20.00", "15.00", "4.409"},
+        {0, 20, 1, "lb", WeightUnit::kg, "20.00", nullptr, "0.454"},
+        {0, 20, 24, "oz", WeightUnit::oz, "20.00", nullptr, "24.000"},
+        // An MSRP below the price is no regular price.
+        {20, 10, 1, "g", WeightUnit::g, "20.00", nullptr, "1.000"},
     };
     for (const Case& k : cases) {
         LocalProduct q = product();
@@ -90,14 +97,15 @@ TEST(WooBody, MemberByMemberAndTheRulesThatVary) {
         q.msrp = k.msrp;
         q.weight = k.weight;
         q.weightUnit = k.unit;
-        const Json b = WooCommerceConnector::_productBody(q, {});
+        const Json b = WooCommerceConnector::_productBody(q, {.siteWeightUnit = k.site});
         EXPECT_EQ(b["regular_price"], k.regular) << k.price << "/" << k.msrp;
         EXPECT_EQ(b.contains("sale_price"), k.sale != nullptr) << k.price << "/" << k.msrp;
         if (k.sale) {
             EXPECT_EQ(b["sale_price"], k.sale);
         }
         // An update ends a sale the listing may still have, and never empties its pictures.
-        const Json u = WooCommerceConnector::_productBody(q, {.update = true});
+        const Json u =
+            WooCommerceConnector::_productBody(q, {.siteWeightUnit = k.site, .update = true});
         EXPECT_EQ(u["sale_price"], k.sale ? k.sale : "");
         EXPECT_FALSE(u.contains("images"));
         EXPECT_EQ(b["images"], Json::array());
@@ -221,12 +229,14 @@ TEST_F(Woo, CategoriesAndTheBrandGoAsTheSitesTermIds) {
 
     // Known terms are not looked up again by the same connector.
     const size_t lookUps = site.requestsTo("GET", "/wp-json/wc/v3/products/").size();
+    p.sku = "SKU-2";
     ASSERT_TRUE(await(c.createProduct(p, {})).success);
     EXPECT_EQ(site.requestsTo("GET", "/wp-json/wc/v3/products/").size(), lookUps);
 
     // A term another client made meanwhile is taken from the site's refusal.
     site.fault("GET /products/tags", {200, "[]"});
     p.brand = "acme & co";
+    p.sku = "SKU-3";
     const PublishResult again = await(connector().createProduct(p, {}));
     ASSERT_TRUE(again.success) << again.error.value_or("").toStdString();
     EXPECT_EQ(site.products().at(again.remoteId->toStdString())["tags"],
@@ -273,4 +283,97 @@ TEST_F(Woo, AnUpdateKeepsTheListingsPicturesAndEndsAnOldSale) {
     const PublishResult html = await(c.updateProduct(p, {known}));
     EXPECT_FALSE(html.success);
     EXPECT_EQ(html.error, "update_no_id: <html>ok</html>");
+}
+
+TEST_F(Woo, TheSiteWeighsInItsOwnUnitReadOnceAndAnUnknownUnitSendsNothing) {
+    LocalProduct p = product();
+    p.weight = 2;
+    p.weightUnit = "kg";
+    site.setWeightUnit("lbs");
+    auto c = connector();
+    const PublishResult first = await(c.createProduct(p, {}));
+    ASSERT_TRUE(first.success) << first.error.value_or("").toStdString();
+    EXPECT_EQ(site.products().at(first.remoteId->toStdString())["weight"], "4.409");
+    p.sku = "SKU-2";
+    ASSERT_TRUE(await(c.createProduct(p, {})).success);
+    EXPECT_EQ(
+        site.requestsTo("GET", "/wp-json/wc/v3/settings/products/woocommerce_weight_unit").size(),
+        1u);
+
+    site.fault("GET /settings/products/woocommerce_weight_unit",
+               {403, R"({"code":"woocommerce_rest_cannot_view","message":"Sorry, you cannot view )"
+                     R"(this resource.","data":{"status":403}})"});
+    p.sku = "SKU-3";
+    const PublishResult refused = await(connector().createProduct(p, {}));
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.error, "Sorry, you cannot view this resource.");
+    site.fault("GET /settings/products/woocommerce_weight_unit", {200, R"({"value":"stone"})"});
+    EXPECT_EQ(await(connector().createProduct(p, {})).error, "woo_weight_unit_unknown");
+    EXPECT_EQ(site.products().size(), 2u);
+    // Without a weight the unit is not needed.
+    p.weight = 0;
+    EXPECT_TRUE(await(connector().createProduct(p, {})).success);
+}
+
+TEST_F(Woo, ALostCreateIsAdoptedFromTheSkuRefusalAndADeletedListingIsMissing) {
+    // WordPress printed a notice before the JSON: the product exists, its id never came back.
+    site.fault("POST /products", {.status = 201,
+                                  .body = "<br />\n<b>Notice</b>: Undefined index {\"id\":",
+                                  .contentType = "application/json",
+                                  .times = 1,
+                                  .afterHandling = true});
+    auto c = connector();
+    const PublishResult lost = await(c.createProduct(product(), {}));
+    EXPECT_FALSE(lost.success);
+    ASSERT_EQ(site.products().size(), 1u);
+    const std::string made = site.products().begin()->first;
+    EXPECT_EQ(await(c.findBySku("SKU-1")).remoteId.toStdString(), made);
+    EXPECT_EQ(await(c.findBySku("SKU-9")).state, SkuSearch::State::none);
+
+    // Sent again as a create: the site names its product with the SKU, which is updated.
+    LocalProduct again = product();
+    again.title = "Denim jacket, again";
+    const PublishResult adopted = await(c.createProduct(again, {}));
+    ASSERT_TRUE(adopted.success) << adopted.error.value_or("").toStdString();
+    EXPECT_EQ(adopted.remoteId->toStdString(), made);
+    EXPECT_EQ(site.products().size(), 1u);
+    EXPECT_EQ(site.products().at(made)["name"], "Denim jacket, again");
+
+    // Ended: a draft without stock, kept in the site.
+    again.remoteId = *adopted.remoteId;
+    EXPECT_TRUE(await(c.endListing(again)).success);
+    EXPECT_EQ(site.products().at(made)["status"], "draft");
+    EXPECT_EQ(site.products().at(made)["stock_quantity"], 0);
+
+    // Deleted in the site's admin: updating and ending it say so.
+    site.removeProduct(made);
+    const PublishResult gone = await(c.updateProduct(again, {}));
+    EXPECT_FALSE(gone.success);
+    EXPECT_TRUE(gone.remoteMissing);
+    EXPECT_EQ(gone.error, "Invalid ID.");
+    EXPECT_TRUE(await(c.endListing(again)).remoteMissing);
+}
+
+TEST_F(Woo, AReadOnlyKeyFailsTheTestAndARefusedVideoIsAWarning) {
+    site.setKeyPermissions("read");
+    try {
+        await(connector().testConnection());
+        ADD_FAILURE() << "a read-only key passed";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.code(),
+                  "woo_key_read_only:The API key provided does not have write permissions.");
+    }
+    EXPECT_TRUE(site.products().empty());
+    site.setKeyPermissions("read_write");
+    EXPECT_TRUE(await(connector().testConnection()));
+
+    site.setUploadLimit(4);
+    const QList<LocalMedia> video{{"v", "p1", "video", file("clip.mp4", "MOVIE-BYTES"), {}, 0}};
+    const PublishResult r = await(connector().createProduct(product(), video));
+    ASSERT_TRUE(r.success);
+    const QString refusal = "video_refused: clip.mp4: This file is too big. Files must be less "
+                            "than 0 KB in size.";
+    EXPECT_EQ(r.warnings, QStringList{refusal});
+    EXPECT_EQ(r.error, refusal);
+    EXPECT_FALSE(r.media.has_value());
 }

@@ -50,21 +50,22 @@ class SchemaUpgrade : public ::testing::TestWithParam<UpgradeCase> {};
 
 } // namespace
 
-TEST(Schema, FreshFileHasAllTablesAtVersionThreeWithLocationCodeFourth) {
+TEST(Schema, FreshFileHasAllTablesAtVersionFourWithLocationCodeFourth) {
     TestDatabase t;
     t.db();
     RawSqlite raw(t.path());
-    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 3);
+    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 4);
     EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN "
-                         "('store_connections','products','media','publish_log','local_users')"),
-              5);
+                         "('store_connections','products','media','publish_log','local_users',"
+                         "'listings','listing_media')"),
+              7);
     EXPECT_EQ(raw.scalar("SELECT cid FROM pragma_table_info('products') WHERE name='location_code'")
                   .toInt(),
               3);
     EXPECT_EQ(raw.scalar("PRAGMA journal_mode").toString(), "wal");
     EXPECT_EQ(
         count(raw, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'idx_%'"),
-        3);
+        4);
 }
 
 TEST_P(SchemaUpgrade, OlderFileGainsWhatItLacksAndKeepsItsRows) {
@@ -83,10 +84,11 @@ TEST_P(SchemaUpgrade, OlderFileGainsWhatItLacksAndKeepsItsRows) {
     EXPECT_EQ(product->locationCode, "");
 
     RawSqlite raw(t.path());
-    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 3);
+    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 4);
     EXPECT_EQ(
         count(raw, "SELECT COUNT(*) FROM pragma_table_info('products') WHERE name='location_code'"),
         1);
+    EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM listings"), 0);
     EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM sqlite_master WHERE name='local_users'"), 1);
     if (c.version == 1) {
         EXPECT_EQ(
@@ -101,11 +103,66 @@ INSTANTIATE_TEST_SUITE_P(FromVersions, SchemaUpgrade,
                                            UpgradeCase{"v2", 2, kV2Products}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Version 3 kept one store and one remote id per product: each becomes that store's listing,
+// with the media's addresses, and nothing else changes.
+TEST(Schema, AVersionThreeCatalogueBecomesListingsWithNothingLost) {
+    TestDatabase t;
+    {
+        RawSqlite raw(t.path());
+        raw.exec(kV2Products);
+        raw.exec(kOtherV1Tables);
+        raw.exec(R"(
+CREATE TABLE local_users (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL, name TEXT, created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL);
+INSERT INTO products (id, store_connection_id, sku, title, status, remote_id, last_error,
+  created_at, updated_at) VALUES
+  ('pub', 's1', 'A', 'Published', 'published', '901', '', 1, 10),
+  ('fail', 's1', 'B', 'Failed', 'failed', '', 'HTTP 500', 1, 11),
+  ('again', 's2', 'C', 'Saved again', 'ready', '77', '', 1, 12),
+  ('never', 's2', 'D', 'Never sent', 'ready', '', '', 1, 13),
+  ('local', NULL, 'E', 'Local only', 'ready', '', '', 1, 14);
+INSERT INTO media VALUES ('m1', 'pub', 'photo', '/p/a.jpg', 'https://cdn/a.jpg', 0),
+  ('m2', 'pub', 'video', '/v/a.mp4', 'https://cdn/a.mp4', 1),
+  ('m3', 'never', 'photo', '/p/d.jpg', '', 0);
+PRAGMA user_version = 3;)");
+    }
+    auto db = t.open();
+    EXPECT_EQ(await(db->storedSchemaVersion()), 4);
+    EXPECT_EQ(await(db->countProducts(std::nullopt, std::nullopt)), 6);
+    const QList<Listing> all = await(db->listListings(std::nullopt));
+    ASSERT_EQ(all.size(), 4);
+    struct Expected {
+        const char* product;
+        const char* store;
+        const char* remoteId;
+        ListingStatus status;
+        const char* error;
+    };
+    for (const Expected& e :
+         {Expected{"pub", "s1", "901", ListingStatus::listed, ""},
+          Expected{"fail", "s1", "", ListingStatus::failed, "HTTP 500"},
+          Expected{"again", "s2", "77", ListingStatus::listed, ""},
+          Expected{"never", "s2", "", ListingStatus::failed, "not_published"}}) {
+        const QList<Listing> found = await(db->listListings(QString(e.product), QString(e.store)));
+        ASSERT_EQ(found.size(), 1) << e.product;
+        EXPECT_EQ(found[0].remoteId, e.remoteId) << e.product;
+        EXPECT_EQ(found[0].status, e.status) << e.product;
+        EXPECT_EQ(found[0].lastError, e.error) << e.product;
+    }
+    EXPECT_EQ(await(db->listListings(QString("pub")))[0].mediaUrls,
+              (QMap<QString, QString>{{"m1", "https://cdn/a.jpg"}, {"m2", "https://cdn/a.mp4"}}));
+    EXPECT_TRUE(await(db->listListings(QString("local"))).isEmpty());
+    // The products and their media as they were.
+    EXPECT_EQ(await(db->getProduct("pub"))->remoteId, "901");
+    EXPECT_EQ(await(db->listMedia("pub")).value(0).remoteUrl, "https://cdn/a.jpg");
+    EXPECT_EQ(formatApiError(QStringLiteral("not_published"), L10n("en")), "Not published yet");
+}
+
 TEST(Schema, ReopeningACurrentFileChangesNothing) {
     TestDatabase t;
     await(t.db().upsertProduct(makeProduct("a", "S1", 5)));
     auto again = t.open();
-    EXPECT_EQ(await(again->storedSchemaVersion()), 3);
+    EXPECT_EQ(await(again->storedSchemaVersion()), 4);
     EXPECT_EQ(await(again->countProducts(std::nullopt, std::nullopt)), 1);
 }
 
@@ -133,7 +190,7 @@ TEST(Schema, ANewerCatalogueIsRefusedAndLeftUnchanged) {
         shown = formatApiError(error, L10n("en"));
     }
     EXPECT_TRUE(shown.contains("catalogue version 9")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("up to version 3")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("up to version 4")) << shown.toStdString();
 
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);

@@ -107,7 +107,9 @@ TEST_F(ProductEdit, SaveThenPublishThenSaveThenPublishKeepsOneListing) {
     EXPECT_EQ(stored(id).status, ProductStatus::ready);
 
     await(edit->publish());
-    EXPECT_EQ(notices.takeFirst()[0].toString(), "Published successfully");
+    EXPECT_EQ(notices.takeFirst()[0].toString(),
+              "Published successfully: Market: listed (id 101) — Listed without a category: the "
+              "store has none called \"Bags\"");
     const QString remoteId = stored(id).remoteId;
     EXPECT_FALSE(remoteId.isEmpty());
     EXPECT_FALSE(edit->media().first().remoteUrl.isEmpty());
@@ -290,7 +292,7 @@ TEST_F(ProductEdit, AProductWhoseStoreWasRemovedSaysSoAndCannotBePublished) {
     EXPECT_TRUE(screen.storeChecks()->boxes()[1]->isChecked());
     EXPECT_FALSE(screen.publishButton()->isEnabled());
     // Unticking it by a click asks the page for the change.
-    QTest::mouseClick(screen.storeChecks()->boxes()[1], Qt::LeftButton);
+    screen.storeChecks()->boxes()[1]->click();
     EXPECT_TRUE(screen.controller()->storeIds().isEmpty());
     screen.controller()->setStoreIds({"marvu-1"});
     EXPECT_TRUE(screen.publishButton()->isEnabled());

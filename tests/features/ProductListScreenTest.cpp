@@ -199,8 +199,8 @@ TEST_F(ProductListScreenTest, BatchPublishGoesNewestFirstAcrossPagesAndShowsTheR
     row(1)->checkBox()->click(); // p2
     screen->findChild<QPushButton*>("productsPublishSelectedText")->click();
     EXPECT_EQ(answerConfirmDialog(window.get(), true),
-              "Publish 4 selected product(s) to the store below. Switching store creates new "
-              "listings (old remoteId unused).");
+              "Publish 4 selected product(s) to the stores below. A store that lists a product "
+              "already updates that listing.");
     const QString result = answerConfirmDialog(window.get(), true);
     EXPECT_EQ(result, "OK 3 · Failed 0 · Skipped 1\n\n· x: No photo");
     std::vector<std::string> skus;
@@ -310,7 +310,8 @@ TEST_F(ProductListScreenTest, ABatchThatFailsAsAWholeClosesItsProgressAndSaysSoI
                             ++results;
                             co_return;
                         },
-                        .confirmDelete = {}});
+                        .confirmDelete = {},
+                        .chooseEnd = {}});
     await(failing.reload());
     failing.selectAllFiltered();
     QSignalSpy notices(&failing, &ProductListController::notice);

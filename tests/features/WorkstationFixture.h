@@ -94,6 +94,10 @@ protected:
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !logLines().isEmpty(); }));
+        // The stores' tick boxes take their place in the form once the list is read: a scan
+        // typed while the form lays itself out anew would arrive slower than a scanner types.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ws().stores().has_value(); }));
+        QCoreApplication::processEvents();
     }
 
     WorkstationController& ws() { return *screen->controller(); }
@@ -146,6 +150,26 @@ protected:
         emit choice->activated(index);
     }
 
+    // A scanner: the code 4 ms per character, then Return, stamped as the window system stamps
+    // its keys when they are typed (however long the program takes over each), to whatever
+    // has the keyboard when the key's turn comes, the window when nothing has.
+    void scan(const QString& code) {
+        const auto press = [&](int key, const QString& text) {
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, key, Qt::NoModifier, text);
+                event.setTimestamp(stamp);
+                QWidget* focused = window->focusWidget();
+                QCoreApplication::sendEvent(focused != nullptr ? focused : window.get(), &event);
+            }
+            stamp += 4;
+        };
+        for (const QChar c : code) {
+            press(c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode(), c);
+        }
+        press(Qt::Key_Return, "\r");
+        QCoreApplication::processEvents();
+    }
+
     // Ticks or unticks the store box labelled `text` by a click, as the operator does.
     void tickStore(const QString& text) {
         for (QCheckBox* box :
@@ -193,6 +217,8 @@ protected:
         QList<ScriptedCameraBackend::Camera>{{.name = "Desk Cam"}, {.name = "AX-Video"}});
     std::shared_ptr<FakeSerialBackend> serial = std::make_shared<FakeSerialBackend>();
     std::unique_ptr<QWidget> window;
+    // The window system's clock for the scanner's keys.
+    quint64 stamp = 1000;
     WorkstationScreen* screen = nullptr;
 };
 

@@ -26,25 +26,6 @@ protected:
     // Types `text` by hand: 80 ms between keys, as quick as a person types.
     void typeByHand(const QString& text) { QTest::keyClicks(window->focusWidget(), text, {}, 80); }
 
-    // A scanner: the code 4 ms per character, then Return, stamped as the window system stamps
-    // its keys, to whatever has the keyboard.
-    void scan(const QString& code) {
-        const auto press = [&](int key, const QString& text) {
-            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-                QKeyEvent event(type, key, Qt::NoModifier, text);
-                event.setTimestamp(stamp);
-                QCoreApplication::sendEvent(window->focusWidget(), &event);
-            }
-            stamp += 4;
-        };
-        for (const QChar c : code) {
-            press(c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode(), c);
-        }
-        press(Qt::Key_Return, "\r");
-        QCoreApplication::processEvents();
-    }
-    quint64 stamp = 1000;
-
     // Submits without a store, confirming both questions.
     void submitLocally() {
         auto publishing = ws().publish();

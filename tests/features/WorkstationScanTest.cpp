@@ -13,17 +13,6 @@ namespace {
 
 class Scanner : public Workstation {
 protected:
-    // Types `code` and Return as a scanner does: to whatever has the keyboard, 3 ms apart.
-    void scan(const QString& code) {
-        QWindow* target = window->windowHandle();
-        for (const QChar c : code) {
-            QTest::keyClick(target, c.toLatin1());
-            QTest::qWait(3);
-        }
-        QTest::keyClick(target, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
-
     QLineEdit* location() { return screen->form()->scanField(); }
     QLineEdit* sku() { return screen->form()->skuField(); }
     AttrDropdown* list(const char* name) { return screen->form()->findChild<AttrDropdown*>(name); }
@@ -140,6 +129,19 @@ TEST_F(Scanner, AListPickedByMouseGivesTheKeyboardBackAndTypeAheadNeverChangesIt
     scan("B015");
     EXPECT_EQ(list("colorChoice")->currentText(), "White");
     expectLandedInLocation("B015");
+}
+
+TEST_F(Scanner, AKeyStampedBeforeTheOneBeforeStartsAfresh) {
+    open();
+    location()->setFocus();
+    // A key the window system stamped later than the scanner's (its clock wrapped or was set
+    // back in between) is no part of the scan.
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "Q");
+    typed.setTimestamp(stamp + 100000);
+    QCoreApplication::sendEvent(location(), &typed);
+    scan("A002");
+    EXPECT_EQ(location()->text(), "A002");
+    EXPECT_EQ(sku()->text(), "");
 }
 
 TEST_F(Scanner, ReturnMovesBetweenTheScanFieldsAndTheNextScanReplacesTheText) {

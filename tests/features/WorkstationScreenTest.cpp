@@ -115,7 +115,9 @@ TEST_F(Workstation, PublishingToTheMarketplaceShowsProgressAndRecordsTheListing)
     const auto media = await(database.db().listMedia(saved[0].id));
     ASSERT_EQ(media.size(), 1);
     EXPECT_TRUE(media[0].remoteUrl.startsWith(market.baseUrl() + "/files/"));
-    EXPECT_TRUE(logged("Submitted: Market: listed (id " + saved[0].remoteId + ")"))
+    EXPECT_TRUE(logged("Submitted: Market: listed (id " + saved[0].remoteId +
+                       ") — Listed without a category: the store has none called \"Clothing & "
+                       "Apparel > Shoes\""))
         << logLines().join("\n").toStdString();
     EXPECT_EQ(ws().storeIds(), QStringList{"marvu-1"});
     EXPECT_EQ(ws().text(FormField::title), "");

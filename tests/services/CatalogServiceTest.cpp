@@ -156,6 +156,8 @@ TEST_F(Catalog, APriceTheOperatorDidNotTypeIsNeverStoredNorSent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         ProductDraft d = draft(1);
+        // Each its own product at the store.
+        d.setText(FormField::sku, QString("CS-") + c.typed);
         d.setText(FormField::price, c.typed);
         EXPECT_EQ(d.publishProblem(), c.problem);
         if (!d.numberProblem()) {

@@ -70,9 +70,11 @@ public:
     }
 
 private:
+    // Unless scripted, a create makes "r1" and an update answers with the product's id.
     PublishResult send(const char* kind, const LocalProduct& p, const QList<LocalMedia>& m) {
         _script.calls.push_back({kind, p, m, _store});
-        return take(_script.results, PublishResult{.success = true, .remoteId = "r1"});
+        const QString id = p.remoteId.isEmpty() ? QStringLiteral("r1") : p.remoteId;
+        return take(_script.results, PublishResult{.success = true, .remoteId = id});
     }
     Script& _script;
     QString _store;
@@ -149,7 +151,8 @@ TEST_F(Publish, ACreateAsksForTheSkuFirstAndEachStoreKeepsItsOwnListing) {
                                                            {0.90, "Writing to store…"},
                                                            {1.0, "Publish complete"}};
     EXPECT_EQ(progress, expected);
-    EXPECT_EQ(logged("SELECT message FROM publish_log").toString(), "S: ok");
+    EXPECT_EQ(logged("SELECT message || ' ' || store_connection_id FROM publish_log").toString(),
+              "ok S");
 
     // Another store is a listing of its own; the first stays as it was.
     script.results = {{.success = false, .error = "Database offline"}};
@@ -160,8 +163,10 @@ TEST_F(Publish, ACreateAsksForTheSkuFirstAndEachStoreKeepsItsOwnListing) {
     EXPECT_EQ(listing("p1", "S"), onS);
     EXPECT_EQ(row("p1").status, ProductStatus::failed);
     EXPECT_EQ(row("p1").lastError, "Database offline");
-    EXPECT_EQ(logged("SELECT message FROM publish_log WHERE success = 0").toString(),
-              "T: Database offline");
+    EXPECT_EQ(logged("SELECT message FROM publish_log WHERE success = 0 AND "
+                     "store_connection_id = 'T'")
+                  .toString(),
+              "Database offline");
 
     // A listing updates under its id; an answer without an id keeps it.
     script.results = {{.success = true, .remoteId = "r7"}, {.success = true}};
@@ -226,6 +231,7 @@ TEST_F(Publish, ALostAnswerIsAdoptedAndAListingGoneFromTheStoreIsMadeOnce) {
                                             .status = ListingStatus::listed,
                                             .updatedAt = 6,
                                             .mediaUrls = {{"p1-ph", "https://old/p.jpg"}}},
+                                .sentMedia = {},
                                 .success = true,
                                 .message = "ok"}));
     script.calls.clear();
@@ -378,8 +384,10 @@ TEST_F(Publish, EndingAListingKeepsTheOthersAndAFailureKeepsItOnSale) {
     EXPECT_EQ(script.calls[0].product.remoteId, "r1");
     EXPECT_EQ(listing("p1", "S").status, ListingStatus::ended);
     EXPECT_EQ(listing("p1", "T").status, ListingStatus::listed);
-    EXPECT_EQ(logged("SELECT message FROM publish_log ORDER BY id DESC LIMIT 1").toString(),
-              "S: ended");
+    EXPECT_EQ(logged("SELECT message || ' ' || store_connection_id FROM publish_log ORDER BY id "
+                     "DESC LIMIT 1")
+                  .toString(),
+              "ended S");
     // Already ended: nothing is sent again.
     EXPECT_TRUE(await(service().endListing("p1", "S")).result.success);
     EXPECT_EQ(script.calls.size(), 1u);

@@ -50,6 +50,14 @@ std::string FakeMarketplace::addObject(const std::string& key, const std::string
     return url;
 }
 
+void FakeMarketplace::removeProduct(const std::string& id) {
+    std::lock_guard lock(_mutex);
+    _products.erase(id);
+    for (auto it = _skus.begin(); it != _skus.end();) {
+        it = it->second == id ? _skus.erase(it) : std::next(it);
+    }
+}
+
 std::map<std::string, FakeMarketplace::Json> FakeMarketplace::products() const {
     std::lock_guard lock(_mutex);
     return _products;
@@ -169,9 +177,13 @@ void FakeMarketplace::route() {
                   answer(res, 404, {{"code", "not_found"}, {"message", "Invalid product id"}});
                   return;
               }
-              Json product = Json::parse(req.body, nullptr, false);
-              product["id"] = std::stoi(id);
-              _products[id] = product;
+              // An update changes the members it names (a stock of its own ends a listing).
+              Json change = Json::parse(req.body, nullptr, false);
+              change.erase("id");
+              _products[id].update(change);
+              if (change.contains("sku")) {
+                  _skus[change["sku"].get<std::string>()] = id;
+              }
               answer(res, 200, {{"id", std::stoi(id)}});
           });
     s.Post("/wp-json/marvu/v1/s3/presigned-url", [this](const httplib::Request& req,

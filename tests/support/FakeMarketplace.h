@@ -11,7 +11,8 @@
 namespace tessivane::test {
 
 // A MARVU marketplace: sign-in, the current-user check, catalogue lists, brands, products by
-// SKU, create and update, presigned uploads and the object store they point at. Endpoints for
+// SKU, create and update (an update changes the members it names), presigned uploads and the
+// object store they point at. Endpoints for
 // `fault`: "POST /wp-json/api/flutter_user/generate_auth_cookie/", "GET
 // /wp-json/api/flutter_user/get_currentuserinfo", "GET|POST /wp-json/marvu/v1/brands", "GET
 // /wp-json/marvu/v1/categories" (colors, sizes), "GET /wp-json/marvu/v1/products/by-sku",
@@ -33,6 +34,8 @@ public:
     // Products as stored (by id), objects uploaded (content type and bytes, by file URL),
     // brands as listed.
     std::map<std::string, Json> products() const;
+    // The product deleted on the marketplace (its SKU is free again).
+    void removeProduct(const std::string& id);
     std::map<std::string, std::pair<std::string, std::string>> objects() const;
     Json brands() const;
 

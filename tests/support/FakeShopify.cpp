@@ -26,6 +26,11 @@ const Operation kMedia{
     {"productCreateMedia", "productId", "media", "Video", "id", "status", "originalSource", "url",
      "MediaImage", "Model3d", "ExternalVideo", "mediaUserErrors", "field", "message"}};
 
+const Operation kVariants{
+    "productVariants",
+    R"(query\s+productVariantsBySku\s*\(\s*\$query\s*:\s*String\s*!\s*\))",
+    {"productVariants", "first", "query", "edges", "node", "sku", "product", "id"}};
+
 // The words of a document after its signature: every field it selects.
 QSet<QString> wordsOf(const QString& document) {
     QSet<QString> words;
@@ -80,6 +85,68 @@ std::map<std::string, FakeStore::Json> FakeShopify::products() const {
     return _products;
 }
 
+void FakeShopify::removeProduct(const std::string& id) {
+    std::lock_guard lock(_mutex);
+    _products.erase(id);
+}
+
+int FakeShopify::attachmentsReceived() const {
+    std::lock_guard lock(_mutex);
+    return _attachments;
+}
+
+FakeStore::Json FakeShopify::imagesFrom(int productId, const Json& listed, const Json& given) {
+    Json images = Json::array();
+    for (const Json& image : given) {
+        Json kept;
+        if (image.contains("id")) {
+            for (const Json& old : listed) {
+                if (old["id"] == image["id"]) {
+                    kept = old;
+                }
+            }
+            if (kept.is_null()) {
+                continue;
+            }
+        } else {
+            const int id = _nextId++;
+            std::string src = image.value("src", "");
+            if (image.contains("attachment")) {
+                ++_attachments;
+                src = "https://cdn.shopify.example/s/files/" + std::to_string(id) + "/" +
+                      image.value("filename", "image.jpg") + "?v=1";
+            }
+            kept = {{"id", id}, {"product_id", productId}, {"src", src}};
+        }
+        kept["position"] = images.size() + 1;
+        images.push_back(kept);
+    }
+    return images;
+}
+
+FakeStore::Json FakeShopify::variantsFor(const std::string& query) const {
+    // "sku:\"value\"" with the value's quotes and backslashes escaped.
+    std::string sku;
+    const std::string prefix = "sku:\"";
+    if (query.rfind(prefix, 0) == 0 && query.size() > prefix.size() && query.back() == '"') {
+        const std::string quoted = query.substr(prefix.size(), query.size() - prefix.size() - 1);
+        for (size_t i = 0; i < quoted.size(); ++i) {
+            sku += quoted[i] == '\\' && i + 1 < quoted.size() ? quoted[++i] : quoted[i];
+        }
+    }
+    Json edges = Json::array();
+    for (const auto& [id, product] : _products) {
+        for (const Json& variant : product.value("variants", Json::array())) {
+            if (!sku.empty() && variant.value("sku", "") == sku) {
+                edges.push_back(
+                    {{"node",
+                      {{"sku", sku}, {"product", {{"id", "gid://shopify/Product/" + id}}}}}});
+            }
+        }
+    }
+    return {{"data", {{"productVariants", {{"edges", edges}}}}}};
+}
+
 std::vector<FakeStore::Json> FakeShopify::metafields() const {
     std::lock_guard lock(_mutex);
     return _metafields;
@@ -113,9 +180,14 @@ bool FakeShopify::authorised(const httplib::Request& req, httplib::Response& res
 FakeStore::Json FakeShopify::graphql(const Json& request) {
     const QString document = QString::fromStdString(request.value("query", ""));
     const Json variables = request.value("variables", Json::object());
-    const Operation& op =
-        document.contains(QLatin1String("stagedUploadsCreate")) ? kStaged : kMedia;
+    const Operation& op = document.contains(QLatin1String("stagedUploadsCreate")) ? kStaged
+                          : document.contains(QLatin1String("productVariants"))   ? kVariants
+                                                                                  : kMedia;
     std::optional<std::string> problem = problemOf(op, document);
+    if (!problem && &op == &kVariants) {
+        std::lock_guard lock(_mutex);
+        return variantsFor(variables.value("query", ""));
+    }
     if (!problem && &op == &kStaged) {
         const Json input = variables.value("input", Json());
         const bool complete =
@@ -220,9 +292,26 @@ void FakeShopify::route() {
             variant["id"] = _nextId++;
             variant["inventory_item_id"] = _nextId++;
         }
+        product["images"] = imagesFrom(id, Json::array(), product.value("images", Json::array()));
         _products[std::to_string(id)] = product;
         answer(res, 201, {{"product", product}});
     });
+    s.Get(kRoot + R"(/products/([^/]+)\.json)",
+          [this](const httplib::Request& req, httplib::Response& res) {
+              if (faulted("GET /products.json", req, res) || !authorised(req, res)) {
+                  return;
+              }
+              std::lock_guard lock(_mutex);
+              const auto found = _products.find(req.matches[1]);
+              if (found == _products.end()) {
+                  answer(res, 404, {{"errors", "Not Found"}});
+              } else {
+                  answer(res, 200, {{"product", found->second}});
+              }
+          });
+    // Like Shopify, an update changes the members it names; an "images" list is the listing's
+    // pictures from then on: those named by id stay, attachments and addresses are new ones,
+    // the others are deleted.
     s.Put(kRoot + R"(/products/([^/]+)\.json)",
           [this](const httplib::Request& req, httplib::Response& res) {
               if (faulted("PUT /products.json", req, res) || !authorised(req, res)) {
@@ -234,9 +323,14 @@ void FakeShopify::route() {
                   answer(res, 404, {{"errors", "Not Found"}});
                   return;
               }
-              Json product = Json::parse(req.body, nullptr, false)["product"];
-              _products[id]["update"] = product;
-              answer(res, 200, {{"product", _products[id]}});
+              Json change = Json::parse(req.body, nullptr, false)["product"];
+              Json& product = _products[id];
+              if (change.contains("images")) {
+                  change["images"] = imagesFrom(std::stoi(id), product["images"], change["images"]);
+              }
+              change.erase("id");
+              product.update(change);
+              answer(res, 200, {{"product", product}});
           });
     s.Post(kRoot + R"(/products/([^/]+)/metafields\.json)",
            [this](const httplib::Request& req, httplib::Response& res) {

@@ -9,14 +9,17 @@
 namespace tessivane::test {
 
 // A Shopify shop's Admin API 2024-10 (serve it over HTTPS: the connector always speaks https):
-// shop (primary location 56), access scopes, products and their variants, metafields,
-// locations, inventory levels, GraphQL and the staged-upload target. The GraphQL endpoint checks
-// every document against the operations the connector must send (operation, variables and their
-// types, selected fields) and answers a wrong one with Shopify's "errors". Endpoints for `fault`:
-// "GET /shop.json", "POST /products.json", "PUT /products.json" (every update), "PUT
-// /variants.json", "GET /access_scopes.json", "POST /metafields.json", "GET /locations.json", "POST
-// /inventory_levels/set.json", "POST /graphql.json", "POST /staged-upload"; paths are those
-// after the API root.
+// shop (primary location 56), access scopes, products with their variants and images (an
+// attachment becomes a picture on the shop's CDN; an update's image list keeps the pictures it
+// names by id, adds the others and deletes the rest), metafields, locations, inventory levels,
+// GraphQL (staged uploads, product media, product variants searched by "sku:") and the
+// staged-upload target. The GraphQL endpoint checks every document against the operations the
+// connector must send (operation, variables and their types, selected fields) and answers a
+// wrong one with Shopify's "errors". Endpoints for `fault`: "GET /shop.json", "POST
+// /products.json", "GET /products.json" (one product), "PUT /products.json" (every update),
+// "PUT /variants.json", "GET /access_scopes.json", "POST /metafields.json", "GET
+// /locations.json", "POST /inventory_levels/set.json", "POST /graphql.json", "POST
+// /staged-upload"; paths are those after the API root.
 class FakeShopify : public FakeStore {
 public:
     static constexpr const char* token = "shpat_test_token_1234";
@@ -31,6 +34,10 @@ public:
     void setScopes(std::vector<std::string> scopes);
 
     std::map<std::string, Json> products() const;
+    // The product deleted in the shop's admin.
+    void removeProduct(const std::string& id);
+    // How many pictures arrived as attachments, over every create and update.
+    int attachmentsReceived() const;
     std::vector<Json> metafields() const;
     std::vector<Json> inventoryLevels() const;
     // Staged uploads as received: the form fields and the file's name and size.
@@ -42,12 +49,16 @@ private:
     void route();
     bool authorised(const httplib::Request& req, httplib::Response& res) const;
     Json graphql(const Json& request);
+    // A product's pictures after a create or update named `given` over `listed`.
+    Json imagesFrom(int productId, const Json& listed, const Json& given);
+    Json variantsFor(const std::string& query) const;
 
     std::map<std::string, Json> _products;
     std::vector<Json> _metafields;
     std::vector<Json> _levels;
     std::vector<std::map<std::string, std::string>> _staged;
     int _rejected = 0;
+    int _attachments = 0;
     bool _stagedUserErrors = false;
     bool _mediaUserErrors = false;
     std::vector<std::string> _scopes{"write_products", "write_inventory", "read_locations"};

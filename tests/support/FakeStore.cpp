@@ -21,7 +21,26 @@ FakeStore::FakeStore(const QString& certFolder, int port)
     : _server(certFolder.isEmpty()
                   ? std::make_unique<TestHttpServer>(port)
                   : std::make_unique<TestHttpServer>(QDir(certFolder).filePath("cert.pem"),
-                                                     QDir(certFolder).filePath("key.pem"))) {}
+                                                     QDir(certFolder).filePath("key.pem"))) {
+    server().set_post_routing_handler([this](const httplib::Request&, httplib::Response& res) {
+        Fault lost;
+        {
+            std::lock_guard lock(_mutex);
+            const auto it = _lost.find(&res);
+            if (it == _lost.end()) {
+                return;
+            }
+            lost = it->second;
+            _lost.erase(it);
+        }
+        res.status = lost.status;
+        res.headers.clear();
+        for (const auto& [name, value] : lost.headers) {
+            res.set_header(name, value);
+        }
+        res.set_content(lost.body, lost.contentType);
+    });
+}
 
 FakeStore::~FakeStore() {
     // A held handler would keep the server from stopping.
@@ -94,6 +113,10 @@ bool FakeStore::faulted(const std::string& endpoint, const httplib::Request& req
         fault = it->second;
         if (it->second.times > 0 && --it->second.times == 0) {
             _faults.erase(it);
+        }
+        if (fault.afterHandling) {
+            _lost[&res] = fault;
+            return false;
         }
     }
     if (fault.held) {

@@ -44,6 +44,9 @@ public:
         // Keeps the answer back until release() (a request still on its way, for as long as a
         // test needs it).
         bool held = false;
+        // The store does what was asked, then this answer replaces its own: an answer lost
+        // after the store acted (a gateway's 502, a timeout, a PHP notice before the JSON).
+        bool afterHandling = false;
     };
 
     // Over HTTP (on `port`, 0 for any free one), or over HTTPS with the certificate and key
@@ -77,6 +80,8 @@ private:
     std::unique_ptr<TestHttpServer> _server;
     std::vector<Request> _requests;
     std::map<std::string, Fault> _faults;
+    // Answers to put in place once the handler of that response has run.
+    std::map<const httplib::Response*, Fault> _lost;
     bool _lean = false;
     bool _released = false;
     std::condition_variable _releasedChanged;

@@ -103,15 +103,70 @@ std::map<std::string, std::pair<std::string, size_t>> FakeWooCommerce::media() c
 }
 
 bool FakeWooCommerce::keys(const httplib::Request& req, httplib::Response& res) const {
-    if (req.get_param_value("consumer_key") == key &&
-        req.get_param_value("consumer_secret") == secret) {
-        return true;
+    if (req.get_param_value("consumer_key") != key ||
+        req.get_param_value("consumer_secret") != secret) {
+        answer(res, 401,
+               {{"code", "woocommerce_rest_authentication_error"},
+                {"message", "Invalid signature - provided signature does not match."},
+                {"data", {{"status", 401}}}});
+        return false;
     }
-    answer(res, 401,
-           {{"code", "woocommerce_rest_authentication_error"},
-            {"message", "Invalid signature - provided signature does not match."},
-            {"data", {{"status", 401}}}});
-    return false;
+    // WooCommerce's own check of a key's permissions, before any route.
+    std::lock_guard lock(_mutex);
+    const bool reading = req.method == "GET" || req.method == "HEAD";
+    if (!reading && _permissions == "read") {
+        answer(res, 401,
+               {{"code", "woocommerce_rest_authentication_error"},
+                {"message", "The API key provided does not have write permissions."},
+                {"data", {{"status", 401}}}});
+        return false;
+    }
+    if (reading && _permissions == "write") {
+        answer(res, 401,
+               {{"code", "woocommerce_rest_authentication_error"},
+                {"message", "The API key provided does not have read permissions."},
+                {"data", {{"status", 401}}}});
+        return false;
+    }
+    return true;
+}
+
+void FakeWooCommerce::setKeyPermissions(const std::string& permissions) {
+    std::lock_guard lock(_mutex);
+    _permissions = permissions;
+}
+
+void FakeWooCommerce::setWeightUnit(const std::string& unit) {
+    std::lock_guard lock(_mutex);
+    _weightUnit = unit;
+}
+
+void FakeWooCommerce::setUploadLimit(size_t bytes) {
+    std::lock_guard lock(_mutex);
+    _uploadLimit = bytes;
+}
+
+void FakeWooCommerce::removeProduct(const std::string& id) {
+    std::lock_guard lock(_mutex);
+    _products.erase(id);
+}
+
+std::optional<std::string> FakeWooCommerce::skuOwner(const std::string& sku,
+                                                     const std::string& except) const {
+    for (const auto& [id, product] : _products) {
+        if (!sku.empty() && id != except && product.value("sku", "") == sku) {
+            return id;
+        }
+    }
+    return std::nullopt;
+}
+
+void FakeWooCommerce::refuseSku(httplib::Response& res, const std::string& owner,
+                                const std::string& sku) {
+    answer(res, 400,
+           {{"code", "product_invalid_sku"},
+            {"message", "Invalid or duplicated SKU."},
+            {"data", {{"status", 400}, {"resource_id", std::stoi(owner)}, {"unique_sku", sku}}}});
 }
 
 bool FakeWooCommerce::applicationPassword(const httplib::Request& req) const {
@@ -124,16 +179,49 @@ bool FakeWooCommerce::applicationPassword(const httplib::Request& req) const {
 void FakeWooCommerce::route() {
     auto& s = server();
     s.Get("/wp-json/wc/v3/products", [this](const httplib::Request& req, httplib::Response& res) {
-        if (!faulted("GET /products", req, res) && keys(req, res)) {
-            answer(res, 200, Json::array());
+        if (faulted("GET /products", req, res) || !keys(req, res)) {
+            return;
         }
+        Json found = Json::array();
+        std::lock_guard lock(_mutex);
+        if (req.has_param("sku")) {
+            if (const auto owner = skuOwner(req.get_param_value("sku"), "")) {
+                found.push_back(_products[*owner]);
+            }
+        }
+        answer(res, 200, found);
     });
+    // An empty batch changes nothing; only a key that may write gets this far.
+    s.Post("/wp-json/wc/v3/products/batch",
+           [this](const httplib::Request& req, httplib::Response& res) {
+               if (!faulted("POST /products/batch", req, res) && keys(req, res)) {
+                   answer(res, 200, Json::object());
+               }
+           });
+    s.Get("/wp-json/wc/v3/settings/products/woocommerce_weight_unit",
+          [this](const httplib::Request& req, httplib::Response& res) {
+              if (faulted("GET /settings/products/woocommerce_weight_unit", req, res) ||
+                  !keys(req, res)) {
+                  return;
+              }
+              std::lock_guard lock(_mutex);
+              answer(res, 200,
+                     {{"id", "woocommerce_weight_unit"},
+                      {"label", "Weight unit"},
+                      {"type", "select"},
+                      {"default", "kg"},
+                      {"value", _weightUnit}});
+          });
     s.Post("/wp-json/wc/v3/products", [this](const httplib::Request& req, httplib::Response& res) {
         if (faulted("POST /products", req, res) || !keys(req, res)) {
             return;
         }
         Json product = Json::parse(req.body, nullptr, false);
         std::lock_guard lock(_mutex);
+        if (const auto owner = skuOwner(product.value("sku", ""), "")) {
+            refuseSku(res, *owner, product.value("sku", ""));
+            return;
+        }
         const int id = _nextId++;
         product["id"] = id;
         product["images"] = listed(product.value("images", Json::array()));
@@ -168,6 +256,10 @@ void FakeWooCommerce::route() {
             return;
         }
         Json change = Json::parse(req.body, nullptr, false);
+        if (const auto owner = skuOwner(change.value("sku", ""), id)) {
+            refuseSku(res, *owner, change.value("sku", ""));
+            return;
+        }
         if (change.contains("images")) {
             change["images"] = listed(change["images"]);
         }
@@ -242,6 +334,14 @@ void FakeWooCommerce::route() {
         }
         const std::string name = nameOf(req);
         std::lock_guard lock(_mutex);
+        if (_uploadLimit > 0 && req.body.size() > _uploadLimit) {
+            answer(res, 400,
+                   {{"code", "rest_upload_file_too_big"},
+                    {"message", "This file is too big. Files must be less than " +
+                                    std::to_string(_uploadLimit / 1024) + " KB in size."},
+                    {"data", {{"status", 400}}}});
+            return;
+        }
         const int id = _nextId++;
         _media[name] = {req.get_header_value("Content-Type"), req.body.size()};
         _mediaUrls[id] = baseUrl().toStdString() + "/uploads/" + name;

@@ -3,16 +3,21 @@
 #include "support/FakeStore.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tessivane::test {
 
 // A WordPress site with WooCommerce that behaves like a stock one: the consumer key and
-// secret open the wc/v3 routes only, "wc/v3/products/media" does not exist, and the media
-// library takes a WordPress user's application password; updates change only the members they
-// name, and a product's images are kept as {"id", "src"}. Endpoints for `fault`: "GET
-// /products", "GET /products/id", "POST /products", "PUT /products" (every update), "GET
+// secret open the wc/v3 routes only (a key made with "Read" permission is refused every write,
+// as WooCommerce does before any route), "wc/v3/products/media" does not exist, and the media
+// library takes a WordPress user's application password up to its upload limit; "products?sku="
+// finds a product by SKU, a SKU another product holds is refused with "product_invalid_sku" and
+// that product's "resource_id", updates change only the members they name, a product's images
+// are kept as {"id", "src"}, and the weight unit is a setting ("kg" at first). Endpoints for
+// `fault`: "GET /products", "GET /products/id", "POST /products", "PUT /products" (every
+// update), "POST /products/batch", "GET /settings/products/woocommerce_weight_unit", "GET
 // /products/categories", "POST /products/categories", the same for "tags", "POST
 // /products/media", "POST /wp/v2/media", "GET /wp/v2/users/me"; paths are those after
 // "/wp-json".
@@ -27,6 +32,14 @@ public:
 
     // A site with a plug-in that serves "wc/v3/products/media".
     void setProductsMedia(bool on);
+    // The key's permissions as WooCommerce names them: "read", "write" or "read_write".
+    void setKeyPermissions(const std::string& permissions);
+    // The site's weight unit as WooCommerce names it: "kg", "g", "lbs" or "oz".
+    void setWeightUnit(const std::string& unit);
+    // The largest file the media library takes (0: any).
+    void setUploadLimit(size_t bytes);
+    // The product deleted in the site's admin.
+    void removeProduct(const std::string& id);
 
     std::map<std::string, Json> products() const;
     // A category (with its parent's id, 0 at the top) or a tag ("categories", "tags") the site
@@ -45,6 +58,9 @@ private:
 
     // A product's image list as the site keeps it: {"id", "src"} each.
     Json listed(const Json& images);
+    // The product other than `except` that holds `sku`.
+    std::optional<std::string> skuOwner(const std::string& sku, const std::string& except) const;
+    static void refuseSku(httplib::Response& res, const std::string& owner, const std::string& sku);
     // The new term's id, or minus the id of the one that exists.
     int addTermLocked(const std::string& kind, const std::string& name, int parent);
 
@@ -54,6 +70,9 @@ private:
     int _sideloaded = 0;
     std::map<std::string, std::pair<std::string, size_t>> _media;
     bool _productsMedia = false;
+    std::string _permissions = "read_write";
+    std::string _weightUnit = "kg";
+    size_t _uploadLimit = 0;
     int _nextId = 500;
 };
 

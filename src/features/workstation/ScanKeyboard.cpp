@@ -115,7 +115,10 @@ void ScanKeyboard::_type(QWidget* target, const QKeyEvent& key) {
 }
 
 void ScanKeyboard::_noteCharacter(QWidget* receiver, const QString& text, qint64 now) {
-    if (_burst.typed.isEmpty() || now - _burst.last > kScanGap || _burst.field != receiver) {
+    // A key stamped before the one before it (the window system's clock wrapped or was set
+    // back) starts afresh too.
+    if (_burst.typed.isEmpty() || now < _burst.last || now - _burst.last > kScanGap ||
+        _burst.field != receiver) {
         const auto held = fieldText(receiver);
         _burst = Burst{.field = receiver,
                        .before = held ? held->first : QString(),
@@ -129,7 +132,7 @@ void ScanKeyboard::_noteCharacter(QWidget* receiver, const QString& text, qint64
 
 bool ScanKeyboard::_endsScan(qint64 now) {
     const Burst burst = std::exchange(_burst, Burst{});
-    if (burst.typed.size() < kScanLength || now - burst.last > kScanGap) {
+    if (burst.typed.size() < kScanLength || now < burst.last || now - burst.last > kScanGap) {
         return false;
     }
     if (burst.field) {

@@ -1,6 +1,6 @@
 #include "features/products/widgets/ListingRows.h"
 
-#include "core/FormatApiError.h"
+#include "services/PublishSummary.h"
 #include "theme/Buttons.h"
 #include "theme/ElidedLabel.h"
 #include "theme/WorkstationTheme.h"
@@ -26,7 +26,7 @@ QString listingLine(const Listing& listing, const QList<StoreConnection>& stores
     }
     QString line = parts.join(QStringLiteral(" · "));
     if (!listing.lastError.isEmpty()) {
-        line += QStringLiteral(" — ") + formatApiError(listing.lastError, l10n);
+        line += QStringLiteral(" — ") + notesText(listing.lastError, l10n);
     }
     return line;
 }
