@@ -1,3 +1,4 @@
+#include "cli/ListingsCommand.h"
 #include "cli/ProductsCommand.h"
 #include "cli/PublishCommand.h"
 #include "cli/StoresCommand.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 using namespace tessivane;
@@ -426,4 +428,48 @@ TEST_F(PublishingCommands, RateLimitedStoresAreAskedAgainOnEveryPlatform) {
     EXPECT_EQ(creates(stores.shop, "/admin/api/2024-10/products.json"), 3);
     EXPECT_EQ(creates(stores.site, "/wp-json/wc/v3/products"), 3);
     EXPECT_EQ(creates(stores.market, "/wp-json/marvu/v1/products"), 3);
+}
+
+TEST_F(PublishingCommands, OnePublishToEveryStoreThenItsListingsAndEndingOne) {
+    EveryPlatform stores;
+    addEveryStore(stores);
+    ASSERT_EQ(addProduct({"--photo", photo("a.jpg")}, "SKU-ALL").code, 0);
+    const CliRun run = runCli(runPublishCommand,
+                              {"SKU-ALL", "--store", "Main", "--store", "Shop", "--store", "Woo"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    for (const char* store : {"Main: listed (id ", "Shop: listed (id ", "Woo: listed (id "}) {
+        EXPECT_NE(run.out.find(std::string("Denim jacket: ") + store), std::string::npos)
+            << run.out;
+    }
+    const CliRun listed = runCli(runListingsCommand, {"--json"});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    const auto all = nlohmann::json::parse(listed.out);
+    ASSERT_EQ(all.size(), 3u);
+    std::set<std::string> ids;
+    for (const auto& listing : all) {
+        EXPECT_EQ(listing["status"], "listed");
+        EXPECT_EQ(listing["sku"], "SKU-ALL");
+        EXPECT_EQ(listing["media"].size(), 1u);
+        ids.insert(listing["store"].get<std::string>() + listing["remote_id"].get<std::string>());
+    }
+    EXPECT_EQ(ids.size(), 3u);
+
+    const CliRun ended = runCli(runListingsCommand, {"end", "SKU-ALL", "--store", "Shop"});
+    EXPECT_EQ(ended.code, 0) << ended.err;
+    EXPECT_EQ(ended.out, "Shop: ended\n");
+    EXPECT_EQ(stores.shop.products().begin()->second["status"], "draft");
+    const CliRun shop = runCli(runListingsCommand, {"--product", "SKU-ALL", "--store", "Shop"});
+    EXPECT_EQ(shop.code, 0);
+    EXPECT_EQ(shop.out.substr(0, 12), "Shop  ended ") << shop.out;
+    const CliRun rest = runCli(runListingsCommand, {});
+    EXPECT_EQ(std::count(rest.out.begin(), rest.out.end(), '\n'), 3);
+    EXPECT_NE(rest.out.find("Main  listed  "), std::string::npos) << rest.out;
+
+    // What names nothing, or asks for something else, is said so.
+    EXPECT_EQ(runCli(runListingsCommand, {"end", "SKU-ALL"}).code, 2);
+    EXPECT_EQ(runCli(runListingsCommand, {"end", "SKU-ALL", "--store", "Nowhere"}).code, 2);
+    EXPECT_EQ(runCli(runListingsCommand, {"--product", "NOPE"}).code, 2);
+    EXPECT_EQ(runCli(runListingsCommand, {"--bogus"}).code, 2);
+    EXPECT_EQ(runCli(runPublishCommand, {"SKU-ALL", "--store", "Main", "--store", "Nowhere"}).code,
+              2);
 }

@@ -1,6 +1,7 @@
 #include "controllers/products/ProductEditController.h"
 #include "core/HttpClient.h"
 #include "features/products/ProductEditScreen.h"
+#include "features/products/widgets/ListingRows.h"
 #include "features/shared/StoreChecks.h"
 #include "providers/CloudProviders.h"
 #include "providers/DatabaseProviders.h"
@@ -16,6 +17,7 @@
 #include "support/ScriptedCameras.h"
 #include "support/TemporaryHome.h"
 #include "support/TestDatabase.h"
+#include "theme/ElidedLabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -170,6 +172,45 @@ TEST_F(ProductEdit, SavingSetsTheStatusClearsTheErrorAndRefusesNumbersThatDoNotR
             << n;
         EXPECT_EQ(notices.first()[1].toBool(), !c.refusal.isEmpty()) << n;
     }
+}
+
+TEST_F(ProductEdit, ThePageShowsEachListingAndEndsOne) {
+    addStore();
+    LocalProduct product = makeProduct("p-1", "S1", 1000, "Canvas tote");
+    product.category = "Bags";
+    await(database.db().upsertProduct(product));
+    await(database.db().insertMedia({"m-1", "p-1", "photo", photo, {}, 0}));
+    ProductEditScreen screen(registry, QString("p-1"));
+    await(screen.controller()->load());
+    const auto listingText = [&] {
+        auto* line = screen.listingRows()->findChild<ElidedLabel*>("listing:marvu-1");
+        return line ? line->fullText() : QString();
+    };
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return screen.listingRows()->findChild<QLabel*>() != nullptr; }));
+    EXPECT_EQ(screen.listingRows()->findChild<QLabel*>()->text(), "Not listed on any store");
+
+    screen.controller()->setStoreIds({"marvu-1"});
+    await(screen.controller()->publish());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return listingText().startsWith("Market (MARVU) · Listed");
+    })) << listingText().toStdString();
+    auto* end = screen.listingRows()->findChild<QPushButton*>("endListing:marvu-1");
+    ASSERT_NE(end, nullptr);
+    QSignalSpy notices(screen.controller(), &ProductEditController::notice);
+    end->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices.first()[0].toString(), "Listing on Market ended");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return listingText().startsWith("Market (MARVU) · Ended · id "); }));
+    EXPECT_EQ(screen.listingRows()->findChild<QPushButton*>("endListing:marvu-1"), nullptr);
+    EXPECT_EQ(market.products().begin()->second["stock_quantity"], 0);
+    // Published again, the ended listing goes back on sale under its id.
+    await(screen.controller()->publish());
+    EXPECT_EQ(market.products().size(), 1u);
+    EXPECT_EQ(market.products().begin()->second["stock_quantity"], 1);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return listingText().startsWith("Market (MARVU) · Listed"); }));
 }
 
 TEST_F(ProductEdit, AnUnknownIdLeavesNothingToSaveAddOrPublish) {

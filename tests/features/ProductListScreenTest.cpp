@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -245,6 +247,77 @@ TEST_F(ProductListScreenTest, DeleteAsksFirstAndKeepsTheMediaFiles) {
     EXPECT_TRUE(list().selection().isEmpty());
     EXPECT_TRUE(await(database.db().listMedia("p3")).isEmpty());
     EXPECT_TRUE(QFile::exists(photo));
+}
+
+TEST_F(ProductListScreenTest, RowsShowTheirListingsWhichEndForASelectionAndBeforeADelete) {
+    addStore();
+    addProducts(3, true);
+    open();
+    row(0)->checkBox()->click(); // p3
+    row(1)->checkBox()->click(); // p2
+    screen->findChild<QPushButton*>("productsPublishSelectedText")->click();
+    answerConfirmDialog(window.get(), true);
+    EXPECT_EQ(answerConfirmDialog(window.get(), true), "OK 2 · Failed 0 · Skipped 0");
+    waitForReload();
+    const auto lines = [&](int index) {
+        QStringList texts;
+        for (QLabel* label : row(index)->findChildren<QLabel*>("productRowListing")) {
+            texts << label->toolTip(); // the whole line, where the row may cut it
+        }
+        return texts;
+    };
+    ASSERT_EQ(lines(0).size(), 1);
+    EXPECT_TRUE(QRegularExpression("^Market \\(MARVU\\) · Listed · id \\d+ — Listed without a "
+                                   "category: the store has none called \"Bags\"$")
+                    .match(lines(0).first())
+                    .hasMatch())
+        << lines(0).first().toStdString();
+    EXPECT_TRUE(lines(2).isEmpty());
+
+    // Ending the selection's listings: only stores it is on sale at are offered.
+    screen->findChild<QPushButton*>("productsEndSelectedText")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QWidget*>("endListingStores"); }));
+    EXPECT_EQ(window->findChild<QWidget*>("endListingStores")->findChildren<QCheckBox*>().size(),
+              1);
+    EXPECT_EQ(answerConfirmDialog(window.get(), true), "Take 2 selected product(s) off sale on "
+                                                       "the stores below. The stores keep them "
+                                                       "as drafts.");
+    EXPECT_EQ(answerConfirmDialog(window.get(), true), "Ended 2 · Failed 0");
+    waitForReload();
+    EXPECT_TRUE(lines(0).first().startsWith("Market (MARVU) · Ended · id "));
+    for (const auto& [id, product] : market.products()) {
+        EXPECT_EQ(product["stock_quantity"], 0) << id;
+    }
+
+    // A product on sale is deleted after its listing ends, when the operator leaves the box
+    // ticked; a listing that cannot end keeps it.
+    list().clearSelection();
+    row(2)->checkBox()->click(); // p1
+    screen->findChild<QPushButton*>("productsPublishSelectedText")->click();
+    answerConfirmDialog(window.get(), true);
+    answerConfirmDialog(window.get(), true);
+    waitForReload();
+    market.fault("PUT /wp-json/marvu/v1/products",
+                 {.status = 500, .body = R"({"message":"Busy"})", .times = 1});
+    row(0)->findChild<QToolButton*>("productRowDelete")->click(); // p1, changed last
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window->findChild<QCheckBox*>("deleteEndListings"); }));
+    EXPECT_EQ(window->findChild<QCheckBox*>("deleteEndListings")->text(),
+              "End its listings on Market first");
+    answerConfirmDialog(window.get(), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snack().startsWith("The product was kept"); }));
+    EXPECT_EQ(snack(), "The product was kept: a listing could not be ended: Market: Busy");
+    EXPECT_TRUE(await(database.db().getProduct("p1")).has_value());
+    row(0)->findChild<QToolButton*>("productRowDelete")->click();
+    answerConfirmDialog(window.get(), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snack() == "Deleted"; }));
+    EXPECT_FALSE(await(database.db().getProduct("p1")).has_value());
+    EXPECT_TRUE(await(database.db().listListings(QString("p1"))).isEmpty());
+    const auto sold = market.products();
+    const auto p1 = std::find_if(sold.begin(), sold.end(),
+                                 [](const auto& entry) { return entry.second["sku"] == "S1"; });
+    ASSERT_NE(p1, sold.end());
+    EXPECT_EQ(p1->second["stock_quantity"], 0);
 }
 
 TEST_F(ProductListScreenTest, ExportShowsProgressAndTheArchivePath) {

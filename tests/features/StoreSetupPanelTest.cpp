@@ -6,6 +6,7 @@
 #include "providers/Registry.h"
 #include "support/Await.h"
 #include "support/FakeMarketplace.h"
+#include "support/FakeWooCommerce.h"
 #include "support/RegistryOverrides.h"
 #include "support/TestDatabase.h"
 #include "theme/WsActionButton.h"
@@ -119,6 +120,24 @@ TEST_F(StoreSetup, AFailedTestStoresNothing) {
     EXPECT_FALSE(stores().testing());
     EXPECT_EQ(panel->findChild<WsActionButton*>("testSave")->text(), "Test & save");
     EXPECT_EQ(panel->findChild<QLineEdit*>("key")->text(), "ck"); // the form stays
+}
+
+TEST_F(StoreSetup, AWooCommerceKeyThatCanOnlyReadIsRefusedNamingThePermission) {
+    FakeWooCommerce site;
+    site.setKeyPermissions("read");
+    panel->findChild<QPushButton*>("platform_woocommerce")->click();
+    type("baseUrl", site.baseUrl());
+    type("key", FakeWooCommerce::key);
+    type("secret", FakeWooCommerce::secret);
+    EXPECT_EQ(save(), std::make_pair(true, QString("Something went wrong: The WooCommerce key can "
+                                                   "only read; create a key with Read/Write "
+                                                   "permission (The API key provided does not "
+                                                   "have write permissions.)")));
+    EXPECT_TRUE(await(t.db().listStores()).isEmpty());
+    // Proving write access changed nothing at the site.
+    EXPECT_TRUE(site.products().empty());
+    site.setKeyPermissions("read_write");
+    EXPECT_TRUE(save().second.startsWith("Store saved"));
 }
 
 TEST_F(StoreSetup, TheListReadsTheCatalogueAgainWhenItOpens) {

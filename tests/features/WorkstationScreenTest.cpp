@@ -284,6 +284,46 @@ TEST_F(Workstation, ValidationAndWarningsStopASubmitAndSaveNothing) {
     EXPECT_EQ(window->findChild<WsPopup*>(), nullptr);
 }
 
+TEST_F(Workstation, OneSubmitListsOnEveryChosenStoreAndTheChoiceStaysForTheNext) {
+    addStore();
+    FakeMarketplace second;
+    await(database.db().insertStore(second.sellerStore("marvu-2", "Second")));
+    registry.invalidate(storesProvider);
+    second.fault(
+        "POST /wp-json/marvu/v1/products",
+        {.status = 500, .body = R"({"code":"db_error","message":"Database is down"})", .times = 1});
+    open();
+    fillProduct("TWO-1", "Two-store lamp");
+    tickStore("Market (MARVU)");
+    tickStore("Second (MARVU)");
+    EXPECT_EQ(ws().storeIds(), (QStringList{"marvu-1", "marvu-2"}));
+    submit();
+    // Each store's outcome in its words; one that failed keeps the product on the form.
+    auto* alert = screen->form()->findChild<SubmitAlertBox*>();
+    EXPECT_TRUE(alert->isError());
+    EXPECT_TRUE(QRegularExpression("^Submit failed: Market: listed \\(id \\d+\\) — .*; Second: "
+                                   "Database is down$")
+                    .match(alert->message())
+                    .hasMatch())
+        << alert->message().toStdString();
+    EXPECT_EQ(ws().text(FormField::title), "Two-store lamp");
+    const QString id = ws().productId();
+    const QList<Listing> first = await(database.db().listListings(id));
+    ASSERT_EQ(first.size(), 2);
+
+    // Sent again: the market's listing is updated, the second store's made.
+    submit();
+    EXPECT_FALSE(alert->isError()) << alert->message().toStdString();
+    EXPECT_EQ(market.products().size(), 1u);
+    EXPECT_EQ(second.products().size(), 1u);
+    for (const Listing& listing : await(database.db().listListings(id))) {
+        EXPECT_EQ(listing.status, ListingStatus::listed) << listing.storeConnectionId.toStdString();
+    }
+    // The next product goes to the same stores.
+    EXPECT_EQ(ws().text(FormField::title), "");
+    EXPECT_EQ(ws().storeIds(), (QStringList{"marvu-1", "marvu-2"}));
+}
+
 TEST_F(Workstation, AFailedPublishKeepsTheFormAndMarksTheRowFailed) {
     addStore();
     market.fault("POST /wp-json/marvu/v1/products",
