@@ -1,5 +1,6 @@
-// The catalogue at 100 000 products with 3 media each: each operation through AppDatabase
-// beside the same SQL run directly on the sqlite3 C API in this process. The ratio counter of
+// The catalogue at 100 000 products with 3 media each, each listed on two stores with the
+// stores' addresses of its photos: each operation through AppDatabase beside the same SQL run
+// directly on the sqlite3 C API in this process. The ratio counter of
 // each Tessivane benchmark is its time over the raw one.
 #include "BenchTiming.h"
 #include "core/BlockingWait.h"
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <sqlite3.h>
+#include <stdexcept>
 #include <string>
 
 using namespace tessivane;
@@ -47,6 +49,14 @@ WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
 INSERT INTO media (id, product_id, type, local_path, remote_url, sort_order)
 SELECT 'm' || i || '-' || j, 'p' || i, CASE j WHEN 2 THEN 'video' ELSE 'photo' END,
   '/data/photos/p' || i || '-' || j || '.jpg', NULL, j FROM n, k;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000),
+  s(store) AS (VALUES ('s1'), ('s2'))
+INSERT INTO listings (product_id, store_connection_id, remote_id, status, last_error, updated_at)
+SELECT 'p' || i, store, store || '-' || i, 'listed', '', 1700000000000 + i FROM n, s;
+INSERT INTO listing_media (product_id, store_connection_id, media_id, remote_url)
+SELECT l.product_id, l.store_connection_id, m.id,
+  'https://cdn.example/' || l.store_connection_id || '/' || m.id || '.jpg'
+FROM listings l JOIN media m ON m.product_id = l.product_id WHERE m.type = 'photo';
 COMMIT;)";
         sqlite3_exec(raw, fill, nullptr, nullptr, nullptr);
     }
@@ -234,6 +244,61 @@ void Tessivane_ListReloadWithIds(benchmark::State& state) {
     });
 }
 
+// The same reload with the page's listings and their media addresses, as the list shows them.
+void Raw_ListReloadWithListings(benchmark::State& state) {
+    timeRaw(state, "reload+listings", [] {
+        sqlite3_stmt* all = nullptr;
+        sqlite3_prepare_v2(catalogue().raw,
+                           "SELECT id FROM products ORDER BY updated_at DESC, rowid DESC", -1, &all,
+                           nullptr);
+        std::vector<std::string> every;
+        while (sqlite3_step(all) == SQLITE_ROW) {
+            every.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)));
+        }
+        sqlite3_finalize(all);
+        std::string in;
+        for (int i = 0; i < kPage; ++i) {
+            in += (i > 0 ? ",'" : "'") + every[std::size_t(i)] + "'";
+        }
+        rawQuery(("SELECT * FROM products WHERE id IN (" + in + ")").c_str(), {});
+        for (int i = 0; i < kPage; ++i) {
+            rawQuery("SELECT local_path FROM media WHERE product_id = ? AND type IN ('photo', "
+                     "'tryon') ORDER BY sort_order ASC LIMIT 1",
+                     {every[std::size_t(i)]});
+        }
+        const std::vector<RawRow> listings =
+            rawQuery(("SELECT * FROM listings WHERE product_id IN (" + in +
+                      ") ORDER BY updated_at DESC, store_connection_id ASC")
+                         .c_str(),
+                     {});
+        for (const RawRow& listing : listings) {
+            rawQuery("SELECT media_id, remote_url FROM listing_media WHERE product_id = ? AND "
+                     "store_connection_id = ?",
+                     {listing.texts[0].toStdString(), listing.texts[1].toStdString()});
+        }
+        benchmark::DoNotOptimize(every);
+    });
+}
+
+void Tessivane_ListReloadWithListings(benchmark::State& state) {
+    timeTessivane(state, "reload+listings", []() -> QCoro::Task<> {
+        AppDatabase& db = *catalogue().db;
+        auto listingIds = db.listProductIds(std::nullopt, std::nullopt);
+        const QStringList ids = co_await listingIds;
+        auto reading = db.productsByIds(ids.mid(0, kPage));
+        const QList<LocalProduct> rows = co_await reading;
+        auto thumbing = db.thumbPathsFor(idsOf(rows));
+        const auto thumbs = co_await thumbing;
+        auto readingListings = db.listingsForProducts(idsOf(rows));
+        const auto listings = co_await readingListings;
+        if (listings.size() != kPage) {
+            throw std::runtime_error("a page without its listings");
+        }
+        benchmark::DoNotOptimize(thumbs);
+        benchmark::DoNotOptimize(listings);
+    });
+}
+
 void Raw_TitleSearch(benchmark::State& state) {
     timeRaw(state, "search", [] {
         rawQuery("SELECT * FROM products WHERE (title LIKE ? OR sku LIKE ?) ORDER BY updated_at "
@@ -274,6 +339,8 @@ BENCHMARK(Raw_ListReload)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Tessivane_ListReload)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Raw_ListReloadWithIds)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Tessivane_ListReloadWithIds)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Raw_ListReloadWithListings)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Tessivane_ListReloadWithListings)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Raw_TitleSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(Tessivane_TitleSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(Raw_ListAll)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);

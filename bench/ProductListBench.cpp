@@ -1,5 +1,6 @@
-// The product list at 100 000 products: a reload through ProductListController (count, the ids
-// of all filtered, one page, its thumbnails), selecting everything filtered with the redraw's
+// The product list at 100 000 products, each listed on a store: a reload through
+// ProductListController (count, the ids of all filtered, one page, its thumbnails and
+// listings), selecting everything filtered with the redraw's
 // selection state, and the start of a batch publish (stores read, the selection put in list
 // order) up to the moment the operator is asked for the store.
 #include "BenchTiming.h"
@@ -48,6 +49,8 @@ SELECT 'm' || i || '-' || j, 'p' || i, CASE j WHEN 2 THEN 'video' ELSE 'photo' E
   '/data/photos/p' || i || '-' || j || '.jpg', NULL, j FROM n, k;
 INSERT INTO store_connections (id, platform, label, base_url, credentials_json, created_at)
   VALUES ('s1', 'marvu', 'Market', 'https://market.example', '{}', 1);
+INSERT INTO listings (product_id, store_connection_id, remote_id, status, last_error, updated_at)
+SELECT id, 's1', 'r-' || id, 'listed', '', updated_at FROM products;
 COMMIT;)",
                      nullptr, nullptr, nullptr);
         sqlite3_close(raw);
@@ -93,7 +96,8 @@ void Tessivane_BatchPublishStart(benchmark::State& state) {
                             co_return std::nullopt;
                         },
                         .showPublishResult = {},
-                        .confirmDelete = {}});
+                        .confirmDelete = {},
+                        .chooseEnd = {}});
     for (auto _ : state) {
         s.registry.invalidate(storesProvider);
         blockingWait(s.list->batchPublish());

@@ -1,6 +1,6 @@
 // publishMany of products with three photos each against a MARVU marketplace on loopback,
-// beside the bare HTTP exchanges the same publish needs (per product three presigns and
-// uploads, the category list and the create): once through QNetworkAccessManager, the network
+// beside the bare HTTP exchanges the same publish needs (per product the SKU look-up, three
+// presigns and uploads, the category list and the create): once through QNetworkAccessManager, the network
 // layer the program stands on (`ratio`), once through cpp-httplib on one kept-alive connection,
 // the floor of this machine (`ratio_floor`). The RSS counter is how much the process grew over
 // the batch, which must not depend on the number of products.
@@ -42,26 +42,32 @@ double residentMegabytes() {
 
 struct Shop {
     FakeMarketplace market;
+    // Two more marketplaces, for publishing to three stores at once.
+    FakeMarketplace second;
+    FakeMarketplace third;
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
     QByteArray jpeg;
 
     Shop() {
-        market.setLean(true);
-        market.categories = R"([{"id":3,"name":"Jackets","parent":0}])"_json;
         db = blockingWait(
             AppDatabase::create(dir.filePath("tessivane.db"),
                                 std::make_shared<FileKeyStore>(dir.filePath("credentials.key"))));
         const std::string token = FakeMarketplace::tokenFor("seller@shop.example");
-        blockingWait(db->insertStore(
-            {.id = "S",
-             .platform = StorePlatform::marvu,
-             .label = "Main",
-             .baseUrl = market.baseUrl(),
-             .credentialsJson = QString::fromStdString(
-                 R"({"username":"seller@shop.example","password":"pa55word!","token":")" + token +
-                 R"("})"),
-             .createdAt = 1}));
+        for (const auto& [id, store] :
+             {std::pair{"S", &market}, std::pair{"S2", &second}, std::pair{"S3", &third}}) {
+            store->setLean(true);
+            store->categories = R"([{"id":3,"name":"Jackets","parent":0}])"_json;
+            blockingWait(db->insertStore(
+                {.id = id,
+                 .platform = StorePlatform::marvu,
+                 .label = id,
+                 .baseUrl = store->baseUrl(),
+                 .credentialsJson = QString::fromStdString(
+                     R"({"username":"seller@shop.example","password":"pa55word!","token":")" +
+                     token + R"("})"),
+                 .createdAt = 1}));
+        }
         QImage image(768, 1024, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
         QFile file(dir.filePath("photo.jpg"));
@@ -136,6 +142,10 @@ void Raw_QnamRoundTrips(benchmark::State& state) {
             state,
             [&] {
                 for (int i = 0; i < products; ++i) {
+                    exchange("GET",
+                             QUrl(base + "/wp-json/marvu/v1/products/by-sku?sku=RAW-" +
+                                  QString::number(i)),
+                             {}, {}, true);
                     QByteArray images;
                     for (int m = 0; m < kPhotos; ++m) {
                         const auto urls = nlohmann::json::parse(
@@ -173,6 +183,8 @@ void Raw_HttplibRoundTrips(benchmark::State& state) {
             state,
             [&] {
                 for (int i = 0; i < products; ++i) {
+                    client.Get("/wp-json/marvu/v1/products/by-sku?sku=RAW-" + std::to_string(i),
+                               auth);
                     std::string images;
                     for (int m = 0; m < kPhotos; ++m) {
                         const auto presign = client.Post("/wp-json/marvu/v1/s3/presigned-url", auth,
@@ -206,7 +218,7 @@ void Tessivane_PublishMany(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         PublishService publisher(*shop().db);
         const BatchPublishResult batch =
-            blockingWait(publisher.publishMany(ids, false, L10n("en"), {}, QStringLiteral("S")));
+            blockingWait(publisher.publishMany(ids, false, L10n("en"), {}, {QStringLiteral("S")}));
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         grown = std::max(grown, residentMegabytes() - before);
         if (batch.successCount() != products) {
@@ -221,8 +233,58 @@ void Tessivane_PublishMany(benchmark::State& state) {
     state.counters["rss_growth_mb"] = grown;
 }
 
+double singlySecondsPerProduct = 0;
+
+// Seconds per product of publishing `count` fresh products to `stores` with one publishMany per
+// entry of `actions` (each a list of stores).
+double publishSeconds(benchmark::State& state, int count, const std::vector<QStringList>& actions) {
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QStringList ids = shop().products(count);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        PublishService publisher(*shop().db);
+        for (const QStringList& stores : actions) {
+            const BatchPublishResult batch =
+                blockingWait(publisher.publishMany(ids, false, L10n("en"), {}, stores));
+            if (batch.successCount() != count) {
+                state.SkipWithError("a publish failed");
+            }
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    return seconds / static_cast<double>(state.iterations()) / count;
+}
+
+// The same products to each of three stores, one store at a time.
+void Tessivane_PublishThreeTimesSingly(benchmark::State& state) {
+    singlySecondsPerProduct = publishSeconds(state, static_cast<int>(state.range(0)),
+                                             {{"S"}, {"S2"}, {"S3"}});
+    state.counters["ms_per_product"] = singlySecondsPerProduct * 1000;
+}
+
+// Three stores in one action: at most 1.2 times the three single publishes (`ratio`).
+void Tessivane_PublishToThreeStores(benchmark::State& state) {
+    const double perProduct =
+        publishSeconds(state, static_cast<int>(state.range(0)), {{"S", "S2", "S3"}});
+    state.counters["ms_per_product"] = perProduct * 1000;
+    state.counters["ratio"] =
+        singlySecondsPerProduct > 0 ? perProduct / singlySecondsPerProduct : 0;
+}
+
 } // namespace
 
+BENCHMARK(Tessivane_PublishThreeTimesSingly)
+    ->Arg(30)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(Tessivane_PublishToThreeStores)
+    ->Arg(30)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(Raw_QnamRoundTrips)->Arg(50)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Raw_HttplibRoundTrips)->Arg(50)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Tessivane_PublishMany)
