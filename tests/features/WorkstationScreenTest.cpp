@@ -246,8 +246,8 @@ TEST_F(Workstation, ASkuOnlyOnTheMarketplaceIsBuiltFromItsProduct) {
     ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
     EXPECT_EQ(cached.readAll(), "JPEGBYTES");
     EXPECT_TRUE(ws().media()[1].localPath.endsWith(".bin"));
-    EXPECT_EQ(ws().skuConflict()->remoteId,
-              QString::number(market.products().begin()->second["id"].get<int>()));
+    const QString remoteId = QString::number(market.products().begin()->second["id"].get<int>());
+    EXPECT_EQ(ws().skuConflict()->remoteId, remoteId);
 
     // In pounds the same product weighs 2.00 lb.
     window.reset();
@@ -257,6 +257,22 @@ TEST_F(Workstation, ASkuOnlyOnTheMarketplaceIsBuiltFromItsProduct) {
     typeSku("MV-9");
     EXPECT_DOUBLE_EQ(ws().weight(), 2.0);
     EXPECT_EQ(screen->form()->findChild<QLabel*>("weightValue")->text(), "2.00 lbs");
+
+    // Updated, the marketplace's own product is this product's listing: updated in place, its
+    // pictures named by the addresses it has.
+    ws().onSkuActionChanged(SkuExistAction::update);
+    type(screen->form()->scanField(), "A002");
+    const size_t objects = market.objects().size();
+    submit();
+    EXPECT_TRUE(market.requestsTo("POST", "/wp-json/marvu/v1/products").empty());
+    ASSERT_EQ(market.requestsTo("PUT", "/wp-json/marvu/v1/products/").size(), 1u);
+    EXPECT_EQ(market.requestsTo("PUT", "/wp-json/marvu/v1/products/")[0].path,
+              "/wp-json/marvu/v1/products/" + remoteId.toStdString());
+    EXPECT_EQ(market.objects().size(), objects);
+    const QList<Listing> listings = await(database.db().listListings(std::nullopt));
+    ASSERT_EQ(listings.size(), 1);
+    EXPECT_EQ(listings[0].remoteId, remoteId);
+    EXPECT_EQ(listings[0].status, ListingStatus::listed);
 }
 
 TEST_F(Workstation, ValidationAndWarningsStopASubmitAndSaveNothing) {
