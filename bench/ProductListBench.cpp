@@ -96,6 +96,7 @@ void Tessivane_BatchPublishStart(benchmark::State& state) {
                             co_return std::nullopt;
                         },
                         .showPublishResult = {},
+                        .showEndResult = {},
                         .confirmDelete = {},
                         .chooseEnd = {}});
     for (auto _ : state) {

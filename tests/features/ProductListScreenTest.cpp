@@ -383,6 +383,7 @@ TEST_F(ProductListScreenTest, ABatchThatFailsAsAWholeClosesItsProgressAndSaysSoI
                             ++results;
                             co_return;
                         },
+                        .showEndResult = {},
                         .confirmDelete = {},
                         .chooseEnd = {}});
     await(failing.reload());

@@ -40,7 +40,8 @@ TEST_F(Workstation, ANewProductIsSavedLocallyAndTheFormKeepsPriceCategoryAndSize
     ws().onPhoto(photo);
     const QString summary = submit();
     EXPECT_EQ(summary, "Submit this new product?\n\nName: Blue canvas shoe\nSKU: SKU-9\n"
-                       "Location: A002\nSale price: 12.50 USD\nMSRP: 20.00 USD\nStock: 1");
+                       "Location: A002\nSale price: 12.50 USD\nMSRP: 20.00 USD\nStock: 1\n"
+                       "Stores: none: saved on this computer only");
 
     const auto saved = rows();
     ASSERT_EQ(saved.size(), 1);
@@ -313,7 +314,7 @@ TEST_F(Workstation, OneSubmitListsOnEveryChosenStoreAndTheChoiceStaysForTheNext)
     tickStore("Market (MARVU)");
     tickStore("Second (MARVU)");
     EXPECT_EQ(ws().storeIds(), (QStringList{"marvu-1", "marvu-2"}));
-    submit();
+    EXPECT_TRUE(submit().endsWith("\nStores: Market, Second"));
     // Each store's outcome in its words; one that failed keeps the product on the form.
     auto* alert = screen->form()->findChild<SubmitAlertBox*>();
     EXPECT_TRUE(alert->isError());

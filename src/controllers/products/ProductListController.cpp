@@ -565,7 +565,7 @@ QCoro::Task<> ProductListController::_runEnd(QStringList ids, QStringList storeI
     if (!failure.isEmpty()) {
         emit notice(failure, true);
     } else {
-        auto showing = _dialogs.showPublishResult(endResultBody(ended, l10n));
+        auto showing = _dialogs.showEndResult(endResultBody(ended, l10n));
         co_await showing;
     }
     if (!self) {

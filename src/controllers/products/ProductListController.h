@@ -57,6 +57,8 @@ struct ProductListDialogs {
         choosePublish;
     // The batch's outcome; completes when the operator closed it.
     std::function<QCoro::Task<>(QString body)> showPublishResult;
+    // The outcome of ending a selection's listings; completes when the operator closed it.
+    std::function<QCoro::Task<>(QString body)> showEndResult;
     // Whether to delete the product named `name`, which is live on the stores named
     // `listedOn` (none for a product listed nowhere); none when the operator keeps it.
     std::function<QCoro::Task<std::optional<DeleteChoice>>(QString name, QStringList listedOn)>

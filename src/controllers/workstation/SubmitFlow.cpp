@@ -4,6 +4,7 @@
 #include "core/DecimalText.h"
 #include "core/FormatApiError.h"
 #include "providers/CatalogProviders.h"
+#include "providers/DatabaseProviders.h"
 #include "providers/L10nProvider.h"
 #include "providers/Registry.h"
 #include "services/CatalogService.h"
@@ -118,13 +119,26 @@ QCoro::Task<bool> SubmitFlow::_confirmSummary(QString currency) {
     const ProductDraft& draft = _current.draft;
     // The numbers as the store will receive them; the rule let only readable ones this far.
     const LocalProduct sent = draft.toProduct(0);
-    const QString message = _t(key, {{QStringLiteral("name"), orDash(sent.title)},
-                                     {QStringLiteral("sku"), orDash(sent.sku)},
-                                     {QStringLiteral("location"), orDash(sent.locationCode)},
-                                     {QStringLiteral("price"), twoDecimals(sent.price)},
-                                     {QStringLiteral("currency"), currency},
-                                     {QStringLiteral("msrp"), twoDecimals(sent.msrp)},
-                                     {QStringLiteral("stock"), QString::number(sent.stock)}});
+    // Where it goes: the chosen stores by name, or that it stays on this computer.
+    QStringList stores;
+    if (const auto known = _registry.state(storesProvider); known.hasValue()) {
+        for (const QString& id : draft.storeIds) {
+            const auto store = std::find_if(known.value->begin(), known.value->end(),
+                                            [&](const StoreConnection& s) { return s.id == id; });
+            stores << (store != known.value->end() ? store->label : id);
+        }
+    }
+    const QString message =
+        _t(key,
+           {{QStringLiteral("name"), orDash(sent.title)},
+            {QStringLiteral("sku"), orDash(sent.sku)},
+            {QStringLiteral("location"), orDash(sent.locationCode)},
+            {QStringLiteral("price"), twoDecimals(sent.price)},
+            {QStringLiteral("currency"), currency},
+            {QStringLiteral("msrp"), twoDecimals(sent.msrp)},
+            {QStringLiteral("stock"), QString::number(sent.stock)},
+            {QStringLiteral("stores"), stores.isEmpty() ? _t(QStringLiteral("ws.store_none_chosen"))
+                                                        : stores.join(QStringLiteral(", "))}});
     auto asking = _ask({.kind = WorkstationDialog::Kind::summary,
                         .title = _t(QStringLiteral("ws.confirm_title")),
                         .message = message,

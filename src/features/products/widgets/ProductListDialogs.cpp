@@ -104,16 +104,16 @@ QCoro::Task<std::optional<QStringList>> askEndListings(QPointer<QWidget> context
     co_return confirmed && !chosen->isEmpty() ? std::optional(*chosen) : std::nullopt;
 }
 
-QCoro::Task<> showBatchResult(QPointer<QWidget> context, L10n l10n, QString body) {
+QCoro::Task<> showBatchResult(QPointer<QWidget> context, L10n l10n, QString titleKey,
+                              QString body) {
     if (!context) {
         co_return;
     }
-    auto showing =
-        showConfirmDialog(context, {.icon = QStringLiteral("done_all"),
-                                    .iconColour = colors::primary,
-                                    .title = l10n.t(QStringLiteral("products.publish_done_title")),
-                                    .message = body,
-                                    .ok = l10n.t(QStringLiteral("ws.validation_ok"))});
+    auto showing = showConfirmDialog(context, {.icon = QStringLiteral("done_all"),
+                                               .iconColour = colors::primary,
+                                               .title = l10n.t(titleKey),
+                                               .message = body,
+                                               .ok = l10n.t(QStringLiteral("ws.validation_ok"))});
     co_await showing;
 }
 
@@ -151,21 +151,29 @@ QCoro::Task<std::optional<DeleteChoice>> confirmDelete(QPointer<QWidget> context
 
 ProductListDialogs productListDialogs(QWidget* context, const L10n& l10n) {
     const QPointer<QWidget> guard(context);
-    return {
-        .choosePublish =
-            [guard, l10n](int count, QList<StoreConnection> stores) {
-                return askBatchPublish(guard, l10n, count, std::move(stores));
-            },
-        .showPublishResult =
-            [guard, l10n](QString body) { return showBatchResult(guard, l10n, std::move(body)); },
-        .confirmDelete =
-            [guard, l10n](QString name, QStringList listedOn) {
-                return confirmDelete(guard, l10n, std::move(name), std::move(listedOn));
-            },
-        .chooseEnd =
-            [guard, l10n](int count, QList<StoreConnection> stores) {
-                return askEndListings(guard, l10n, count, std::move(stores));
-            }};
+    return {.choosePublish =
+                [guard, l10n](int count, QList<StoreConnection> stores) {
+                    return askBatchPublish(guard, l10n, count, std::move(stores));
+                },
+            .showPublishResult =
+                [guard, l10n](QString body) {
+                    return showBatchResult(guard, l10n,
+                                           QStringLiteral("products.publish_done_title"),
+                                           std::move(body));
+                },
+            .showEndResult =
+                [guard, l10n](QString body) {
+                    return showBatchResult(guard, l10n, QStringLiteral("products.end_done_title"),
+                                           std::move(body));
+                },
+            .confirmDelete =
+                [guard, l10n](QString name, QStringList listedOn) {
+                    return confirmDelete(guard, l10n, std::move(name), std::move(listedOn));
+                },
+            .chooseEnd =
+                [guard, l10n](int count, QList<StoreConnection> stores) {
+                    return askEndListings(guard, l10n, count, std::move(stores));
+                }};
 }
 
 } // namespace tessivane
