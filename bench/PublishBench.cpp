@@ -1,9 +1,9 @@
 // publishMany of products with three photos each against a MARVU marketplace on loopback,
 // beside the bare HTTP exchanges the same publish needs (per product the SKU look-up, three
-// presigns and uploads, the category list and the create): once through QNetworkAccessManager, the network
-// layer the program stands on (`ratio`), once through cpp-httplib on one kept-alive connection,
-// the floor of this machine (`ratio_floor`). The RSS counter is how much the process grew over
-// the batch, which must not depend on the number of products.
+// presigns and uploads, the category list and the create): once through QNetworkAccessManager, the
+// network layer the program stands on (`ratio`), once through cpp-httplib on one kept-alive
+// connection, the floor of this machine (`ratio_floor`). The RSS counter is how much the process
+// grew over the batch, which must not depend on the number of products.
 #include "BenchTiming.h"
 #include "core/BlockingWait.h"
 #include "core/platform/FileKeyStore.h"
@@ -259,8 +259,8 @@ double publishSeconds(benchmark::State& state, int count, const std::vector<QStr
 
 // The same products to each of three stores, one store at a time.
 void Tessivane_PublishThreeTimesSingly(benchmark::State& state) {
-    singlySecondsPerProduct = publishSeconds(state, static_cast<int>(state.range(0)),
-                                             {{"S"}, {"S2"}, {"S3"}});
+    singlySecondsPerProduct =
+        publishSeconds(state, static_cast<int>(state.range(0)), {{"S"}, {"S2"}, {"S3"}});
     state.counters["ms_per_product"] = singlySecondsPerProduct * 1000;
 }
 
