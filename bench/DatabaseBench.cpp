@@ -203,29 +203,41 @@ void Tessivane_ListReload(benchmark::State& state) {
     });
 }
 
+// The ids of every product, newest change first, as the list reads them.
+std::vector<std::string> rawFilteredIds() {
+    sqlite3_stmt* all = nullptr;
+    sqlite3_prepare_v2(catalogue().raw,
+                       "SELECT id FROM products ORDER BY updated_at DESC, rowid DESC", -1, &all,
+                       nullptr);
+    std::vector<std::string> every;
+    while (sqlite3_step(all) == SQLITE_ROW) {
+        every.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)));
+    }
+    sqlite3_finalize(all);
+    return every;
+}
+
+// The first page's rows by their ids and each one's thumbnail; gives the ids as an SQL list.
+std::string rawPageWithThumbnails(const std::vector<std::string>& every) {
+    std::string in;
+    for (int i = 0; i < kPage; ++i) {
+        in += (i > 0 ? ",'" : "'") + every[std::size_t(i)] + "'";
+    }
+    rawQuery(("SELECT * FROM products WHERE id IN (" + in + ")").c_str(), {});
+    for (int i = 0; i < kPage; ++i) {
+        rawQuery("SELECT local_path FROM media WHERE product_id = ? AND type IN ('photo', "
+                 "'tryon') ORDER BY sort_order ASC LIMIT 1",
+                 {every[std::size_t(i)]});
+    }
+    return in;
+}
+
 // The product list's reload: the ids of everything filtered (their number is the total; they
 // serve selection, export and publish), the page read by its ids, and its thumbnails.
 void Raw_ListReloadWithIds(benchmark::State& state) {
     timeRaw(state, "reload+ids", [] {
-        sqlite3_stmt* all = nullptr;
-        sqlite3_prepare_v2(catalogue().raw,
-                           "SELECT id FROM products ORDER BY updated_at DESC, rowid DESC", -1, &all,
-                           nullptr);
-        std::vector<std::string> every;
-        while (sqlite3_step(all) == SQLITE_ROW) {
-            every.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)));
-        }
-        sqlite3_finalize(all);
-        std::string page = "SELECT * FROM products WHERE id IN (";
-        for (int i = 0; i < kPage; ++i) {
-            page += (i > 0 ? ",'" : "'") + every[std::size_t(i)] + "'";
-        }
-        rawQuery((page + ")").c_str(), {});
-        for (int i = 0; i < kPage; ++i) {
-            rawQuery("SELECT local_path FROM media WHERE product_id = ? AND type IN ('photo', "
-                     "'tryon') ORDER BY sort_order ASC LIMIT 1",
-                     {every[std::size_t(i)]});
-        }
+        const std::vector<std::string> every = rawFilteredIds();
+        rawPageWithThumbnails(every);
         benchmark::DoNotOptimize(every);
     });
 }
@@ -247,25 +259,8 @@ void Tessivane_ListReloadWithIds(benchmark::State& state) {
 // The same reload with the page's listings and their media addresses, as the list shows them.
 void Raw_ListReloadWithListings(benchmark::State& state) {
     timeRaw(state, "reload+listings", [] {
-        sqlite3_stmt* all = nullptr;
-        sqlite3_prepare_v2(catalogue().raw,
-                           "SELECT id FROM products ORDER BY updated_at DESC, rowid DESC", -1, &all,
-                           nullptr);
-        std::vector<std::string> every;
-        while (sqlite3_step(all) == SQLITE_ROW) {
-            every.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)));
-        }
-        sqlite3_finalize(all);
-        std::string in;
-        for (int i = 0; i < kPage; ++i) {
-            in += (i > 0 ? ",'" : "'") + every[std::size_t(i)] + "'";
-        }
-        rawQuery(("SELECT * FROM products WHERE id IN (" + in + ")").c_str(), {});
-        for (int i = 0; i < kPage; ++i) {
-            rawQuery("SELECT local_path FROM media WHERE product_id = ? AND type IN ('photo', "
-                     "'tryon') ORDER BY sort_order ASC LIMIT 1",
-                     {every[std::size_t(i)]});
-        }
+        const std::vector<std::string> every = rawFilteredIds();
+        const std::string in = rawPageWithThumbnails(every);
         const std::vector<RawRow> listings =
             rawQuery(("SELECT * FROM listings WHERE product_id IN (" + in +
                       ") ORDER BY updated_at DESC, store_connection_id ASC")

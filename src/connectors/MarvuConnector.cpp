@@ -45,9 +45,9 @@ MarvuConnector::MarvuConnector(std::shared_ptr<MarvuSession> session)
     , _catalog(_session)
     , _storeClient(std::make_shared<HttpClient>(HttpClient::Options{})) {}
 
-MarvuConnector::MarvuConnector(QString baseUrl, QString username, QString password,
+MarvuConnector::MarvuConnector(const QString& baseUrl, QString username, QString password,
                                std::optional<QString> token)
-    : MarvuConnector(std::make_shared<MarvuSession>(std::move(baseUrl), std::move(username),
+    : MarvuConnector(std::make_shared<MarvuSession>(baseUrl, std::move(username),
                                                     std::move(password), std::move(token))) {}
 
 std::unique_ptr<MarvuConnector> MarvuConnector::fromStore(const StoreConnection& connection) {

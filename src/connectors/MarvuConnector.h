@@ -22,7 +22,7 @@ namespace tessivane {
 class MarvuConnector : public StoreConnector {
 public:
     explicit MarvuConnector(std::shared_ptr<MarvuSession> session);
-    MarvuConnector(QString baseUrl, QString username, QString password,
+    MarvuConnector(const QString& baseUrl, QString username, QString password,
                    std::optional<QString> token);
     // From a stored connection (see MarvuSession::fromStore).
     static std::unique_ptr<MarvuConnector> fromStore(const StoreConnection& connection);

@@ -278,6 +278,19 @@ QList<LocalMedia> photoAddresses(const QList<LocalMedia>& photos, const Json& pr
 
 } // namespace
 
+PublishResult ShopifyConnector::sentResult(const QString& remoteId, const QList<LocalMedia>& photos,
+                                           const Sent& videos) {
+    PublishResult result{.success = true,
+                         .remoteId = remoteId,
+                         .media = sentOrNone(photos + videos.media),
+                         .warnings = videos.warnings};
+    // What the shop refused of a send that went through is said, not hidden.
+    if (!videos.warnings.isEmpty()) {
+        result.error = videos.warnings.join(QStringLiteral("; "));
+    }
+    return result;
+}
+
 QCoro::Task<PublishResult> ShopifyConnector::createProduct(LocalProduct product,
                                                            QList<LocalMedia> media) {
     std::optional<QString> remoteId;
@@ -302,15 +315,7 @@ QCoro::Task<PublishResult> ShopifyConnector::createProduct(LocalProduct product,
         co_await stocking;
         auto attaching = _attachVideos(media, *remoteId, false);
         const Sent videos = co_await attaching;
-        PublishResult result{.success = true,
-                             .remoteId = remoteId,
-                             .media =
-                                 sentOrNone(photoAddresses(images.photos, created) + videos.media),
-                             .warnings = videos.warnings};
-        if (!videos.warnings.isEmpty()) {
-            result.error = videos.warnings.join(QStringLiteral("; "));
-        }
-        co_return result;
+        co_return sentResult(*remoteId, photoAddresses(images.photos, created), videos);
     } catch (...) {
         // A product created before the failure keeps its id, so the next publish updates it.
         co_return PublishResult{.success = false,
@@ -362,15 +367,7 @@ QCoro::Task<PublishResult> ShopifyConnector::updateProduct(LocalProduct product,
         co_await stocking;
         auto attaching = _attachVideos(media, product.remoteId, true);
         const Sent videos = co_await attaching;
-        PublishResult result{.success = true,
-                             .remoteId = product.remoteId,
-                             .media =
-                                 sentOrNone(photoAddresses(images.photos, updated) + videos.media),
-                             .warnings = videos.warnings};
-        if (!videos.warnings.isEmpty()) {
-            result.error = videos.warnings.join(QStringLiteral("; "));
-        }
-        co_return result;
+        co_return sentResult(product.remoteId, photoAddresses(images.photos, updated), videos);
     } catch (...) {
         co_return PublishResult{.success = false,
                                 .error = storeErrorText(std::current_exception()),

@@ -68,6 +68,10 @@ private:
         QList<LocalMedia> media;
         QStringList warnings;
     };
+    // A send that went through: the photos with the shop's addresses, the videos, and what the
+    // shop refused of them.
+    static PublishResult sentResult(const QString& remoteId, const QList<LocalMedia>& photos,
+                                    const Sent& videos);
     // Uploads the videos (on an update only those without the shop's address yet) and names
     // the first in the product's metafield.
     QCoro::Task<Sent> _attachVideos(QList<LocalMedia> media, QString remoteId, bool update);

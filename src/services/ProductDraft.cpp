@@ -167,4 +167,14 @@ std::optional<QString> ProductDraft::publishProblem() const {
     return problem;
 }
 
+QStringList distinctStores(const QStringList& storeIds) {
+    QStringList chosen;
+    for (const QString& id : storeIds) {
+        if (!id.isEmpty() && !chosen.contains(id)) {
+            chosen << id;
+        }
+    }
+    return chosen;
+}
+
 } // namespace tessivane

@@ -76,4 +76,7 @@ struct ProductDraft {
     bool operator==(const ProductDraft&) const = default;
 };
 
+// The stores of a choice in its order, each once, without empty ids.
+QStringList distinctStores(const QStringList& storeIds);
+
 } // namespace tessivane

@@ -2,6 +2,7 @@
 
 #include "core/LogCategories.h"
 #include "data/AppDatabase.h"
+#include "services/ProductDraft.h"
 #include "services/PublishRule.h"
 
 #include <QDateTime>
@@ -134,12 +135,7 @@ QCoro::Task<PublishResult> PublishService::publish(QString productId, L10n l10n,
 QCoro::Task<PublishedProduct> PublishService::publishStored(LocalProduct product,
                                                             QList<LocalMedia> media, L10n l10n,
                                                             PublishOptions options) {
-    QStringList targets;
-    for (const QString& id : options.storeIds) {
-        if (!id.isEmpty() && !targets.contains(id)) {
-            targets << id;
-        }
-    }
+    QStringList targets = distinctStores(options.storeIds);
     if (targets.isEmpty() && product.storeConnectionId && !product.storeConnectionId->isEmpty()) {
         targets << *product.storeConnectionId;
     }

@@ -1,7 +1,7 @@
 #include "support/FakeShopify.h"
 
-#include <QRegularExpression>
-#include <QSet>
+#include <regex>
+#include <set>
 
 namespace tessivane::test {
 
@@ -12,7 +12,7 @@ const std::string kRoot = "/admin/api/2024-10";
 struct Operation {
     const char* name;
     const char* signature; // the variables and their types, as Shopify declares them
-    QSet<QString> fields;
+    std::set<std::string> fields;
 };
 
 const Operation kStaged{
@@ -31,23 +31,27 @@ const Operation kVariants{
     R"(query\s+productVariantsBySku\s*\(\s*\$query\s*:\s*String\s*!\s*\))",
     {"productVariants", "first", "query", "edges", "node", "sku", "product", "id"}};
 
-// The words of a document after its signature: every field it selects.
-QSet<QString> wordsOf(const QString& document) {
-    QSet<QString> words;
-    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
-    const QString body = document.mid(document.indexOf(QLatin1Char('{')));
-    for (auto it = word.globalMatch(body); it.hasNext();) {
-        words.insert(it.next().captured());
+// The words of a document after its signature: every field it selects. The handlers run on the
+// server's own threads, which must not take Qt's thread-local state (a regular expression's JIT
+// stack): Qt cannot clean it up when such a thread ends on Windows.
+std::set<std::string> wordsOf(const std::string& document) {
+    std::set<std::string> words;
+    static const std::regex word("[A-Za-z_][A-Za-z0-9_]*");
+    const size_t open = document.find('{');
+    const std::string body = open == std::string::npos ? std::string() : document.substr(open);
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), word);
+         it != std::sregex_iterator(); ++it) {
+        words.insert(it->str());
     }
-    words.remove(QStringLiteral("on"));
+    words.erase("on");
     return words;
 }
 
-std::optional<std::string> problemOf(const Operation& op, const QString& document) {
-    if (!QRegularExpression(QLatin1String(op.signature)).match(document).hasMatch()) {
+std::optional<std::string> problemOf(const Operation& op, const std::string& document) {
+    if (!std::regex_search(document, std::regex(op.signature))) {
         return std::string("Variables or types of ") + op.name + " do not match the schema";
     }
-    const QSet<QString> words = wordsOf(document);
+    const std::set<std::string> words = wordsOf(document);
     if (words != op.fields) {
         return std::string("Selections of ") + op.name + " do not match the schema";
     }
@@ -178,11 +182,14 @@ bool FakeShopify::authorised(const httplib::Request& req, httplib::Response& res
 }
 
 FakeStore::Json FakeShopify::graphql(const Json& request) {
-    const QString document = QString::fromStdString(request.value("query", ""));
+    const std::string document = request.value("query", "");
     const Json variables = request.value("variables", Json::object());
-    const Operation& op = document.contains(QLatin1String("stagedUploadsCreate")) ? kStaged
-                          : document.contains(QLatin1String("productVariants"))   ? kVariants
-                                                                                  : kMedia;
+    const auto mentions = [&](const char* name) {
+        return document.find(name) != std::string::npos;
+    };
+    const Operation& op = mentions("stagedUploadsCreate") ? kStaged
+                          : mentions("productVariants")   ? kVariants
+                                                          : kMedia;
     std::optional<std::string> problem = problemOf(op, document);
     if (!problem && &op == &kVariants) {
         std::lock_guard lock(_mutex);

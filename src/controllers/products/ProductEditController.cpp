@@ -127,13 +127,7 @@ QCoro::Task<> ProductEditController::_readListings() {
 }
 
 void ProductEditController::setStoreIds(const QStringList& storeIds) {
-    QStringList chosen;
-    for (const QString& id : storeIds) {
-        if (!id.isEmpty() && !chosen.contains(id)) {
-            chosen << id;
-        }
-    }
-    _draft.storeIds = chosen;
+    _draft.storeIds = distinctStores(storeIds);
     emit stateChanged();
 }
 

@@ -256,12 +256,7 @@ void WorkstationController::setIncludeVideo(bool include) {
 }
 
 void WorkstationController::setStoreIds(const QStringList& ids) {
-    QStringList chosen;
-    for (const QString& id : ids) {
-        if (!id.isEmpty() && !chosen.contains(id)) {
-            chosen << id;
-        }
-    }
+    const QStringList chosen = distinctStores(ids);
     if (chosen != _current.draft.storeIds) {
         _current.draft.storeIds = chosen;
         emit stateChanged();

@@ -86,9 +86,10 @@ ProductRow::ProductRow(const LocalProduct& product, const std::optional<QString>
     text->addWidget(title);
     text->addWidget(subtitle);
     for (const Listing& listing : listings) {
-        auto* line = new ElidedLabel(listingLine(listing, stores, l10n));
+        const QString text = listingLine(listing, stores, l10n);
+        auto* line = new ElidedLabel(text);
         line->setObjectName(QStringLiteral("productRowListing"));
-        line->setToolTip(line->text());
+        line->setToolTip(text);
         setTextColour(line, listingColour(listing.status));
         text->addWidget(line);
     }
