@@ -86,10 +86,10 @@ ProductRow::ProductRow(const LocalProduct& product, const std::optional<QString>
     text->addWidget(title);
     text->addWidget(subtitle);
     for (const Listing& listing : listings) {
-        const QString text = listingLine(listing, stores, l10n);
-        auto* line = new ElidedLabel(text);
+        const QString shown = listingLine(listing, stores, l10n);
+        auto* line = new ElidedLabel(shown);
         line->setObjectName(QStringLiteral("productRowListing"));
-        line->setToolTip(text);
+        line->setToolTip(shown);
         setTextColour(line, listingColour(listing.status));
         text->addWidget(line);
     }
