@@ -128,12 +128,22 @@ QCoro::Task<int> show(CliSession& session, const QString& idOrSku, bool json, st
                          {"sort_order", medium.sortOrder}});
     }
     described["media"] = files;
+    auto readingListings = session.db().listListings(product->id);
+    const QList<Listing> listings = co_await readingListings;
+    Json stores = Json::array();
+    for (const Listing& l : listings) {
+        stores.push_back({{"store_id", l.storeConnectionId},
+                          {"status", nameOf(l.status)},
+                          {"remote_id", l.remoteId},
+                          {"last_error", l.lastError}});
+    }
+    described["listings"] = stores;
     if (json) {
         out << described.dump(2) << '\n';
         co_return 0;
     }
     for (auto it = described.begin(); it != described.end(); ++it) {
-        if (it.key() != "media") {
+        if (it.key() != "media" && it.key() != "listings") {
             out << std::left << std::setw(12) << it.key() << ' '
                 << jsonText(it.value()).toStdString() << '\n';
         }
@@ -141,6 +151,11 @@ QCoro::Task<int> show(CliSession& session, const QString& idOrSku, bool json, st
     for (const LocalMedia& medium : media) {
         out << "media        " << medium.type.toStdString() << ' ' << medium.localPath.toStdString()
             << (medium.remoteUrl.isEmpty() ? "" : "  " + medium.remoteUrl.toStdString()) << '\n';
+    }
+    for (const Listing& l : listings) {
+        out << "listing      " << l.storeConnectionId.toStdString() << ' '
+            << nameOf(l.status).toStdString()
+            << (l.remoteId.isEmpty() ? "" : "  " + l.remoteId.toStdString()) << '\n';
     }
     co_return 0;
 }

@@ -58,7 +58,7 @@ void printUsage(std::ostream& out) {
            "  products list [--search Q] [--since today|7d|30d] [--page N] [--json]\n"
            "                  the catalogue newest first, 20 to a page\n"
            "  products show <id-or-sku> [--json]\n"
-           "                  one product with its media\n"
+           "                  one product with its media and listings\n"
            "  products export [--search Q] [--since today|7d|30d] [--id ID]... [--out DIR]\n"
            "                  the ZIP archive of the product list (media and products.csv) of\n"
            "                  every filtered product or the given ones; default folder: the\n"

@@ -453,6 +453,9 @@ TEST_F(PublishingCommands, OnePublishToEveryStoreThenItsListingsAndEndingOne) {
         ids.insert(listing["store"].get<std::string>() + listing["remote_id"].get<std::string>());
     }
     EXPECT_EQ(ids.size(), 3u);
+    const auto shown =
+        nlohmann::json::parse(runCli(runProductsCommand, {"show", "SKU-ALL", "--json"}).out);
+    EXPECT_EQ(shown["listings"].size(), 3u);
 
     const CliRun ended = runCli(runListingsCommand, {"end", "SKU-ALL", "--store", "Shop"});
     EXPECT_EQ(ended.code, 0) << ended.err;
