@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connectors/StoreConnector.h"
+#include "connectors/SkuSearch.h"
 #include "core/Json.h"
 
 #include <QList>

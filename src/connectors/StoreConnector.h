@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connectors/SkuSearch.h"
 #include "data/LocalMedia.h"
 #include "data/LocalProduct.h"
 
@@ -28,20 +29,6 @@ struct PublishResult {
     bool remoteMissing = false;
 
     bool operator==(const PublishResult&) const = default;
-};
-
-// What a store answered when asked for the product with a SKU.
-struct SkuSearch {
-    enum class State { found, none, failed };
-    State state = State::failed;
-    // The store's id of the product found.
-    QString remoteId = {};
-    // Why the store could not say (failed).
-    QString error = {};
-
-    static SkuSearch found(QString remoteId) { return {State::found, std::move(remoteId), {}}; }
-    static SkuSearch none() { return {State::none, {}, {}}; }
-    static SkuSearch failed(QString error) { return {State::failed, {}, std::move(error)}; }
 };
 
 // One store's API. Built from a stored connection for each action and dropped afterwards;
