@@ -5,6 +5,7 @@
 #include "providers/DatabaseProviders.h"
 #include "providers/Registry.h"
 #include "providers/RouterProvider.h"
+#include "support/TemporaryHome.h"
 #include "theme/WorkstationBackdrop.h"
 
 #include <QImage>
@@ -15,6 +16,8 @@
 using namespace tessivane;
 
 TEST(TessivaneApp, TitledWindowWithEveryPageOnTheGradientBackdrop) {
+    // A catalogue of the test's own, never one an earlier build left in the shared test folder.
+    const tessivane::test::TemporaryHome home;
     Registry registry;
     registry.overrideWith(authUserProvider, [](Ref&) -> QCoro::Task<std::optional<AuthUser>> {
         co_return AuthUser{"ops@shop.example"};
