@@ -2,6 +2,7 @@
 
 #include "connectors/MarvuCatalog.h"
 #include "connectors/StoreErrors.h"
+#include "connectors/StoreFailure.h"
 #include "core/HttpError.h"
 #include "core/LogCategories.h"
 
@@ -69,6 +70,7 @@ QCoro::Task<QStringList> MarvuCatalogClient::fetchSizeNames() {
 QCoro::Task<MarvuCatalogClient::SkuLookup> MarvuCatalogClient::lookUpSku(QString sku) {
     const std::shared_ptr<MarvuSession> session = _session;
     QString failure = QStringLiteral("the answer is no product object");
+    FailureKind kind = FailureKind::unclear;
     try {
         auto signingIn = session->ensureToken();
         co_await signingIn;
@@ -86,11 +88,13 @@ QCoro::Task<MarvuCatalogClient::SkuLookup> MarvuCatalogClient::lookUpSku(QString
             co_return SkuLookup{.state = SkuLookup::free};
         }
         failure = storeErrorText(std::current_exception());
+        kind = failureKindOf(std::current_exception());
     } catch (...) {
         failure = storeErrorText(std::current_exception());
+        kind = failureKindOf(std::current_exception());
     }
     qCDebug(lcPublish) << "marketplace SKU look-up failed:" << failure;
-    co_return SkuLookup{.state = SkuLookup::failed, .error = failure};
+    co_return SkuLookup{.state = SkuLookup::failed, .error = failure, .failure = kind};
 }
 
 QCoro::Task<std::optional<Json>> MarvuCatalogClient::fetchProductBySku(QString sku) {

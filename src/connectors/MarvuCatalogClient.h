@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connectors/MarvuSession.h"
+#include "connectors/StoreFailure.h"
 #include "core/Json.h"
 
 #include <QCoroTask>
@@ -31,8 +32,9 @@ public:
         enum State { found, free, failed };
         State state = failed;
         Json product = {};
-        // Why nothing is known (failed).
+        // Why nothing is known (failed), and how that bears on asking again.
         QString error = {};
+        FailureKind failure = FailureKind::none;
     };
     QCoro::Task<SkuLookup> lookUpSku(QString sku);
     // The marketplace's product with that SKU, or none (also on any failure).

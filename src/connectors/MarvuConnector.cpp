@@ -1,5 +1,6 @@
 #include "connectors/MarvuConnector.h"
 
+#include "connectors/FailedSend.h"
 #include "connectors/MarvuAnswers.h"
 #include "connectors/StoreErrors.h"
 #include "core/AppError.h"
@@ -85,7 +86,7 @@ QCoro::Task<SkuSearch> MarvuConnector::findBySku(QString sku) {
     case MarvuCatalogClient::SkuLookup::failed:
         break;
     }
-    co_return SkuSearch::failed(found.error);
+    co_return SkuSearch::failed(found.error, found.failure);
 }
 
 // The marketplace documents no way to withdraw a vendor's product; a product without stock
@@ -103,9 +104,9 @@ QCoro::Task<PublishResult> MarvuConnector::endListing(LocalProduct product) {
         co_await ending;
         co_return PublishResult{.success = true, .remoteId = product.remoteId};
     } catch (...) {
-        co_return PublishResult{.success = false,
-                                .error = storeErrorText(std::current_exception()),
-                                .remoteMissing = httpStatusOf(std::current_exception()) == 404};
+        PublishResult failed = failedResult(std::current_exception());
+        failed.remoteMissing = httpStatusOf(std::current_exception()) == 404;
+        co_return failed;
     }
 }
 
@@ -147,10 +148,10 @@ QCoro::Task<PublishResult> MarvuConnector::_send(LocalProduct product, QList<Loc
         }
         co_return result;
     } catch (...) {
-        co_return PublishResult{.success = false,
-                                .error = storeErrorText(std::current_exception()),
-                                .remoteMissing = !create && sendingProduct &&
-                                                 httpStatusOf(std::current_exception()) == 404};
+        PublishResult failed = failedResult(std::current_exception());
+        failed.remoteMissing =
+            !create && sendingProduct && httpStatusOf(std::current_exception()) == 404;
+        co_return failed;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "connectors/ShopifyConnector.h"
 
+#include "connectors/FailedSend.h"
 #include "connectors/ShopifyAnswers.h"
 #include "connectors/StoreErrors.h"
 #include "core/AppError.h"
@@ -318,9 +319,9 @@ QCoro::Task<PublishResult> ShopifyConnector::createProduct(LocalProduct product,
         co_return sentResult(*remoteId, photoAddresses(images.photos, created), videos);
     } catch (...) {
         // A product created before the failure keeps its id, so the next publish updates it.
-        co_return PublishResult{.success = false,
-                                .remoteId = remoteId,
-                                .error = storeErrorText(std::current_exception())};
+        PublishResult failed = failedResult(std::current_exception());
+        failed.remoteId = remoteId;
+        co_return failed;
     }
 }
 
@@ -369,10 +370,9 @@ QCoro::Task<PublishResult> ShopifyConnector::updateProduct(LocalProduct product,
         const Sent videos = co_await attaching;
         co_return sentResult(product.remoteId, photoAddresses(images.photos, updated), videos);
     } catch (...) {
-        co_return PublishResult{.success = false,
-                                .error = storeErrorText(std::current_exception()),
-                                .remoteMissing =
-                                    !found && httpStatusOf(std::current_exception()) == 404};
+        PublishResult failed = failedResult(std::current_exception());
+        failed.remoteMissing = !found && httpStatusOf(std::current_exception()) == 404;
+        co_return failed;
     }
 }
 
@@ -389,7 +389,7 @@ QCoro::Task<SkuSearch> ShopifyConnector::findBySku(QString sku) {
         const Json answer = co_await asking;
         co_return skuSearchOf(answer, sku);
     } catch (...) {
-        co_return SkuSearch::failed(storeErrorText(std::current_exception()));
+        co_return failedSearch(std::current_exception());
     }
 }
 
@@ -412,9 +412,9 @@ QCoro::Task<PublishResult> ShopifyConnector::endListing(LocalProduct product) {
         }
         co_return PublishResult{.success = true, .remoteId = product.remoteId};
     } catch (...) {
-        co_return PublishResult{.success = false,
-                                .error = storeErrorText(std::current_exception()),
-                                .remoteMissing = httpStatusOf(std::current_exception()) == 404};
+        PublishResult failed = failedResult(std::current_exception());
+        failed.remoteMissing = httpStatusOf(std::current_exception()) == 404;
+        co_return failed;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connectors/SkuSearch.h"
+#include "connectors/StoreFailure.h"
 #include "data/LocalMedia.h"
 #include "data/LocalProduct.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 namespace tessivane {
@@ -27,6 +29,9 @@ struct PublishResult {
     QStringList warnings = {};
     // The store has no product under the remote id the update named (deleted in the shop).
     bool remoteMissing = false;
+    // How a failure bears on sending again, and the wait the store asked for.
+    FailureKind failure = FailureKind::none;
+    std::optional<std::chrono::milliseconds> retryAfter = std::nullopt;
 
     bool operator==(const PublishResult&) const = default;
 };

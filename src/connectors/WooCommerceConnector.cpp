@@ -1,5 +1,6 @@
 #include "connectors/WooCommerceConnector.h"
 
+#include "connectors/FailedSend.h"
 #include "connectors/StoreErrors.h"
 #include "connectors/WooCommerceAnswers.h"
 #include "core/AppError.h"
@@ -327,9 +328,9 @@ QCoro::Task<PublishResult> WooCommerceConnector::_sendOnce(LocalProduct product,
         if (create && owner != nullptr) {
             *owner = skuOwnerOf(error);
         }
-        co_return PublishResult{.success = false,
-                                .error = storeErrorText(error),
-                                .remoteMissing = !found && isUnknownProduct(error)};
+        PublishResult failed = failedResult(error);
+        failed.remoteMissing = !found && isUnknownProduct(error);
+        co_return failed;
     }
 }
 
@@ -356,7 +357,7 @@ QCoro::Task<SkuSearch> WooCommerceConnector::findBySku(QString sku) {
         const HttpResponse response = co_await asking;
         co_return skuSearchOf(response.json(), sku);
     } catch (...) {
-        co_return SkuSearch::failed(storeErrorText(std::current_exception()));
+        co_return failedSearch(std::current_exception());
     }
 }
 
@@ -375,9 +376,9 @@ QCoro::Task<PublishResult> WooCommerceConnector::endListing(LocalProduct product
         }
         co_return PublishResult{.success = true, .remoteId = product.remoteId};
     } catch (...) {
-        co_return PublishResult{.success = false,
-                                .error = storeErrorText(std::current_exception()),
-                                .remoteMissing = isUnknownProduct(std::current_exception())};
+        PublishResult failed = failedResult(std::current_exception());
+        failed.remoteMissing = isUnknownProduct(std::current_exception());
+        co_return failed;
     }
 }
 

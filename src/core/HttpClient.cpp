@@ -137,7 +137,8 @@ HttpError redacted(const HttpError& error, const QStringList& secrets) {
     }
     return HttpError(error.kind(), error.status(),
                      redactSecrets(QString::fromUtf8(error.body()), secrets).toUtf8(),
-                     redactSecrets(error.message(), secrets));
+                     redactSecrets(error.message(), secrets))
+        .withRetryAfter(error.retryAfter());
 }
 
 } // namespace
@@ -214,9 +215,11 @@ QCoro::Task<HttpResponse> HttpClient::run(HttpRequest request, QIODevice* sink,
         if (!isRedirect(response.status) || location.isEmpty() || redirects == kMaxRedirects) {
             qCDebug(lcHttp) << request.method << withoutSecrets(url) << response.status;
             if (response.status < 200 || response.status > 299) {
+                // A wait the answer asks for goes with it, for a caller that tries later.
                 throw redacted(HttpError(HttpError::Kind::badResponse, response.status,
                                          response.body,
-                                         QStringLiteral("HTTP %1").arg(response.status)),
+                                         QStringLiteral("HTTP %1").arg(response.status))
+                                   .withRetryAfter(retryAfter(response)),
                                secrets);
             }
             co_return response;

@@ -10,4 +10,10 @@ HttpError::HttpError(Kind kind, std::optional<int> status, QByteArray body, QStr
     , _what(_message.isEmpty() && _status ? "HTTP " + std::to_string(*_status)
                                           : _message.toStdString()) {}
 
+HttpError HttpError::withRetryAfter(std::optional<std::chrono::milliseconds> wait) const {
+    HttpError error = *this;
+    error._retryAfter = wait;
+    return error;
+}
+
 } // namespace tessivane

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ public:
     const QByteArray& body() const { return _body; }
     // What went wrong, when known; may be empty.
     const QString& message() const { return _message; }
+    // The wait the answer asked for (Retry-After) when it asked for one.
+    std::optional<std::chrono::milliseconds> retryAfter() const { return _retryAfter; }
+    HttpError withRetryAfter(std::optional<std::chrono::milliseconds> wait) const;
     const char* what() const noexcept override { return _what.c_str(); }
 
 private:
@@ -38,6 +42,7 @@ private:
     QByteArray _body;
     QString _message;
     std::string _what;
+    std::optional<std::chrono::milliseconds> _retryAfter;
 };
 
 } // namespace tessivane

@@ -100,6 +100,37 @@ QList<Listing> readListings(SqliteDatabase& db, SqliteStatement& rows) {
 const QString kListingsNewestFirst =
     QStringLiteral(" ORDER BY updated_at DESC, store_connection_id ASC");
 
+const QString kEnqueueJob = QStringLiteral(
+    "INSERT INTO publish_jobs (product_id, store_connection_id, action, include_video, state, "
+    "attempts, next_attempt_at, last_error, revision, created_at, updated_at) "
+    "VALUES (?, ?, ?, ?, 'queued', 0, ?, '', 1, ?, ?) "
+    "ON CONFLICT (product_id, store_connection_id) DO UPDATE SET action = excluded.action, "
+    "include_video = excluded.include_video, "
+    "state = CASE WHEN state = 'sending' THEN 'sending' ELSE 'queued' END, attempts = 0, "
+    "next_attempt_at = excluded.next_attempt_at, last_error = '', revision = revision + 1, "
+    "created_at = CASE WHEN state = 'failed' THEN excluded.created_at ELSE created_at END, "
+    "updated_at = excluded.updated_at");
+
+void enqueue(SqliteDatabase& db, const PublishJob& job) {
+    db.prepare(kEnqueueJob)
+        ->bindAll({job.productId, job.storeConnectionId, nameOf(job.action),
+                   job.includeVideo ? 1 : 0, job.nextAttemptAt, job.createdAt, job.updatedAt})
+        .run();
+}
+
+QList<PublishJob> readJobs(SqliteStatement& rows) {
+    QList<PublishJob> jobs;
+    while (rows.step()) {
+        jobs.append(PublishJob::fromRow(rows));
+    }
+    return jobs;
+}
+
+// "?, ?, …" for `count` values.
+QString placeholders(qsizetype count) {
+    return QStringList(count, QStringLiteral("?")).join(QLatin1Char(','));
+}
+
 // One row of the publish history; `storeId` names the store (none for a row of no store).
 void insertPublishLog(SqliteDatabase& db, const QString& productId, bool success,
                       const QString& message, qint64 now, const QVariant& storeId = {}) {
@@ -135,8 +166,17 @@ struct ProductFilter {
     QString where;
     QVariantList bindings;
 
-    ProductFilter(const std::optional<QString>& query, std::optional<qint64> updatedAfterMs) {
+    ProductFilter(const std::optional<QString>& query, std::optional<qint64> updatedAfterMs,
+                  ListingFilter listings = ListingFilter::any) {
         QStringList conditions;
+        if (listings == ListingFilter::waiting) {
+            conditions << QStringLiteral("id IN (SELECT product_id FROM publish_jobs WHERE state "
+                                         "IN ('queued', 'sending'))");
+        } else if (listings == ListingFilter::failed) {
+            conditions << QStringLiteral(
+                "(id IN (SELECT product_id FROM publish_jobs WHERE state = 'failed') OR id IN "
+                "(SELECT product_id FROM listings WHERE status = 'failed'))");
+        }
         const QString trimmed = query ? query->trimmed() : QString();
         if (!trimmed.isEmpty()) {
             conditions << QStringLiteral("(title LIKE ? OR sku LIKE ?)");
@@ -326,9 +366,10 @@ QCoro::Task<QList<LocalProduct>> AppDatabase::listProducts(std::optional<QString
 }
 
 QCoro::Task<QStringList> AppDatabase::listProductIds(std::optional<QString> query,
-                                                     std::optional<qint64> updatedAfterMs) {
-    auto call = _thread->run([this, query, updatedAfterMs] {
-        const ProductFilter filter(query, updatedAfterMs);
+                                                     std::optional<qint64> updatedAfterMs,
+                                                     ListingFilter listings) {
+    auto call = _thread->run([this, query, updatedAfterMs, listings] {
+        const ProductFilter filter(query, updatedAfterMs, listings);
         auto stmt =
             _db->prepare(QStringLiteral("SELECT id FROM products") + filter.where + kNewestFirst);
         stmt->bindAll(filter.bindings);
@@ -388,8 +429,9 @@ QCoro::Task<void> AppDatabase::upsertProduct(LocalProduct p) {
 }
 
 QCoro::Task<void> AppDatabase::saveProduct(LocalProduct product, QList<LocalMedia> media,
-                                           MediaRows rows, std::optional<Listing> adopted) {
-    auto call = _thread->run([this, product, media, rows, adopted] {
+                                           MediaRows rows, std::optional<Listing> adopted,
+                                           QList<PublishJob> jobs) {
+    auto call = _thread->run([this, product, media, rows, adopted, jobs] {
         _db->transaction([&] {
             bindRecord(*_db->prepare(kUpsertProduct), LocalProduct::columns(), product).run();
             if (rows == MediaRows::replaceAll) {
@@ -405,6 +447,9 @@ QCoro::Task<void> AppDatabase::saveProduct(LocalProduct product, QList<LocalMedi
                 if (!known->step()) {
                     writeListing(*_db, *adopted, true);
                 }
+            }
+            for (const PublishJob& job : jobs) {
+                enqueue(*_db, job);
             }
         });
     });
@@ -445,6 +490,173 @@ QCoro::Task<void> AppDatabase::recordListing(Listing listing, bool success, QStr
         });
     });
     co_await call;
+}
+
+QCoro::Task<void> AppDatabase::enqueueJobs(QList<PublishJob> jobs) {
+    auto call = _thread->run([this, jobs] {
+        _db->transaction([&] {
+            for (const PublishJob& job : jobs) {
+                enqueue(*_db, job);
+            }
+        });
+    });
+    co_await call;
+}
+
+QCoro::Task<std::optional<PublishJob>> AppDatabase::claimNextJob(QString storeId, qint64 now) {
+    auto call = _thread->run([this, storeId, now]() -> std::optional<PublishJob> {
+        std::optional<PublishJob> claimed;
+        _db->transaction([&] {
+            // The store's oldest waiting job goes first, or none does: the order they were made
+            // holds, also while the oldest waits for another attempt.
+            auto next = _db->prepare(QStringLiteral(
+                "SELECT * FROM publish_jobs WHERE store_connection_id = ? AND state = 'queued' "
+                "ORDER BY id LIMIT 1"));
+            next->bindAll({storeId});
+            if (!next->step() || next->value("next_attempt_at").toLongLong() > now) {
+                return;
+            }
+            claimed = PublishJob::fromRow(*next);
+            _db
+                ->prepare(QStringLiteral(
+                    "UPDATE publish_jobs SET state = 'sending', updated_at = ? WHERE id = ?"))
+                ->bindAll({now, claimed->id})
+                .run();
+            claimed->state = JobState::sending;
+        });
+        return claimed;
+    });
+    co_return co_await call;
+}
+
+QCoro::Task<QList<std::pair<QString, qint64>>> AppDatabase::waitingStores() {
+    auto call = _thread->run([this] {
+        QList<std::pair<QString, qint64>> stores;
+        auto rows = _db->prepare(QStringLiteral(
+            "SELECT j.store_connection_id, j.next_attempt_at FROM publish_jobs j WHERE j.id IN "
+            "(SELECT MIN(id) FROM publish_jobs WHERE state = 'queued' "
+            "GROUP BY store_connection_id) ORDER BY j.id"));
+        while (rows->step()) {
+            stores.append({rows->textAt(0), rows->valueAt(1).toLongLong()});
+        }
+        return stores;
+    });
+    co_return co_await call;
+}
+
+QCoro::Task<void> AppDatabase::settleJob(PublishJob job, JobOutcome outcome, qint64 now) {
+    auto call = _thread->run([this, job, outcome, now] {
+        _db->transaction([&] {
+            // Asked for again while it was on its way: what was sent is already old.
+            auto current = _db->prepare(QStringLiteral("SELECT revision FROM publish_jobs "
+                                                       "WHERE id = ?"));
+            current->bindAll({job.id});
+            if (!current->step()) {
+                return;
+            }
+            const bool again = current->valueAt(0).toLongLong() != job.revision;
+            if (outcome.kind == JobOutcome::Kind::done && !again) {
+                _db->prepare(QStringLiteral("DELETE FROM publish_jobs WHERE id = ?"))
+                    ->bindAll({job.id})
+                    .run();
+                return;
+            }
+            const bool waits = again || outcome.kind == JobOutcome::Kind::retry;
+            _db->prepare(QStringLiteral("UPDATE publish_jobs SET state = ?, attempts = ?, "
+                                        "next_attempt_at = ?, last_error = ?, updated_at = ? "
+                                        "WHERE id = ?"))
+                ->bindAll({waits ? QStringLiteral("queued") : QStringLiteral("failed"),
+                           again ? 0 : outcome.attempts, again ? now : outcome.nextAttemptAt,
+                           again ? QString() : outcome.error, now, job.id})
+                .run();
+        });
+    });
+    co_await call;
+}
+
+QCoro::Task<qint64> AppDatabase::reclaimStaleJobs(qint64 now, qint64 staleBefore) {
+    auto call = _thread->run([this, now, staleBefore] {
+        auto update = _db->prepare(QStringLiteral(
+            "UPDATE publish_jobs SET state = 'queued', next_attempt_at = ?, updated_at = ? "
+            "WHERE state = 'sending' AND updated_at < ?"));
+        update->bindAll({now, now, staleBefore});
+        update->run();
+        return _db->changes();
+    });
+    co_return co_await call;
+}
+
+QCoro::Task<void> AppDatabase::touchJob(qint64 jobId, qint64 now) {
+    auto call = _thread->run([this, jobId, now] {
+        _db->prepare(QStringLiteral("UPDATE publish_jobs SET updated_at = ? WHERE id = ? AND "
+                                    "state = 'sending'"))
+            ->bindAll({now, jobId})
+            .run();
+    });
+    co_await call;
+}
+
+QCoro::Task<QList<PublishJob>> AppDatabase::listJobs(std::optional<QString> productId,
+                                                     std::optional<QString> storeId,
+                                                     std::optional<JobState> state) {
+    auto call = _thread->run([this, productId, storeId, state] {
+        QStringList conditions;
+        QVariantList bindings;
+        for (const auto& [column, value] :
+             {std::pair{"product_id", productId}, std::pair{"store_connection_id", storeId},
+              std::pair{"state", state ? std::optional(nameOf(*state)) : std::nullopt}}) {
+            if (value) {
+                conditions << QLatin1String(column) + QStringLiteral(" = ?");
+                bindings << *value;
+            }
+        }
+        const QString where = conditions.isEmpty() ? QString()
+                                                   : QStringLiteral(" WHERE ") +
+                                                         conditions.join(QStringLiteral(" AND "));
+        auto rows = _db->prepare(QStringLiteral("SELECT * FROM publish_jobs") + where +
+                                 QStringLiteral(" ORDER BY id DESC"));
+        rows->bindAll(bindings);
+        return readJobs(*rows);
+    });
+    co_return co_await call;
+}
+
+QCoro::Task<qint64> AppDatabase::retryJobs(QList<qint64> ids, qint64 now) {
+    auto call = _thread->run([this, ids, now] {
+        if (ids.isEmpty()) {
+            return qint64{0};
+        }
+        QVariantList bindings{now, now, now};
+        for (const qint64 id : ids) {
+            bindings << id;
+        }
+        auto update = _db->prepare(
+            QStringLiteral("UPDATE publish_jobs SET state = 'queued', attempts = 0, "
+                           "last_error = '', next_attempt_at = ?, created_at = ?, updated_at = ? "
+                           "WHERE state != 'sending' AND id IN (") +
+                placeholders(ids.size()) + QLatin1Char(')'),
+            false);
+        update->bindAll(bindings);
+        update->run();
+        return _db->changes();
+    });
+    co_return co_await call;
+}
+
+QCoro::Task<qint64> AppDatabase::cancelJobs(QList<qint64> ids) {
+    auto call = _thread->run([this, ids] {
+        if (ids.isEmpty()) {
+            return qint64{0};
+        }
+        auto remove = _db->prepare(QStringLiteral("DELETE FROM publish_jobs WHERE state != "
+                                                  "'sending' AND id IN (") +
+                                       placeholders(ids.size()) + QLatin1Char(')'),
+                                   false);
+        remove->bindAll(QVariantList(ids.begin(), ids.end()));
+        remove->run();
+        return _db->changes();
+    });
+    co_return co_await call;
 }
 
 QCoro::Task<QList<Listing>> AppDatabase::listListings(std::optional<QString> productId,
@@ -498,7 +710,7 @@ QCoro::Task<void> AppDatabase::deleteProduct(QString id) {
         _db->transaction([&] {
             _db->prepare(QStringLiteral("DELETE FROM products WHERE id = ?"))->bindAll({id}).run();
             deleteMediaOf(*_db, id);
-            for (const char* table : {"listings", "listing_media"}) {
+            for (const char* table : {"listings", "listing_media", "publish_jobs"}) {
                 _db->prepare(QStringLiteral("DELETE FROM ") + QLatin1String(table) +
                              QStringLiteral(" WHERE product_id = ?"))
                     ->bindAll({id})
@@ -642,7 +854,7 @@ QCoro::Task<QList<std::pair<QString, qint64>>> AppDatabase::tableRowCounts() {
     auto call = _thread->run([this] {
         QList<std::pair<QString, qint64>> counts;
         for (const char* table : {"store_connections", "products", "media", "publish_log",
-                                  "local_users", "listings", "listing_media"}) {
+                                  "local_users", "listings", "listing_media", "publish_jobs"}) {
             auto stmt =
                 _db->prepare(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
             counts.append({QLatin1String(table), stmt->step() ? stmt->valueAt(0).toLongLong() : 0});

@@ -5,6 +5,7 @@
 #include "data/LocalMedia.h"
 #include "data/LocalProduct.h"
 #include "data/LocalUserRow.h"
+#include "data/PublishJob.h"
 #include "data/StoreConnection.h"
 
 #include <QCoroTask>
@@ -22,6 +23,31 @@ class CipherSupply;
 class DatabaseThread;
 class KeyStore;
 class SqliteDatabase;
+
+// The products the list shows by where they stand on the stores.
+enum class ListingFilter {
+    any,
+    // A job waits or is on its way.
+    waiting,
+    // A job gave up, or a listing's last send failed.
+    failed,
+};
+
+// What a job's send came to, for AppDatabase::settleJob.
+struct JobOutcome {
+    enum class Kind {
+        // Done: the job goes (unless it was asked for again meanwhile: then it waits again).
+        done,
+        // Waits for another attempt at `nextAttemptAt`.
+        retry,
+        // Given up: it waits for the operator.
+        failed,
+    };
+    Kind kind = Kind::done;
+    qint64 attempts = 0;
+    qint64 nextAttemptAt = 0;
+    QString error = {};
+};
 
 // Named options of AppDatabase::listProducts; absent means no limit, no offset, no date bound.
 struct ProductListOptions {
@@ -56,7 +82,7 @@ struct PublishRecord {
 // completes on the caller's event loop.
 class AppDatabase {
 public:
-    static constexpr int schemaVersion = 4;
+    static constexpr int schemaVersion = 5;
 
     // The process-wide instance: the first call opens (creating or upgrading) the file and
     // protects credentials with the system key store; later calls return that instance
@@ -87,18 +113,22 @@ public:
 
     QCoro::Task<QList<LocalProduct>> listProducts(std::optional<QString> query,
                                                   ProductListOptions options = {});
-    // The ids of the products listProducts gives for the same filter, in its order.
+    // The ids of the products listProducts gives for the same filter, in its order; `listings`
+    // narrows them by where they stand on the stores.
     QCoro::Task<QStringList> listProductIds(std::optional<QString> query,
-                                            std::optional<qint64> updatedAfterMs);
+                                            std::optional<qint64> updatedAfterMs,
+                                            ListingFilter listings = ListingFilter::any);
     // The products with these ids, in the order given; unknown ids are left out.
     QCoro::Task<QList<LocalProduct>> productsByIds(QStringList ids);
     QCoro::Task<qint64> countProducts(std::optional<QString> query,
                                       std::optional<qint64> updatedAfterMs);
     QCoro::Task<void> upsertProduct(LocalProduct product);
     // The product and its media in one transaction, with `adopted` (a listing a store has of
-    // it) unless the catalogue has a listing of the product on that store.
+    // it) unless the catalogue has a listing of the product on that store, and `jobs` queued
+    // (enqueueJobs) in the same transaction.
     QCoro::Task<void> saveProduct(LocalProduct product, QList<LocalMedia> media, MediaRows rows,
-                                  std::optional<Listing> adopted = std::nullopt);
+                                  std::optional<Listing> adopted = std::nullopt,
+                                  QList<PublishJob> jobs = {});
     // A publish's outcome in one transaction.
     QCoro::Task<void> recordPublish(PublishRecord record);
     // A listing's new state without a send of the product (ended, sold): the row and one row of
@@ -106,6 +136,34 @@ public:
     QCoro::Task<void> recordListing(Listing listing, bool success, QString message);
     // The product, its media rows and its listings.
     QCoro::Task<void> deleteProduct(QString id);
+
+    // Queues each job: a product and store with a job already has it asked for again (its
+    // action and video flag replaced, waiting from `nextAttemptAt`, attempts and error cleared,
+    // its place kept, its revision counted up); a new one goes last.
+    QCoro::Task<void> enqueueJobs(QList<PublishJob> jobs);
+    // The store's oldest waiting job, marked sending, when it is due at `now`; none otherwise
+    // (a store's jobs go in the order they were made).
+    QCoro::Task<std::optional<PublishJob>> claimNextJob(QString storeId, qint64 now);
+    // Each store with waiting jobs and when its oldest is due, oldest first.
+    QCoro::Task<QList<std::pair<QString, qint64>>> waitingStores();
+    // What the send of `job` (claimed at its revision) came to, at `now`.
+    QCoro::Task<void> settleJob(PublishJob job, JobOutcome outcome, qint64 now);
+    // Jobs on their way whose worker has not been heard of since `staleBefore` (it stopped, or
+    // was killed) wait again from `now`: their send asks the store for the SKU before anything
+    // is made twice. Gives how many.
+    QCoro::Task<qint64> reclaimStaleJobs(qint64 now, qint64 staleBefore);
+    // The worker sending `jobId` is still at it.
+    QCoro::Task<void> touchJob(qint64 jobId, qint64 now);
+    // Jobs newest first; a filter that is given narrows them to one product, one store or one
+    // state.
+    QCoro::Task<QList<PublishJob>> listJobs(std::optional<QString> productId = {},
+                                            std::optional<QString> storeId = {},
+                                            std::optional<JobState> state = {});
+    // Failed (or waiting) jobs of these ids wait again from `now`, attempts cleared; gives how
+    // many.
+    QCoro::Task<qint64> retryJobs(QList<qint64> ids, qint64 now);
+    // Removes the jobs that wait or failed (a job on its way finishes); gives how many.
+    QCoro::Task<qint64> cancelJobs(QList<qint64> ids);
 
     // Listings with their media addresses, newest change first; a filter that is given narrows
     // them to one product or one store.

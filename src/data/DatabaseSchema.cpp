@@ -85,6 +85,22 @@ const char* const kCreateListingMedia = R"(CREATE TABLE listing_media (
   PRIMARY KEY (product_id, store_connection_id, media_id)
 ))";
 
+const char* const kCreatePublishJobs = R"(CREATE TABLE publish_jobs (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  product_id TEXT NOT NULL,
+  store_connection_id TEXT NOT NULL,
+  action TEXT NOT NULL,
+  include_video INTEGER NOT NULL DEFAULT 0,
+  state TEXT NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  next_attempt_at INTEGER NOT NULL,
+  last_error TEXT NOT NULL DEFAULT '',
+  revision INTEGER NOT NULL DEFAULT 1,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  UNIQUE (product_id, store_connection_id)
+))";
+
 // Version 3 kept one store and one remote id per product: each product with a store becomes
 // that store's listing. Published, or saved again after a publish (a remote id kept), is listed;
 // a failed publish stays failed with its error; a store chosen but never sent to is a failed
@@ -110,6 +126,7 @@ CREATE INDEX IF NOT EXISTS idx_products_sku ON products(sku);
 CREATE INDEX IF NOT EXISTS idx_products_updated_at ON products(updated_at);
 CREATE INDEX IF NOT EXISTS idx_media_product_sort ON media(product_id, sort_order);
 CREATE INDEX IF NOT EXISTS idx_listings_store ON listings(store_connection_id, status);
+CREATE INDEX IF NOT EXISTS idx_jobs_store ON publish_jobs(store_connection_id, state, id);
 )";
 
 void exec(SqliteDatabase& db, const char* sql) {
@@ -137,6 +154,7 @@ void migrateToCurrentSchema(SqliteDatabase& db, int targetVersion) {
             exec(db, kCreateLocalUsers);
             exec(db, kCreateListings);
             exec(db, kCreateListingMedia);
+            exec(db, kCreatePublishJobs);
         } else {
             if (version < 2) {
                 exec(db, "ALTER TABLE products ADD COLUMN location_code TEXT");
@@ -149,6 +167,9 @@ void migrateToCurrentSchema(SqliteDatabase& db, int targetVersion) {
                 exec(db, kCreateListings);
                 exec(db, kCreateListingMedia);
                 exec(db, kListingsFromProducts);
+            }
+            if (version < 5) {
+                exec(db, kCreatePublishJobs);
             }
         }
         exec(db, kCreateIndexes);

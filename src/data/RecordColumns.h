@@ -91,6 +91,17 @@ template <> struct Codec<ProductStatus> : NamedCodec<ProductStatus, &productStat
 template <> struct Codec<StorePlatform> : NamedCodec<StorePlatform, &storePlatformFromName> {};
 template <> struct Codec<ListingStatus> : NamedCodec<ListingStatus, &listingStatusFromName> {};
 
+// A flag is stored as 0 or 1.
+template <> struct Codec<bool> {
+    static bool decode(const QVariant& v, const char* column) {
+        if (!isInteger(v)) {
+            malformed(column);
+        }
+        return v.toLongLong() != 0;
+    }
+    static QVariant encode(bool value) { return QVariant::fromValue<qint64>(value ? 1 : 0); }
+};
+
 } // namespace columns
 
 // A column of `member`. NULL reads as the member's value in a default-made record, unless

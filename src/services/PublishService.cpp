@@ -36,8 +36,10 @@ struct Sent {
     bool listingReplaced = false;
 };
 
-QString lookupFailure(const SkuSearch& search) {
-    return QStringLiteral("sku_lookup_failed: ") + search.error;
+PublishResult lookupFailure(const SkuSearch& search) {
+    return PublishResult{.success = false,
+                         .error = QStringLiteral("sku_lookup_failed: ") + search.error,
+                         .failure = search.failure};
 }
 
 // A create asks the store for the SKU first and adopts the product it has (a create whose
@@ -51,7 +53,7 @@ QCoro::Task<Sent> sendOnce(StoreConnector& connector, LocalProduct product,
         auto searching = connector.findBySku(sku);
         const SkuSearch search = co_await searching;
         if (search.state == SkuSearch::State::failed) {
-            co_return Sent{.result = {.success = false, .error = lookupFailure(search)}};
+            co_return Sent{.result = lookupFailure(search)};
         }
         if (search.state == SkuSearch::State::found) {
             qCDebug(lcPublish) << "the store has SKU" << sku << "as" << search.remoteId;
@@ -61,6 +63,10 @@ QCoro::Task<Sent> sendOnce(StoreConnector& connector, LocalProduct product,
     auto sending = product.remoteId.isEmpty() ? connector.createProduct(product, media)
                                               : connector.updateProduct(product, media);
     PublishResult result = co_await sending;
+    if (!result.success && result.failure == FailureKind::none) {
+        // A failure a connector did not judge (an answer without the product) is tried later.
+        result.failure = FailureKind::unclear;
+    }
     if (result.success || !result.remoteMissing) {
         co_return Sent{.result = result};
     }
@@ -70,7 +76,7 @@ QCoro::Task<Sent> sendOnce(StoreConnector& connector, LocalProduct product,
         auto searching = connector.findBySku(sku);
         const SkuSearch search = co_await searching;
         if (search.state == SkuSearch::State::failed) {
-            co_return Sent{.result = {.success = false, .error = lookupFailure(search)}};
+            co_return Sent{.result = lookupFailure(search)};
         }
         if (search.state == SkuSearch::State::found && search.remoteId != product.remoteId) {
             holder = search.remoteId;

@@ -50,22 +50,22 @@ class SchemaUpgrade : public ::testing::TestWithParam<UpgradeCase> {};
 
 } // namespace
 
-TEST(Schema, FreshFileHasAllTablesAtVersionFourWithLocationCodeFourth) {
+TEST(Schema, FreshFileHasAllTablesAtVersionFiveWithLocationCodeFourth) {
     TestDatabase t;
     t.db();
     RawSqlite raw(t.path());
-    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 4);
+    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 5);
     EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN "
                          "('store_connections','products','media','publish_log','local_users',"
-                         "'listings','listing_media')"),
-              7);
+                         "'listings','listing_media','publish_jobs')"),
+              8);
     EXPECT_EQ(raw.scalar("SELECT cid FROM pragma_table_info('products') WHERE name='location_code'")
                   .toInt(),
               3);
     EXPECT_EQ(raw.scalar("PRAGMA journal_mode").toString(), "wal");
     EXPECT_EQ(
         count(raw, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'idx_%'"),
-        4);
+        5);
 }
 
 TEST_P(SchemaUpgrade, OlderFileGainsWhatItLacksAndKeepsItsRows) {
@@ -84,11 +84,12 @@ TEST_P(SchemaUpgrade, OlderFileGainsWhatItLacksAndKeepsItsRows) {
     EXPECT_EQ(product->locationCode, "");
 
     RawSqlite raw(t.path());
-    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 4);
+    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 5);
     EXPECT_EQ(
         count(raw, "SELECT COUNT(*) FROM pragma_table_info('products') WHERE name='location_code'"),
         1);
     EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM listings"), 0);
+    EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM publish_jobs"), 0);
     EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM sqlite_master WHERE name='local_users'"), 1);
     if (c.version == 1) {
         EXPECT_EQ(
@@ -127,7 +128,7 @@ INSERT INTO media VALUES ('m1', 'pub', 'photo', '/p/a.jpg', 'https://cdn/a.jpg',
 PRAGMA user_version = 3;)");
     }
     auto db = t.open();
-    EXPECT_EQ(await(db->storedSchemaVersion()), 4);
+    EXPECT_EQ(await(db->storedSchemaVersion()), 5);
     EXPECT_EQ(await(db->countProducts(std::nullopt, std::nullopt)), 6);
     const QList<Listing> all = await(db->listListings(std::nullopt));
     ASSERT_EQ(all.size(), 4);
@@ -162,7 +163,7 @@ TEST(Schema, ReopeningACurrentFileChangesNothing) {
     TestDatabase t;
     await(t.db().upsertProduct(makeProduct("a", "S1", 5)));
     auto again = t.open();
-    EXPECT_EQ(await(again->storedSchemaVersion()), 4);
+    EXPECT_EQ(await(again->storedSchemaVersion()), 5);
     EXPECT_EQ(await(again->countProducts(std::nullopt, std::nullopt)), 1);
 }
 
@@ -190,7 +191,7 @@ TEST(Schema, ANewerCatalogueIsRefusedAndLeftUnchanged) {
         shown = formatApiError(error, L10n("en"));
     }
     EXPECT_TRUE(shown.contains("catalogue version 9")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("up to version 4")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("up to version 5")) << shown.toStdString();
 
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);

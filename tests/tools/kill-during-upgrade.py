@@ -17,6 +17,9 @@ import time
 
 PRODUCTS = 60000
 
+# The version the program upgrades to.
+CURRENT = 5
+
 V3 = """
 CREATE TABLE store_connections (id TEXT PRIMARY KEY, platform TEXT NOT NULL, label TEXT,
   base_url TEXT NOT NULL, credentials_json TEXT NOT NULL, created_at INTEGER NOT NULL);
@@ -60,7 +63,7 @@ def state(path):
         version = db.execute("PRAGMA user_version").fetchone()[0]
         products = db.execute("SELECT COUNT(*) FROM products").fetchone()[0]
         listings = None
-        if version == 4:
+        if version == CURRENT:
             listings = db.execute("SELECT COUNT(*) FROM listings").fetchone()[0]
         return check, version, products, listings
     finally:
@@ -95,7 +98,7 @@ def main():
         if run(cli, home).wait(timeout=120) != 0:
             sys.exit("the upgrade did not finish")
         whole = time.monotonic() - started
-        assert state(catalogue) == ("ok", 4, PRODUCTS, PRODUCTS), state(catalogue)
+        assert state(catalogue) == ("ok", CURRENT, PRODUCTS, PRODUCTS), state(catalogue)
 
         seen = set()
         trials = 12
@@ -106,15 +109,15 @@ def main():
             program.send_signal(signal.SIGKILL)
             program.wait()
             check, version, products, listings = state(catalogue)
-            if check != "ok" or version not in (3, 4) or products != PRODUCTS:
+            if check != "ok" or version not in (3, CURRENT) or products != PRODUCTS:
                 sys.exit(f"broken after a kill at {trial}/{trials}: {check} {version} {products}")
-            if version == 4 and listings != PRODUCTS:
-                sys.exit(f"version 4 with {listings} listings")
+            if version == CURRENT and listings != PRODUCTS:
+                sys.exit(f"version {CURRENT} with {listings} listings")
             seen.add(version)
             # The next start finishes what was cut off.
             if run(cli, home).wait(timeout=120) != 0:
                 sys.exit("the upgrade did not finish after a kill")
-            assert state(catalogue) == ("ok", 4, PRODUCTS, PRODUCTS), state(catalogue)
+            assert state(catalogue) == ("ok", CURRENT, PRODUCTS, PRODUCTS), state(catalogue)
         print(f"upgrade of {PRODUCTS} products took {whole:.2f} s; killed {trials} times, "
               f"left at versions {sorted(seen)}")
     finally:

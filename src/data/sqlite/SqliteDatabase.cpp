@@ -67,6 +67,10 @@ void SqliteDatabase::transaction(const std::function<void()>& work) {
     }
 }
 
+qint64 SqliteDatabase::changes() const {
+    return sqlite3_changes64(_db);
+}
+
 int SqliteDatabase::userVersion() {
     auto stmt = prepare(QStringLiteral("PRAGMA user_version"), false);
     return stmt->step() ? stmt->valueAt(0).toInt() : 0;

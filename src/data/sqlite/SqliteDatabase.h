@@ -30,6 +30,8 @@ public:
     // Runs `work` inside BEGIN IMMEDIATE … COMMIT; any exception rolls back and propagates.
     void transaction(const std::function<void()>& work);
 
+    // Rows the last INSERT, UPDATE or DELETE changed.
+    qint64 changes() const;
     int userVersion();
     void setUserVersion(int version);
 
