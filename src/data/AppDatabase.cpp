@@ -574,26 +574,16 @@ QCoro::Task<void> AppDatabase::settleJob(PublishJob job, JobOutcome outcome, qin
     co_await call;
 }
 
-QCoro::Task<qint64> AppDatabase::reclaimStaleJobs(qint64 now, qint64 staleBefore) {
-    auto call = _thread->run([this, now, staleBefore] {
-        auto update = _db->prepare(QStringLiteral(
-            "UPDATE publish_jobs SET state = 'queued', next_attempt_at = ?, updated_at = ? "
-            "WHERE state = 'sending' AND updated_at < ?"));
-        update->bindAll({now, now, staleBefore});
+QCoro::Task<qint64> AppDatabase::reclaimSendingJobs(qint64 now) {
+    auto call = _thread->run([this, now] {
+        auto update = _db->prepare(
+            QStringLiteral("UPDATE publish_jobs SET state = 'queued', next_attempt_at = ?, "
+                           "updated_at = ? WHERE state = 'sending'"));
+        update->bindAll({now, now});
         update->run();
         return _db->changes();
     });
     co_return co_await call;
-}
-
-QCoro::Task<void> AppDatabase::touchJob(qint64 jobId, qint64 now) {
-    auto call = _thread->run([this, jobId, now] {
-        _db->prepare(QStringLiteral("UPDATE publish_jobs SET updated_at = ? WHERE id = ? AND "
-                                    "state = 'sending'"))
-            ->bindAll({now, jobId})
-            .run();
-    });
-    co_await call;
 }
 
 QCoro::Task<QList<PublishJob>> AppDatabase::listJobs(std::optional<QString> productId,

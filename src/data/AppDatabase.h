@@ -148,12 +148,10 @@ public:
     QCoro::Task<QList<std::pair<QString, qint64>>> waitingStores();
     // What the send of `job` (claimed at its revision) came to, at `now`.
     QCoro::Task<void> settleJob(PublishJob job, JobOutcome outcome, qint64 now);
-    // Jobs on their way whose worker has not been heard of since `staleBefore` (it stopped, or
-    // was killed) wait again from `now`: their send asks the store for the SKU before anything
-    // is made twice. Gives how many.
-    QCoro::Task<qint64> reclaimStaleJobs(qint64 now, qint64 staleBefore);
-    // The worker sending `jobId` is still at it.
-    QCoro::Task<void> touchJob(qint64 jobId, qint64 now);
+    // Every job on its way waits again from `now` (the worker that sent it stopped, or was
+    // killed): its send asks the store for the SKU before anything is made twice. Gives how
+    // many.
+    QCoro::Task<qint64> reclaimSendingJobs(qint64 now);
     // Jobs newest first; a filter that is given narrows them to one product, one store or one
     // state.
     QCoro::Task<QList<PublishJob>> listJobs(std::optional<QString> productId = {},

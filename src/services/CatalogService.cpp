@@ -13,7 +13,32 @@ CatalogService::CatalogService(AppDatabase& db, ConnectorFactory connectors,
     , _db(db)
     , _publisher(db, std::move(connectors), std::move(onWarning)) {}
 
-QCoro::Task<StoredProduct> CatalogService::_write(ProductDraft draft, SavePolicy policy) {
+namespace {
+
+// A job for each store: an update where the product has a listing there, else a create (both
+// ask the store first, so either lists once).
+QList<PublishJob> jobsFor(const QString& productId, const QStringList& storeIds,
+                          const QList<Listing>& listings, bool includeVideo, qint64 now) {
+    QList<PublishJob> jobs;
+    for (const QString& storeId : storeIds) {
+        const bool listed = std::any_of(listings.begin(), listings.end(), [&](const Listing& l) {
+            return l.storeConnectionId == storeId && !l.remoteId.isEmpty();
+        });
+        jobs.append({.productId = productId,
+                     .storeConnectionId = storeId,
+                     .action = listed ? JobAction::update : JobAction::create,
+                     .includeVideo = includeVideo,
+                     .nextAttemptAt = now,
+                     .createdAt = now,
+                     .updatedAt = now});
+    }
+    return jobs;
+}
+
+} // namespace
+
+QCoro::Task<StoredProduct> CatalogService::_write(ProductDraft draft, SavePolicy policy,
+                                                  QList<PublishJob> jobs) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     LocalProduct product = draft.toProduct(now).copyWith({.status = ProductStatus::ready});
     MediaRows rows = MediaRows::replaceAll;
@@ -32,7 +57,7 @@ QCoro::Task<StoredProduct> CatalogService::_write(ProductDraft draft, SavePolicy
     if (adopted) {
         adopted->productId = product.id;
     }
-    auto saving = _db.saveProduct(product, draft.media, rows, adopted);
+    auto saving = _db.saveProduct(product, draft.media, rows, adopted, std::move(jobs));
     co_await saving;
     co_return StoredProduct{.product = product, .media = draft.media};
 }
@@ -78,6 +103,65 @@ QCoro::Task<PublishedProduct> CatalogService::saveAndPublish(ProductDraft draft,
         std::rethrow_exception(failure);
     }
     co_return published;
+}
+
+QCoro::Task<QueuedProduct> CatalogService::saveAndQueue(ProductDraft draft, SavePolicy policy,
+                                                        PublishOptions options) {
+    const QPointer<CatalogService> self(this);
+    const std::optional<QString> problem = draft.publishProblem();
+    const QStringList storeIds =
+        problem ? QStringList()
+                : distinctStores(options.storeIds.isEmpty() ? draft.storeIds : options.storeIds);
+    QList<PublishJob> jobs;
+    if (!storeIds.isEmpty()) {
+        auto reading = _db.listListings(draft.id);
+        const QList<Listing> listings = co_await reading;
+        jobs = jobsFor(draft.id, storeIds, listings, options.includeVideo,
+                       QDateTime::currentMSecsSinceEpoch());
+    }
+    auto writing = _write(std::move(draft), policy, jobs);
+    const StoredProduct stored = co_await writing;
+    if (self) {
+        emit catalogChanged({stored.product.id});
+        if (!jobs.isEmpty()) {
+            emit jobsQueued({stored.product.id});
+        }
+    }
+    co_return QueuedProduct{
+        .product = stored.product, .media = stored.media, .problem = problem, .storeIds = storeIds};
+}
+
+QCoro::Task<qint64> CatalogService::queueMany(QStringList productIds, bool includeVideo,
+                                              QStringList storeIds) {
+    const QPointer<CatalogService> self(this);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QStringList chosen = distinctStores(storeIds);
+    QList<PublishJob> jobs;
+    QStringList queued;
+    for (const QString& id : std::as_const(productIds)) {
+        QStringList targets = chosen;
+        if (targets.isEmpty()) {
+            auto reading = _db.getProduct(id);
+            const std::optional<LocalProduct> product = co_await reading;
+            if (product && product->storeConnectionId && !product->storeConnectionId->isEmpty()) {
+                targets << *product->storeConnectionId;
+            }
+        }
+        if (targets.isEmpty()) {
+            continue;
+        }
+        auto reading = _db.listListings(id);
+        const QList<Listing> listings = co_await reading;
+        jobs << jobsFor(id, targets, listings, includeVideo, now);
+        queued << id;
+    }
+    auto queueing = _db.enqueueJobs(jobs);
+    co_await queueing;
+    if (self && !queued.isEmpty()) {
+        emit jobsQueued(queued);
+        emit catalogChanged(queued);
+    }
+    co_return static_cast<qint64>(jobs.size());
 }
 
 QCoro::Task<BatchPublishResult>

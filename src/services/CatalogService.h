@@ -2,6 +2,7 @@
 
 #include "connectors/BuildConnector.h"
 #include "core/L10n.h"
+#include "data/PublishJob.h"
 #include "services/ProductDraft.h"
 #include "services/PublishService.h"
 
@@ -36,6 +37,16 @@ struct StoredProduct {
     QList<LocalMedia> media;
 };
 
+// What a save that queues the product's publish wrote.
+struct QueuedProduct {
+    LocalProduct product;
+    QList<LocalMedia> media;
+    // The form's rule refused the product for publishing: saved, nothing queued.
+    std::optional<QString> problem;
+    // The stores a job was queued for, in the operator's order.
+    QStringList storeIds;
+};
+
 // The one home of a product's way into the catalogue and out to a store: saving a form's
 // draft under a policy, saving and publishing it, publishing batches, deleting. Every change
 // is announced once by `catalogChanged`, which the screens listen to.
@@ -56,6 +67,13 @@ public:
     // the catalogue holds afterwards: status, remote id and the media's remote addresses.
     QCoro::Task<PublishedProduct> saveAndPublish(ProductDraft draft, SavePolicy policy, L10n l10n,
                                                  PublishOptions options = {});
+    // Saves the draft and, in the same transaction, queues a job for each chosen store (the
+    // publish queue sends them); a draft the form's rule refuses is saved and not queued.
+    QCoro::Task<QueuedProduct> saveAndQueue(ProductDraft draft, SavePolicy policy,
+                                            PublishOptions options = {});
+    // Queues a job for each product on each store (its own store when none is given); gives
+    // how many were queued.
+    QCoro::Task<qint64> queueMany(QStringList productIds, bool includeVideo, QStringList storeIds);
     // PublishService::publishMany, announced once at its end.
     QCoro::Task<BatchPublishResult>
     publishMany(QStringList productIds, bool includeVideo, L10n l10n,
@@ -69,9 +87,12 @@ public:
 signals:
     // The products with these ids were saved, published or deleted.
     void catalogChanged(const QStringList& productIds);
+    // Publish jobs were queued for these products.
+    void jobsQueued(const QStringList& productIds);
 
 private:
-    QCoro::Task<StoredProduct> _write(ProductDraft draft, SavePolicy policy);
+    QCoro::Task<StoredProduct> _write(ProductDraft draft, SavePolicy policy,
+                                      QList<PublishJob> jobs = {});
 
     AppDatabase& _db;
     PublishService _publisher;

@@ -54,21 +54,56 @@ std::chrono::milliseconds PublishQueue::retryWait(qint64 attempts) const {
     return std::chrono::milliseconds(std::llround(capped * (0.8 + 0.4 * _jitter())));
 }
 
-QCoro::Task<> PublishQueue::start() {
-    const QPointer<PublishQueue> self(this);
-    const qint64 now = _clock();
-    auto reclaiming = _db.reclaimStaleJobs(now, now - _timing.lease.count());
-    const qint64 reclaimed = co_await reclaiming;
-    if (!self) {
-        co_return;
+PublishQueue::~PublishQueue() = default;
+
+void PublishQueue::start() {
+    if (_started) {
+        return;
     }
-    qCDebug(lcPublish) << "queue takes up" << reclaimed << "jobs a stopped worker was sending";
     _started = true;
-    wake();
+    if (_db.path() != QLatin1String(":memory:")) {
+        _lock = std::make_unique<QLockFile>(_db.path() + QStringLiteral(".sending"));
+        // A worker keeps its lock as long as it runs; only a lock whose process is gone is
+        // stale.
+        _lock->setStaleLockTime(0);
+    }
+    _tryLock();
+}
+
+void PublishQueue::_tryLock() {
+    if (_lock && !_lock->tryLock(0)) {
+        qCDebug(lcPublish) << "another worker sends the jobs of" << _db.path();
+        _scheduler->after(_timing.poll, this, [this] { _tryLock(); });
+        return;
+    }
+    _locked = true;
+    auto takingUp = _takeUp();
+}
+
+QCoro::Task<> PublishQueue::_takeUp() {
+    const QPointer<PublishQueue> self(this);
+    try {
+        auto reclaiming = _db.reclaimSendingJobs(_clock());
+        const qint64 reclaimed = co_await reclaiming;
+        qCDebug(lcPublish) << "queue takes up" << reclaimed << "jobs a stopped worker was sending";
+    } catch (const std::exception& error) {
+        qCWarning(lcPublish) << "queue could not take up its jobs:" << error.what();
+    }
+    if (self) {
+        _poll();
+        wake();
+    }
+}
+
+void PublishQueue::_poll() {
+    _scheduler->after(_timing.poll, this, [this] {
+        wake();
+        _poll();
+    });
 }
 
 void PublishQueue::wake() {
-    if (!_started) {
+    if (!_locked) {
         return;
     }
     auto pumping = _pump();
@@ -78,6 +113,45 @@ void PublishQueue::resume(const QString& storeId) {
     if (_paused.remove(storeId) > 0) {
         wake();
     }
+}
+
+QCoro::Task<qint64> PublishQueue::retry(QList<qint64> jobIds) {
+    const QPointer<PublishQueue> self(this);
+    auto reading = _db.listJobs();
+    const QList<PublishJob> jobs = co_await reading;
+    auto retrying = _db.retryJobs(jobIds, _clock());
+    const qint64 count = co_await retrying;
+    if (self) {
+        QStringList products;
+        for (const PublishJob& job : jobs) {
+            if (jobIds.contains(job.id)) {
+                _paused.remove(job.storeConnectionId);
+                products << job.productId;
+            }
+        }
+        emit jobsChanged(products);
+        wake();
+    }
+    co_return count;
+}
+
+QCoro::Task<qint64> PublishQueue::cancel(QList<qint64> jobIds) {
+    const QPointer<PublishQueue> self(this);
+    auto reading = _db.listJobs();
+    const QList<PublishJob> jobs = co_await reading;
+    auto cancelling = _db.cancelJobs(jobIds);
+    const qint64 count = co_await cancelling;
+    if (self) {
+        QStringList products;
+        for (const PublishJob& job : jobs) {
+            if (jobIds.contains(job.id)) {
+                products << job.productId;
+            }
+        }
+        emit jobsChanged(products);
+        emit settled();
+    }
+    co_return count;
 }
 
 void PublishQueue::_wakeAfter(qint64 at) {
@@ -151,19 +225,8 @@ QCoro::Task<> PublishQueue::_runStore(QString storeId) {
     }
     if (self) {
         _running.remove(storeId);
-        _sending.remove(storeId);
         wake();
     }
-}
-
-void PublishQueue::_heartbeat(qint64 jobId) {
-    _scheduler->after(_timing.heartbeat, this, [this, jobId] {
-        if (std::find(_sending.cbegin(), _sending.cend(), jobId) == _sending.cend()) {
-            return;
-        }
-        auto touching = _db.touchJob(jobId, _clock());
-        _heartbeat(jobId);
-    });
 }
 
 void PublishQueue::_emit(QueueEvent::Kind kind, const PublishJob& job, const QString& product,
@@ -208,8 +271,6 @@ QCoro::Task<bool> PublishQueue::_send(PublishJob job) {
         co_return true;
     }
     _emit(QueueEvent::Kind::sending, job, productLabel, storeLabel, {}, {});
-    _sending.insert(job.storeConnectionId, job.id);
-    _heartbeat(job.id);
 
     PublishService publisher(db, _connectors);
     StorePublish part;
@@ -228,7 +289,6 @@ QCoro::Task<bool> PublishQueue::_send(PublishJob job) {
     if (!self) {
         co_return false;
     }
-    _sending.remove(job.storeConnectionId);
     const PublishResult& result = part.result;
     const qint64 now = _clock();
     const QString error = result.error.value_or(QString());
@@ -287,7 +347,7 @@ QCoro::Task<bool> PublishQueue::_send(PublishJob job) {
 
 QCoro::Task<> PublishQueue::untilEmpty() {
     const QPointer<PublishQueue> self(this);
-    for (;;) {
+    while (_locked) {
         auto reading = _db.waitingStores();
         const QList<std::pair<QString, qint64>> stores = co_await reading;
         if (!self) {

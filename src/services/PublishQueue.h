@@ -6,6 +6,7 @@
 #include "data/PublishJob.h"
 
 #include <QCoroTask>
+#include <QLockFile>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -51,18 +52,22 @@ struct QueueTiming {
     std::chrono::milliseconds firstRetry{std::chrono::seconds(15)};
     std::chrono::milliseconds longestRetry{std::chrono::minutes(30)};
     std::chrono::milliseconds giveUpAfter{std::chrono::hours(24)};
-    // A job on its way whose worker was not heard of for this long is taken up again.
-    std::chrono::milliseconds lease{std::chrono::minutes(2)};
-    std::chrono::milliseconds heartbeat{std::chrono::seconds(30)};
+    // How often the catalogue is read again for jobs another program queued, and a worker
+    // that does not send asks again whether it may.
+    std::chrono::milliseconds poll{std::chrono::seconds(10)};
 };
 
 // Sends the catalogue's publish jobs (AppDatabase's `publish_jobs`): one at a time per store,
 // stores side by side, each store's in the order they were made, each product as it stands when
 // its turn comes. A store that fails for a moment (5xx, 429, a timeout, no connection) is tried
 // again after a growing wait with jitter, or the wait it asked for (Retry-After), for a day; a
-// refusal of what was sent fails the job at once; a refused login pauses that store. Jobs on
-// their way when a worker stopped are taken up again once their lease ran out; a create always
-// asks the store for the SKU first, so a job sent twice lists once.
+// refusal of what was sent fails the job at once; a refused login pauses that store.
+//
+// One worker sends a catalogue's jobs: the one holding the lock file beside it (the window, or
+// a `queue run` of the command line); another waits for the lock. The lock of a worker that
+// stopped, crashed or was killed goes with its process, and the next worker takes up the jobs
+// it was sending; a create always asks the store for the SKU first, so a job sent twice lists
+// once.
 class PublishQueue : public QObject {
     Q_OBJECT
 public:
@@ -75,16 +80,23 @@ public:
     PublishQueue(AppDatabase& db, std::shared_ptr<Scheduler> scheduler, L10n l10n,
                  ConnectorFactory connectors = buildConnector, Clock clock = {},
                  Timing timing = QueueTiming(), Jitter jitter = {}, QObject* parent = nullptr);
+    ~PublishQueue() override;
 
-    // Takes up what the catalogue holds: stale sends, then every due job; from then on it
-    // works whenever jobs are due.
-    QCoro::Task<> start();
+    // Takes the catalogue's lock (or keeps asking for it), takes up the jobs a stopped worker
+    // was sending, then works whenever jobs are due.
+    void start();
+    // Whether this worker holds the lock and sends.
+    bool sending() const { return _locked; }
     // Jobs were queued or asked for again.
     void wake();
     // The stores whose login was refused, with the store's words.
     const QMap<QString, QString>& pausedStores() const { return _paused; }
     // Sends a paused store's jobs again.
     void resume(const QString& storeId);
+    // Failed or waiting jobs go out again now, a paused store's with them; gives how many.
+    QCoro::Task<qint64> retry(QList<qint64> jobIds);
+    // Removes jobs that wait or failed (one on its way finishes); gives how many.
+    QCoro::Task<qint64> cancel(QList<qint64> jobIds);
     // Completes when no job can go out any more: none waits (or waits for a later attempt) on a
     // store that is not paused, none is on its way.
     QCoro::Task<> untilEmpty();
@@ -94,15 +106,19 @@ public:
 
 signals:
     void event(const tessivane::QueueEvent& event);
+    // Jobs were retried or cancelled.
+    void jobsChanged(const QStringList& productIds);
     // The queue may have become empty (untilEmpty's signal).
     void settled();
 
 private:
+    void _tryLock();
+    QCoro::Task<> _takeUp();
     QCoro::Task<> _pump();
     QCoro::Task<> _runStore(QString storeId);
     // Sends one claimed job and settles it; whether the store's run goes on.
     QCoro::Task<bool> _send(PublishJob job);
-    void _heartbeat(qint64 jobId);
+    void _poll();
     void _wakeAfter(qint64 at);
     void _emit(QueueEvent::Kind kind, const PublishJob& job, const QString& product,
                const QString& store, QString remoteId, QString message, qint64 next = 0);
@@ -114,12 +130,13 @@ private:
     Clock _clock;
     Timing _timing;
     Jitter _jitter;
+    std::unique_ptr<QLockFile> _lock;
+    bool _locked = false;
     bool _started = false;
     bool _pumping = false;
     bool _pumpAgain = false;
-    // Stores whose run is on its way, and the job each is sending.
+    // Stores whose run is on its way.
     QSet<QString> _running;
-    QMap<QString, qint64> _sending;
     QMap<QString, QString> _paused;
     // The earliest wake-up already asked of the scheduler.
     std::optional<qint64> _wakeAt;

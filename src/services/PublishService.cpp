@@ -179,11 +179,14 @@ QCoro::Task<PublishedProduct> PublishService::publishStored(LocalProduct product
         });
         // With several stores each has its share of the bar and names itself.
         const QString prefix = targets.size() > 1 ? store->label + QStringLiteral(": ") : QString();
-        const Turn turn{.primary = i == 0,
-                        .earlierFailed =
-                            std::any_of(stores.begin(), stores.end(), [](const StorePublish& s) {
-                                return !s.result.success && !s.refused;
-                            })};
+        const bool ownStore = !product.storeConnectionId || product.storeConnectionId->isEmpty() ||
+                              *product.storeConnectionId == storeId;
+        const bool primary = options.queued ? ownStore : i == 0;
+        const Turn turn{.primary = primary,
+                        .earlierFailed = std::any_of(
+                            stores.begin(), stores.end(),
+                            [](const StorePublish& s) { return !s.result.success && !s.refused; }),
+                        .statusFollows = primary || !options.queued};
         auto sending = _publishOne(
             product, media, *store, listed != before.end() ? std::optional(*listed) : std::nullopt,
             options.includeVideo, turn, [&](double fraction, const char* key) {
@@ -294,10 +297,12 @@ PublishService::_publishOne(LocalProduct product, QList<LocalMedia> media, Store
         mirrored.storeConnectionId = store.id;
         mirrored.remoteId = remoteId;
     }
-    mirrored.status =
-        turn.earlierFailed || !result.success ? ProductStatus::failed : ProductStatus::published;
-    if (!turn.earlierFailed) {
-        mirrored.lastError = result.error.value_or(QString());
+    if (turn.statusFollows) {
+        mirrored.status = turn.earlierFailed || !result.success ? ProductStatus::failed
+                                                                : ProductStatus::published;
+        if (!turn.earlierFailed) {
+            mirrored.lastError = result.error.value_or(QString());
+        }
     }
     mirrored.updatedAt = now;
     auto recording = _db.recordPublish({.product = mirrored,

@@ -59,6 +59,9 @@ struct PublishOptions {
     // The stores to publish to, in the operator's order; none means the product's own store.
     QStringList storeIds = {};
     bool includeVideo = false;
+    // One job of the publish queue: the product's own columns (store, remote id, status) follow
+    // only the product's own store (or the store of a product that has none).
+    bool queued = false;
     // Receives a fraction from 0 to 1 and a localised text.
     std::function<void(double fraction, const QString& text)> onProgress = {};
 };
@@ -122,6 +125,8 @@ private:
     struct Turn {
         bool primary = false;
         bool earlierFailed = false;
+        // Whether the product's status and error follow this store's answer.
+        bool statusFollows = true;
     };
     // `report` takes a fraction of this store's share of the progress and a message key.
     QCoro::Task<SentToStore> _publishOne(LocalProduct product, QList<LocalMedia> media,

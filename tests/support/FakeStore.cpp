@@ -25,13 +25,16 @@ FakeStore::FakeStore(const QString& certFolder, int port)
     server().set_post_routing_handler([this](const httplib::Request&, httplib::Response& res) {
         Fault lost;
         {
-            std::lock_guard lock(_mutex);
+            std::unique_lock lock(_mutex);
             const auto it = _lost.find(&res);
             if (it == _lost.end()) {
                 return;
             }
             lost = it->second;
             _lost.erase(it);
+            if (lost.held) {
+                _releasedChanged.wait(lock, [this] { return _released; });
+            }
         }
         res.status = lost.status;
         res.headers.clear();

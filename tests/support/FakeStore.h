@@ -25,7 +25,7 @@ public:
         std::string path;
         std::multimap<std::string, std::string> query;
         std::map<std::string, std::string> headers; // lower-case names
-        std::string body;
+        std::string body = {};
 
         Json json() const { return Json::parse(body, nullptr, false); }
         std::string header(const std::string& name) const;
@@ -35,14 +35,14 @@ public:
     // A canned answer instead of the store's own.
     struct Fault {
         int status = 200;
-        std::string body;
+        std::string body = {};
         std::string contentType = "application/json";
         int delayMs = 0;
         // Answers only the next `times` requests when above 0, then the endpoint's own again.
         int times = 0;
         std::map<std::string, std::string> headers = {};
         // Keeps the answer back until release() (a request still on its way, for as long as a
-        // test needs it).
+        // test needs it); with `afterHandling`, after the store did what was asked.
         bool held = false;
         // The store does what was asked, then this answer replaces its own: an answer lost
         // after the store acted (a gateway's 502, a timeout, a PHP notice before the JSON).
