@@ -13,6 +13,7 @@ namespace tessivane {
 
 QCoro::Task<int> runPublishCommand(QStringList args, std::ostream& out, std::ostream& err) {
     const bool includeVideo = args.removeAll(QStringLiteral("--video")) > 0;
+    const bool queued = args.removeAll(QStringLiteral("--queue")) > 0;
     const auto parsed = CliArguments::parse(args, {}, {QStringLiteral("--store")});
     const QStringList storeNames =
         parsed ? parsed->lists.value(QStringLiteral("--store")) : QStringList();
@@ -41,7 +42,20 @@ QCoro::Task<int> runPublishCommand(QStringList args, std::ostream& out, std::ost
         for (const QString& name : parsed->positional) {
             auto looking = session->findProduct(name);
             const std::optional<LocalProduct> product = co_await looking;
+            if (!product && queued) {
+                err << name.toStdString() << ": "
+                    << formatApiError(QStringLiteral("product_not_found"), l10n).toStdString()
+                    << '\n';
+                co_return 2;
+            }
             ids << (product ? product->id : name);
+        }
+        if (queued) {
+            CatalogService catalog(session->db());
+            auto queueing = catalog.queueMany(ids, includeVideo, storeIds);
+            const qint64 jobs = co_await queueing;
+            out << "queued " << jobs << " jobs\n";
+            co_return 0;
         }
         CatalogService catalog(session->db(), buildConnector, [&err](const QString& warning) {
             err << warning.toStdString() << '\n';

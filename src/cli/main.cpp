@@ -5,6 +5,7 @@
 #include "cli/MediaCommands.h"
 #include "cli/ProductsCommand.h"
 #include "cli/PublishCommand.h"
+#include "cli/QueueCommand.h"
 #include "cli/ScaleCommand.h"
 #include "cli/StoresCommand.h"
 #include "cli/UpdateCommand.h"
@@ -44,6 +45,7 @@ int main(int argc, char* argv[]) {
             {QStringLiteral("products"), tessivane::runProductsCommand},
             {QStringLiteral("publish"), tessivane::runPublishCommand},
             {QStringLiteral("listings"), tessivane::runListingsCommand},
+            {QStringLiteral("queue"), tessivane::runQueueCommand},
             {QStringLiteral("update"), tessivane::runUpdateCommand},
             {QStringLiteral("cameras"), tessivane::runCamerasCommand},
         };

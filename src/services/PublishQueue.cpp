@@ -356,7 +356,8 @@ QCoro::Task<> PublishQueue::untilEmpty() {
         const bool waiting = std::any_of(stores.begin(), stores.end(), [this](const auto& store) {
             return !_paused.contains(store.first);
         });
-        if (!waiting && _running.isEmpty()) {
+        // A read of the jobs on its way finishes first: nothing is left behind half done.
+        if (!waiting && _running.isEmpty() && !_pumping) {
             co_return;
         }
         auto settling = qCoro(this, &PublishQueue::settled);
