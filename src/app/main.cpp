@@ -6,9 +6,11 @@
 #include "core/platform/SystemSerialBackend.h"
 #include "data/sqlite/SqliteProbe.h"
 #include "providers/CameraProviders.h"
+#include "providers/QueueProviders.h"
 #include "providers/Registry.h"
 #include "providers/RouterProvider.h"
 #include "providers/ScaleProviders.h"
+#include "providers/StartTask.h"
 #include "theme/Icons.h"
 #include "theme/WorkstationTheme.h"
 
@@ -69,6 +71,8 @@ int main(int argc, char* argv[]) {
                     tessivane::SimulatedScaleBackend::defaultControlFile()));
         });
     }
+    // The queue sends what the catalogue holds while the program runs, whichever page is shown.
+    tessivane::startTask(&registry, registry, registry.future(tessivane::publishQueueProvider));
     tessivane::TessivaneApp window(registry);
     if (options.isSet(openLocation)) {
         registry.read(tessivane::routerProvider)->go(options.value(openLocation));

@@ -83,6 +83,8 @@ public:
     QCoro::Task<QList<StorePublish>> endListings(QString productId, QStringList storeIds);
     // Removes the product, its media rows and its listings (the files stay).
     QCoro::Task<> deleteProduct(QString id);
+    // These products changed elsewhere (the publish queue sent them): catalogChanged.
+    void announce(const QStringList& productIds) { emit catalogChanged(productIds); }
 
 signals:
     // The products with these ids were saved, published or deleted.

@@ -89,6 +89,9 @@ QFrame#wsSubmitAlert[tone="success"] { background: #E8F5E9; border: 1px solid #4
 QFrame#wsSubmitAlert[tone="success"] QLabel { color: #1B5E20; }
 QFrame#wsSubmitAlert[tone="error"] { background: #FFEBEE; border: 1px solid #F44336; }
 QFrame#wsSubmitAlert[tone="error"] QLabel { color: #B71C1C; }
+QToolButton#wsAlertRetry { color: #FFFFFF; background: #D32F2F; border: none; border-radius: 6px;
+  padding: 4px 12px; font-weight: 600; }
+QToolButton#wsAlertRetry:hover { background: #B71C1C; }
 QFrame#wsGalleryTile { background: white; border: 1px solid #E0E0E0; border-radius: 10px; }
 QWidget#wsRecBadge { background: rgba(244, 67, 54, 235); border-radius: 12px; }
 QWidget#wsRecBadge[tone="saving"] { background: rgba(33, 150, 243, 235); }

@@ -13,6 +13,7 @@
 #include "providers/CloudProviders.h"
 #include "providers/L10nProvider.h"
 #include "providers/LogProviders.h"
+#include "providers/QueueProviders.h"
 #include "providers/ScaleProviders.h"
 #include "providers/SchedulerProviders.h"
 #include "providers/SettingsProviders.h"
@@ -41,6 +42,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -203,6 +205,19 @@ protected:
     }
 
     QList<LocalProduct> rows() { return await(database.db().listProducts(std::nullopt)); }
+
+    // Waits until the publish queue has sent what it can (a few seconds at most).
+    bool sent() {
+        const auto queue = await(registry.future(publishQueueProvider));
+        bool done = false;
+        auto emptying = whenEmpty(*queue, done);
+        return QTest::qWaitFor([&] { return done; }, 10000);
+    }
+    static QCoro::Task<> whenEmpty(PublishQueue& queue, bool& done) {
+        auto emptying = queue.untilEmpty();
+        co_await emptying;
+        done = true;
+    }
 
     // The peers outlive the registry, whose clients hold connections to them.
     FakeMarketplace market;

@@ -72,29 +72,33 @@ TEST_F(Workstation, ANewProductIsSavedLocallyAndTheFormKeepsPriceCategoryAndSize
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->form()->scanField()->hasFocus(); }));
 }
 
-TEST_F(Workstation, PublishingToTheMarketplaceShowsProgressAndRecordsTheListing) {
+TEST_F(Workstation, ASubmitFreesThePageBeforeTheStoreAnswersAndTheListingFollows) {
     addStore();
     open();
-    QList<std::optional<int>> bar;
-    QStringList texts;
-    bool pointerBlocked = true;
-    QObject::connect(&ws(), &WorkstationController::stateChanged, [&] {
-        if (ws().busy()) {
-            pointerBlocked = pointerBlocked && screen->findChild<QScrollArea*>()->testAttribute(
-                                                   Qt::WA_TransparentForMouseEvents);
-        }
-        const auto value = screen->header()->progressValue();
-        if (value && (bar.isEmpty() || bar.last() != value)) {
-            bar.append(value);
-            texts.append(screen->header()->busyText());
-        }
-    });
     fillProduct("MK-1", "Marketplace lamp");
     tickStore("Market (MARVU)");
     EXPECT_EQ(ws().storeIds(), QStringList{"marvu-1"});
     CatalogWrites writes(database.path());
+    // The marketplace makes the product and keeps its answer back.
+    market.fault("POST /wp-json/marvu/v1/products",
+                 {.times = 1, .held = true, .afterHandling = true, .ownAnswer = true});
     submit();
 
+    // Saved and queued: the form is free for the next product while the store holds on.
+    EXPECT_FALSE(ws().busy());
+    EXPECT_EQ(ws().text(FormField::title), "");
+    EXPECT_EQ(ws().storeIds(), QStringList{"marvu-1"});
+    EXPECT_FALSE(
+        screen->findChild<QScrollArea*>()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    auto* alert = screen->form()->findChild<SubmitAlertBox*>();
+    EXPECT_EQ(alert->message(), "“Marketplace lamp” saved; queued for Market");
+    EXPECT_TRUE(logged("“Marketplace lamp” saved; queued for Market"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged("Market: sending “Marketplace lamp”…"); }));
+    EXPECT_EQ(alert->message(), "Market: sending “Marketplace lamp”…");
+    EXPECT_EQ(rows()[0].status, ProductStatus::ready);
+
+    market.release();
+    ASSERT_TRUE(sent());
     // Saved once, the outcome recorded once: the row and its media list are written once
     // each, then only the listing's outcome and the uploaded photo's address.
     EXPECT_EQ(writes.count("products", "INSERT"), 1);
@@ -102,12 +106,6 @@ TEST_F(Workstation, PublishingToTheMarketplaceShowsProgressAndRecordsTheListing)
     EXPECT_EQ(writes.count("media", "INSERT"), 1);
     EXPECT_EQ(writes.count("media", "UPDATE"), 1);
     EXPECT_EQ(writes.count("media", "DELETE"), 0);
-    EXPECT_EQ(bar, (QList<std::optional<int>>{50, 100, 250, 850, 900, 1000}));
-    EXPECT_EQ(texts.first(), "Publishing…");
-    EXPECT_TRUE(pointerBlocked);
-    EXPECT_FALSE(
-        screen->findChild<QScrollArea*>()->testAttribute(Qt::WA_TransparentForMouseEvents));
-    EXPECT_EQ(screen->header()->progressValue(), std::nullopt);
     const auto saved = rows();
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved[0].status, ProductStatus::published);
@@ -116,12 +114,12 @@ TEST_F(Workstation, PublishingToTheMarketplaceShowsProgressAndRecordsTheListing)
     const auto media = await(database.db().listMedia(saved[0].id));
     ASSERT_EQ(media.size(), 1);
     EXPECT_TRUE(media[0].remoteUrl.startsWith(market.baseUrl() + "/files/"));
-    EXPECT_TRUE(logged("Submitted: Market: listed (id " + saved[0].remoteId +
-                       ") — Listed without a category: the store has none called \"Clothing & "
-                       "Apparel > Shoes\""))
-        << logLines().join("\n").toStdString();
-    EXPECT_EQ(ws().storeIds(), QStringList{"marvu-1"});
-    EXPECT_EQ(ws().text(FormField::title), "");
+    const QString listed = "Market: “Marketplace lamp” listed (" + saved[0].remoteId +
+                           ") — Listed without a category: the store has none called \"Clothing "
+                           "& Apparel > Shoes\"";
+    EXPECT_TRUE(logged(listed)) << logLines().join("\n").toStdString();
+    EXPECT_EQ(alert->message(), listed);
+    EXPECT_FALSE(alert->isError());
 }
 
 TEST_F(Workstation, ALocalSkuIsLoadedAndEitherUpdatedOrCopied) {
@@ -265,6 +263,7 @@ TEST_F(Workstation, ASkuOnlyOnTheMarketplaceIsBuiltFromItsProduct) {
     type(screen->form()->scanField(), "A002");
     const size_t objects = market.objects().size();
     submit();
+    ASSERT_TRUE(sent());
     EXPECT_TRUE(market.requestsTo("POST", "/wp-json/marvu/v1/products").empty());
     ASSERT_EQ(market.requestsTo("PUT", "/wp-json/marvu/v1/products/").size(), 1u);
     EXPECT_EQ(market.requestsTo("PUT", "/wp-json/marvu/v1/products/")[0].path,
@@ -301,68 +300,80 @@ TEST_F(Workstation, ValidationAndWarningsStopASubmitAndSaveNothing) {
     EXPECT_EQ(window->findChild<WsPopup*>(), nullptr);
 }
 
-TEST_F(Workstation, OneSubmitListsOnEveryChosenStoreAndTheChoiceStaysForTheNext) {
+TEST_F(Workstation, OneSubmitListsOnEveryChosenStoreAndARefusalIsANoticeWithRetry) {
     addStore();
     FakeMarketplace second;
     await(database.db().insertStore(second.sellerStore("marvu-2", "Second")));
     registry.invalidate(storesProvider);
     second.fault(
         "POST /wp-json/marvu/v1/products",
-        {.status = 500, .body = R"({"code":"db_error","message":"Database is down"})", .times = 1});
+        {.status = 400,
+         .body = R"({"code":"rest_invalid_param","message":"Invalid parameter(s): price"})",
+         .times = 1});
     open();
     fillProduct("TWO-1", "Two-store lamp");
     tickStore("Market (MARVU)");
     tickStore("Second (MARVU)");
     EXPECT_EQ(ws().storeIds(), (QStringList{"marvu-1", "marvu-2"}));
     EXPECT_TRUE(submit().endsWith("\nStores: Market, Second"));
-    // Each store's outcome in its words; one that failed keeps the product on the form.
-    auto* alert = screen->form()->findChild<SubmitAlertBox*>();
-    EXPECT_TRUE(alert->isError());
-    EXPECT_TRUE(QRegularExpression("^Submit failed: Market: listed \\(id \\d+\\) — .*; Second: "
-                                   "Database is down$")
-                    .match(alert->message())
-                    .hasMatch())
-        << alert->message().toStdString();
-    EXPECT_EQ(ws().text(FormField::title), "Two-store lamp");
-    const QString id = ws().productId();
-    const QList<Listing> first = await(database.db().listListings(id));
-    ASSERT_EQ(first.size(), 2);
-
-    // Sent again: the market's listing is updated, the second store's made.
-    submit();
-    EXPECT_FALSE(alert->isError()) << alert->message().toStdString();
-    EXPECT_EQ(market.products().size(), 1u);
-    EXPECT_EQ(second.products().size(), 1u);
-    for (const Listing& listing : await(database.db().listListings(id))) {
-        EXPECT_EQ(listing.status, ListingStatus::listed) << listing.storeConnectionId.toStdString();
-    }
+    const QString id = rows()[0].id;
     // The next product goes to the same stores.
     EXPECT_EQ(ws().text(FormField::title), "");
     EXPECT_EQ(ws().storeIds(), (QStringList{"marvu-1", "marvu-2"}));
+    ASSERT_TRUE(sent());
+
+    // The refusal in the store's words, in red with Retry, whatever came after it.
+    auto* alert = screen->form()->findChild<SubmitAlertBox*>();
+    EXPECT_TRUE(alert->isError());
+    EXPECT_EQ(alert->message(), "Second: “Two-store lamp” not listed: Invalid parameter(s): price");
+    EXPECT_TRUE(logged(alert->message()));
+    auto* retry = alert->findChild<QToolButton*>("wsAlertRetry");
+    ASSERT_TRUE(retry->isVisible());
+    EXPECT_EQ(retry->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(market.products().size(), 1u);
+    EXPECT_TRUE(second.products().empty());
+
+    // Sent again: the second store's listing is made, the market's left as it is.
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.products().size() == 1; }));
+    ASSERT_TRUE(sent());
+    EXPECT_FALSE(alert->isError()) << alert->message().toStdString();
+    EXPECT_EQ(market.products().size(), 1u);
+    for (const Listing& listing : await(database.db().listListings(id))) {
+        EXPECT_EQ(listing.status, ListingStatus::listed) << listing.storeConnectionId.toStdString();
+    }
 }
 
-TEST_F(Workstation, AFailedPublishKeepsTheFormAndMarksTheRowFailed) {
+TEST_F(Workstation, AFailureDoesNotHoldTheNextProductAndStaysInSight) {
     addStore();
     market.fault("POST /wp-json/marvu/v1/products",
-                 {.status = 500, .body = R"({"code":"db_error","message":"Database is down"})"});
+                 {.status = 400,
+                  .body = R"({"code":"rest_invalid_param","message":"Invalid parameter(s): sku"})",
+                  .times = 1});
     open();
     fillProduct("F-1", "Failing lamp");
     tickStore("Market (MARVU)");
     submit();
+    ASSERT_TRUE(sent());
     auto* alert = screen->form()->findChild<SubmitAlertBox*>();
     EXPECT_TRUE(alert->isVisible());
     EXPECT_TRUE(alert->isError());
-    EXPECT_TRUE(alert->message().startsWith("Submit failed: ")) << alert->message().toStdString();
-    EXPECT_TRUE(alert->message().contains("Database is down")) << alert->message().toStdString();
-    EXPECT_TRUE(logged(alert->message()));
-    EXPECT_EQ(ws().text(FormField::title), "Failing lamp");
-    EXPECT_EQ(ws().media().size(), 1);
-    EXPECT_FALSE(ws().busy());
-    const auto saved = rows();
-    ASSERT_EQ(saved.size(), 1);
-    EXPECT_EQ(saved[0].status, ProductStatus::failed);
-    EXPECT_TRUE(saved[0].lastError.contains("Database is down"));
-    EXPECT_TRUE(ws().remoteId().isEmpty());
+    EXPECT_TRUE(alert->message().contains("Invalid parameter(s): sku"))
+        << alert->message().toStdString();
+    const auto failed = rows();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed[0].status, ProductStatus::failed);
+    EXPECT_TRUE(failed[0].lastError.contains("Invalid parameter(s): sku"));
+
+    // The next product is saved and listed; the failure is still what the box shows.
+    const QString shown = alert->message();
+    fillProduct("F-2", "Second lamp");
+    submit();
+    ASSERT_TRUE(sent());
+    EXPECT_EQ(market.products().size(), 1u);
+    EXPECT_EQ(alert->message(), shown);
+    EXPECT_TRUE(alert->isError());
+    EXPECT_EQ(ws().text(FormField::title), "");
 }
 
 TEST_F(Workstation, AiFillsTheFormFromTheCloudAndShowsItsFailure) {

@@ -35,6 +35,9 @@ FakeStore::FakeStore(const QString& certFolder, int port)
             if (lost.held) {
                 _releasedChanged.wait(lock, [this] { return _released; });
             }
+            if (lost.ownAnswer) {
+                return;
+            }
         }
         res.status = lost.status;
         res.headers.clear();

@@ -47,6 +47,8 @@ public:
         // The store does what was asked, then this answer replaces its own: an answer lost
         // after the store acted (a gateway's 502, a timeout, a PHP notice before the JSON).
         bool afterHandling = false;
+        // With `afterHandling`: the store's own answer goes out after all (held, when `held`).
+        bool ownAnswer = false;
     };
 
     // Over HTTP (on `port`, 0 for any free one), or over HTTPS with the certificate and key

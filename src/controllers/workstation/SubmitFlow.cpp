@@ -6,7 +6,9 @@
 #include "providers/CatalogProviders.h"
 #include "providers/DatabaseProviders.h"
 #include "providers/L10nProvider.h"
+#include "providers/QueueProviders.h"
 #include "providers/Registry.h"
+#include "providers/StartTask.h"
 #include "services/CatalogService.h"
 #include "services/PublishSummary.h"
 
@@ -44,7 +46,10 @@ QString SubmitFlow::_validationMessage(const QString& problem) const {
 
 SubmitFlow::SubmitFlow(Registry& registry, CurrentProduct& current, SkuConflicts& conflicts)
     : WorkstationPart(registry, current)
-    , _conflicts(conflicts) {}
+    , _conflicts(conflicts) {
+    startTask(this, registry,
+              followQueue(this, registry, [this](const QueueEvent& e) { _onQueueEvent(e); }));
+}
 
 void SubmitFlow::setBusy(bool busy, const QString& text, std::optional<double> progress) {
     _activity.busy = busy;
@@ -59,12 +64,44 @@ void SubmitFlow::setBusy(bool busy, const QString& text, std::optional<double> p
 void SubmitFlow::showAlert(const QString& message, bool isError) {
     _activity.alert = message;
     _activity.alertIsError = isError;
+    _activity.retryJobId.reset();
     emit stateChanged();
 }
 
 void SubmitFlow::dismissAlert() {
     _activity.alert.reset();
+    _activity.retryJobId.reset();
     emit stateChanged();
+}
+
+void SubmitFlow::retryAlert() {
+    if (!_activity.retryJobId) {
+        return;
+    }
+    const qint64 id = *_activity.retryJobId;
+    dismissAlert();
+    startTask(this, _registry, retryJobs(_registry, {id}));
+}
+
+void SubmitFlow::_onQueueEvent(const QueueEvent& event) {
+    if (!_following.contains(event.productId)) {
+        return;
+    }
+    const QString text = queueEventText(event, _registry.read(l10nProvider));
+    if (event.kind != QueueEvent::Kind::failed && event.kind != QueueEvent::Kind::paused) {
+        _showStep(text);
+        return;
+    }
+    showAlert(text, true);
+    _activity.retryJobId = event.jobId;
+    emit stateChanged();
+}
+
+void SubmitFlow::_showStep(const QString& text) {
+    // A failure stays in sight until the operator closed it or sent it again.
+    if (!_activity.retryJobId) {
+        showAlert(text, false);
+    }
 }
 
 QCoro::Task<bool> SubmitFlow::_ask(WorkstationDialog dialog) {
@@ -111,6 +148,18 @@ QCoro::Task<bool> SubmitFlow::_confirmWarnings() {
     co_return answer;
 }
 
+QStringList SubmitFlow::_storeLabels() const {
+    QStringList stores;
+    if (const auto known = _registry.state(storesProvider); known.hasValue()) {
+        for (const QString& id : _current.draft.storeIds) {
+            const auto store = std::find_if(known.value->begin(), known.value->end(),
+                                            [&](const StoreConnection& s) { return s.id == id; });
+            stores << (store != known.value->end() ? store->label : id);
+        }
+    }
+    return stores;
+}
+
 QCoro::Task<bool> SubmitFlow::_confirmSummary(QString currency) {
     const QString key = !_conflicts.conflict() ? QStringLiteral("ws.confirm_create")
                         : _conflicts.action() == SkuExistAction::update
@@ -120,14 +169,7 @@ QCoro::Task<bool> SubmitFlow::_confirmSummary(QString currency) {
     // The numbers as the store will receive them; the rule let only readable ones this far.
     const LocalProduct sent = draft.toProduct(0);
     // Where it goes: the chosen stores by name, or that it stays on this computer.
-    QStringList stores;
-    if (const auto known = _registry.state(storesProvider); known.hasValue()) {
-        for (const QString& id : draft.storeIds) {
-            const auto store = std::find_if(known.value->begin(), known.value->end(),
-                                            [&](const StoreConnection& s) { return s.id == id; });
-            stores << (store != known.value->end() ? store->label : id);
-        }
-    }
+    const QStringList stores = _storeLabels();
     const QString message =
         _t(key,
            {{QStringLiteral("name"), orDash(sent.title)},
@@ -197,7 +239,7 @@ QCoro::Task<> SubmitFlow::run(bool includeVideo, QString currency) {
         }
         const QString text = _t(QStringLiteral("ws.saved_local_only"));
         _log(text, false);
-        showAlert(text, false);
+        _showStep(text);
         emit submitted();
         co_return;
     }
@@ -210,15 +252,8 @@ QCoro::Task<> SubmitFlow::run(bool includeVideo, QString currency) {
     if (!self) {
         co_return;
     }
-    setBusy(true,
-            _t(withVideo ? QStringLiteral("ws.busy.publish_with_video")
-                         : QStringLiteral("ws.busy.publish")),
-            0.05);
-    auto publishing = _publish(includeVideo);
-    co_await publishing;
-    if (self) {
-        setBusy(false, QString(), std::nullopt);
-    }
+    auto queueing = _queue(withVideo);
+    co_await queueing;
 }
 
 QCoro::Task<> SubmitFlow::saveLocal() {
@@ -240,49 +275,30 @@ QCoro::Task<> SubmitFlow::saveLocal() {
          false);
 }
 
-QCoro::Task<> SubmitFlow::_publish(bool includeVideo) {
+QCoro::Task<> SubmitFlow::_queue(bool includeVideo) {
     const QPointer<SubmitFlow> self(this);
     Registry& registry = _registry;
     const L10n l10n = registry.read(l10nProvider);
     const ProductDraft draft = _current.draft;
+    const QStringList stores = _storeLabels();
     try {
-        auto sending =
-            saveAndPublishDraft(registry, draft, SavePolicy::replaceWithDraft, l10n,
-                                {.storeIds = draft.storeIds,
-                                 .includeVideo = includeVideo,
-                                 .onProgress = [self](double fraction, const QString& message) {
-                                     if (!self) {
-                                         return;
-                                     }
-                                     self->_activity.progress = fraction;
-                                     if (!message.isEmpty()) {
-                                         self->_activity.busyText = message;
-                                     }
-                                     emit self->stateChanged();
-                                 }});
-        const PublishedProduct published = co_await sending;
+        auto saving = saveAndQueueDraft(registry, draft, SavePolicy::replaceWithDraft,
+                                        {.storeIds = draft.storeIds, .includeVideo = includeVideo});
+        const QueuedProduct queued = co_await saving;
         if (!self) {
             co_return;
         }
-        const PublishResult& result = published.result;
-        _current.draft.createdAt = published.product.createdAt;
+        _current.draft.createdAt = queued.product.createdAt;
+        _following.insert(queued.product.id);
         _log(_t(QStringLiteral("log.saved_local"),
-                {{QStringLiteral("name"), productName(published.product)}}),
+                {{QStringLiteral("name"), productName(queued.product)}}),
              false);
-        if (_current.draft.media != published.media) {
-            _current.draft.media = published.media;
-            emit mediaChanged();
-        }
-        _current.draft.remoteId = published.product.remoteId;
-        const QString text = _t(result.success ? QStringLiteral("ws.alert_success")
-                                               : QStringLiteral("ws.alert_fail")) +
-                             QStringLiteral(": ") + publishOutcome(published, l10n);
-        _log(text, !result.success);
-        showAlert(text, !result.success);
-        // A store that did not take it keeps the product on the form, to send again.
-        if (result.success) {
-            emit submitted();
-        }
+        const QString text = _t(QStringLiteral("ws.queued"),
+                                {{QStringLiteral("name"), productName(queued.product)},
+                                 {QStringLiteral("stores"), stores.join(QStringLiteral(", "))}});
+        _log(text, false);
+        _showStep(text);
+        emit submitted();
     } catch (...) {
         if (self) {
             const QString text = _t(QStringLiteral("ws.alert_fail")) + QStringLiteral(": ") +

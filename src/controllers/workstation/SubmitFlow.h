@@ -3,6 +3,7 @@
 #include "controllers/workstation/WorkstationPart.h"
 
 #include <QCoroTask>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 namespace tessivane {
 
 class SkuConflicts;
+struct QueueEvent;
 
 // A question or notice of the submit flow; the answer is true only for `ok`.
 struct WorkstationDialog {
@@ -31,10 +33,14 @@ struct WorkstationActivity {
     std::optional<double> progress;
     std::optional<QString> alert;
     bool alertIsError = false;
+    // The publish job the alert is about, when Retry can send it again.
+    std::optional<qint64> retryJobId;
 };
 
-// The workstation's submit: validation, the warnings and the summary, the SKU action, the
-// save, and publishing with progress, ending in the result box.
+// The workstation's submit: validation, the warnings and the summary, the SKU action, and the
+// save that queues the product for its stores; the form is free again at once. The result box
+// then follows the queue's steps for the products submitted here: a failure stays in sight
+// (with Retry) until the operator closes it or sends it again.
 class SubmitFlow : public WorkstationPart {
     Q_OBJECT
 public:
@@ -47,9 +53,12 @@ public:
     void setBusy(bool busy, const QString& text, std::optional<double> progress);
     void showAlert(const QString& message, bool isError);
     void dismissAlert();
+    // Sends the job of the alert again.
+    void retryAlert();
 
-    // Submit the current product: to the chosen store (with its videos when `includeVideo`),
-    // or only into the catalogue when none is chosen; `currency` is named in the summary.
+    // Submit the current product: queued for the chosen stores (with its videos when
+    // `includeVideo`), or only into the catalogue when none is chosen; `currency` is named in
+    // the summary.
     QCoro::Task<> run(bool includeVideo, QString currency);
     // Resolves the SKU action, then writes the product and its media.
     QCoro::Task<> saveLocal();
@@ -67,12 +76,19 @@ private:
     QCoro::Task<> _showValidationAlert(QString message);
     // What the operator reads for a code of the publish rule.
     QString _validationMessage(const QString& problem) const;
-    QCoro::Task<> _publish(bool includeVideo);
+    // The chosen stores by name, in the operator's order.
+    QStringList _storeLabels() const;
+    QCoro::Task<> _queue(bool includeVideo);
+    void _onQueueEvent(const QueueEvent& event);
+    // A step of a publish in the result box, unless a failure stands there.
+    void _showStep(const QString& text);
 
     SkuConflicts& _conflicts;
     WorkstationDialogs _dialogs;
     WorkstationActivity _activity;
     bool _running = false;
+    // The products submitted here whose listings the result box follows.
+    QSet<QString> _following;
 };
 
 } // namespace tessivane

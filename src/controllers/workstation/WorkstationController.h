@@ -77,6 +77,8 @@ public:
     std::optional<double> progress() const { return _submit.activity().progress; }
     const std::optional<QString>& submitAlert() const { return _submit.activity().alert; }
     bool submitAlertIsError() const { return _submit.activity().alertIsError; }
+    // The result box tells of a publish job that Retry sends again.
+    bool submitAlertRetryable() const { return _submit.activity().retryJobId.has_value(); }
 
     CaptureProps photoProps() const { return _capture.photoProps(); }
     CaptureProps videoProps() const { return _capture.videoProps(); }
@@ -97,10 +99,12 @@ public:
     void applyLastScaleReading() { _capture.applyLastScaleReading(); }
     void applyScaleWeight(double pounds) { _capture.applyScaleWeight(pounds); }
     void dismissSubmitAlert() { _submit.dismissAlert(); }
+    void retrySubmitAlert() { _submit.retryAlert(); }
     // Writes a line to the application log, at error level when `isError`.
     void log(const QString& message, bool isError);
 
-    // Submit: validation, warnings, summary, SKU action, local save, then publishing.
+    // Submit: validation, warnings, summary, SKU action, then the save that queues the
+    // product for its stores.
     QCoro::Task<> publish() { return _submit.run(_includeVideo, currency()); }
     QCoro::Task<> saveLocal() { return _submit.saveLocal(); }
     QCoro::Task<> runAi();

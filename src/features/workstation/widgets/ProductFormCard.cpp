@@ -86,6 +86,8 @@ ProductFormCard::ProductFormCard(WorkstationController* workstation, QWidget* pa
     });
     connect(_alert, &SubmitAlertBox::closeRequested, _workstation,
             &WorkstationController::dismissSubmitAlert);
+    connect(_alert, &SubmitAlertBox::retryRequested, _workstation,
+            &WorkstationController::retrySubmitAlert);
     connect(_workstation, &WorkstationController::stateChanged, this, &ProductFormCard::refresh);
     connect(_workstation, &WorkstationController::propsChanged, this, &ProductFormCard::refresh);
     connect(_workstation, &WorkstationController::mediaChanged, this, &ProductFormCard::refresh);
@@ -342,6 +344,7 @@ void ProductFormCard::refresh() {
     if (ws.submitAlert()) {
         _alert->setMessage(*ws.submitAlert(), ws.submitAlertIsError());
     }
+    _alert->setRetry(ws.submitAlertRetryable(), _l10n.t(QStringLiteral("ws.alert_retry")));
 
     _skuSpinner->setVisible(ws.skuChecking());
     _skuChecking->parentWidget()->setVisible(ws.skuChecking());

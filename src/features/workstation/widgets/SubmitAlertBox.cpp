@@ -13,10 +13,16 @@ SubmitAlertBox::SubmitAlertBox(QWidget* parent)
     : QFrame(parent)
     , _icon(new QLabel())
     , _text(new QLabel())
+    , _retry(new QToolButton())
     , _close(new QToolButton()) {
     setObjectName(QStringLiteral("wsSubmitAlert"));
     _text->setWordWrap(true);
     _text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _retry->setObjectName(QStringLiteral("wsAlertRetry"));
+    _retry->setCursor(Qt::PointingHandCursor);
+    // Never the keyboard's: a scan's Return must not send anything again.
+    _retry->setFocusPolicy(Qt::NoFocus);
+    _retry->hide();
     _close->setAutoRaise(true);
     _close->setIcon(themedIcon(QStringLiteral("close"), colors::muted));
     _close->setCursor(Qt::PointingHandCursor);
@@ -25,7 +31,9 @@ SubmitAlertBox::SubmitAlertBox(QWidget* parent)
     row->setSpacing(8);
     row->addWidget(_icon, 0, Qt::AlignTop);
     row->addWidget(_text, 1);
+    row->addWidget(_retry, 0, Qt::AlignTop);
     row->addWidget(_close, 0, Qt::AlignTop);
+    connect(_retry, &QToolButton::clicked, this, &SubmitAlertBox::retryRequested);
     connect(_close, &QToolButton::clicked, this, &SubmitAlertBox::closeRequested);
 }
 
@@ -37,6 +45,12 @@ void SubmitAlertBox::setMessage(const QString& message, bool isError) {
                                 tone, 20, devicePixelRatioF()));
     setProperty("tone", isError ? "error" : "success");
     restyle(this);
+}
+
+void SubmitAlertBox::setRetry(bool shown, const QString& text) {
+    _retry->setText(text);
+    _retry->setAccessibleName(text);
+    _retry->setVisible(shown);
 }
 
 QString SubmitAlertBox::message() const {
