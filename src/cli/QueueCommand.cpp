@@ -119,7 +119,7 @@ QCoro::Task<int> run(CliSession& session, bool untilEmpty, std::ostream& out, st
     const L10n& l10n = session.l10n();
     PublishQueue queue(session.db(), std::make_shared<TimerScheduler>(), l10n);
     bool failed = false;
-    QObject::connect(&queue, &PublishQueue::event, [&](const QueueEvent& e) {
+    QObject::connect(&queue, &PublishQueue::jobEvent, [&](const QueueEvent& e) {
         out << e.storeLabel.toStdString() << "  " << kindName(e.kind).toStdString() << "  "
             << e.productLabel.toStdString();
         if (!e.remoteId.isEmpty()) {

@@ -680,14 +680,33 @@ AppDatabase::listingsForProducts(QStringList productIds) {
         constexpr qsizetype kChunk = 500;
         for (qsizetype start = 0; start < productIds.size(); start += kChunk) {
             const QStringList chunk = productIds.mid(start, kChunk);
-            const QStringList marks(chunk.size(), QStringLiteral("?"));
             auto rows = _db->prepare(
                 QStringLiteral("SELECT * FROM listings WHERE product_id IN (") +
-                    marks.join(QLatin1Char(',')) + QLatin1Char(')') + kListingsNewestFirst,
+                    placeholders(chunk.size()) + QLatin1Char(')') + kListingsNewestFirst,
                 false);
             rows->bindAll(QVariantList(chunk.begin(), chunk.end()));
             for (Listing& listing : readListings(*_db, *rows)) {
                 grouped[listing.productId].append(std::move(listing));
+            }
+        }
+        return grouped;
+    });
+    co_return co_await call;
+}
+
+QCoro::Task<QMap<QString, QList<PublishJob>>> AppDatabase::jobsForProducts(QStringList productIds) {
+    auto call = _thread->run([this, productIds] {
+        QMap<QString, QList<PublishJob>> grouped;
+        constexpr qsizetype kChunk = 500;
+        for (qsizetype start = 0; start < productIds.size(); start += kChunk) {
+            const QStringList chunk = productIds.mid(start, kChunk);
+            auto rows =
+                _db->prepare(QStringLiteral("SELECT * FROM publish_jobs WHERE product_id IN (") +
+                                 placeholders(chunk.size()) + QStringLiteral(") ORDER BY id"),
+                             false);
+            rows->bindAll(QVariantList(chunk.begin(), chunk.end()));
+            for (PublishJob& job : readJobs(*rows)) {
+                grouped[job.productId].append(std::move(job));
             }
         }
         return grouped;

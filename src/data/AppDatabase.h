@@ -170,6 +170,8 @@ public:
     // The listings of these products (ids without any are absent), each product's in the order
     // of listListings.
     QCoro::Task<QMap<QString, QList<Listing>>> listingsForProducts(QStringList productIds);
+    // The publish jobs of these products (ids without any are absent), oldest first.
+    QCoro::Task<QMap<QString, QList<PublishJob>>> jobsForProducts(QStringList productIds);
 
     QCoro::Task<QList<LocalMedia>> listMedia(QString productId);
     QCoro::Task<void> insertMedia(LocalMedia media);

@@ -62,7 +62,7 @@ const AsyncProvider<std::shared_ptr<PublishQueue>> publishQueueProvider{
         PublishQueue* raw = queue.get();
         const QPointer<CatalogService> announcer(catalog.get());
         QObject::connect(catalog.get(), &CatalogService::jobsQueued, raw, &PublishQueue::wake);
-        QObject::connect(raw, &PublishQueue::event, raw,
+        QObject::connect(raw, &PublishQueue::jobEvent, raw,
                          [&registry, log, announcer](const QueueEvent& e) {
                              const bool bad = e.kind == QueueEvent::Kind::failed ||
                                               e.kind == QueueEvent::Kind::paused;
@@ -122,7 +122,7 @@ QCoro::Task<> followQueue(QObject* context, Registry& registry,
         auto starting = registry.future(publishQueueProvider);
         const auto queue = co_await starting;
         if (alive) {
-            QObject::connect(queue.get(), &PublishQueue::event, context, std::move(onEvent));
+            QObject::connect(queue.get(), &PublishQueue::jobEvent, context, std::move(onEvent));
         }
     } catch (const std::exception& error) {
         qCWarning(lcPublish) << "A screen does not follow the publish queue:" << error.what();

@@ -231,15 +231,15 @@ QCoro::Task<> PublishQueue::_runStore(QString storeId) {
 
 void PublishQueue::_emit(QueueEvent::Kind kind, const PublishJob& job, const QString& product,
                          const QString& store, QString remoteId, QString message, qint64 next) {
-    emit event(QueueEvent{.kind = kind,
-                          .jobId = job.id,
-                          .productId = job.productId,
-                          .productLabel = product,
-                          .storeId = job.storeConnectionId,
-                          .storeLabel = store,
-                          .remoteId = std::move(remoteId),
-                          .message = std::move(message),
-                          .nextAttemptAt = next});
+    emit jobEvent(QueueEvent{.kind = kind,
+                             .jobId = job.id,
+                             .productId = job.productId,
+                             .productLabel = product,
+                             .storeId = job.storeConnectionId,
+                             .storeLabel = store,
+                             .remoteId = std::move(remoteId),
+                             .message = std::move(message),
+                             .nextAttemptAt = next});
 }
 
 QCoro::Task<bool> PublishQueue::_send(PublishJob job) {

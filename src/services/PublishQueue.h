@@ -105,7 +105,8 @@ public:
     std::chrono::milliseconds retryWait(qint64 attempts) const;
 
 signals:
-    void event(const tessivane::QueueEvent& event);
+    // What happened to one job (sending, listed, waiting, failed, paused).
+    void jobEvent(const tessivane::QueueEvent& event);
     // Jobs were retried or cancelled.
     void jobsChanged(const QStringList& productIds);
     // The queue may have become empty (untilEmpty's signal).

@@ -204,7 +204,8 @@ TEST_F(ProductListScreenTest, BatchPublishGoesNewestFirstAcrossPagesAndShowsTheR
               "Publish 4 selected product(s) to the stores below. A store that lists a product "
               "already updates that listing.");
     const QString result = answerConfirmDialog(window.get(), true);
-    EXPECT_EQ(result, "OK 3 · Failed 0 · Skipped 1\n\n· x: No photo");
+    EXPECT_EQ(result, "Listed 3 · Failed 1 · Waiting 0\n\n· Market: “x” not listed: Take a photo "
+                      "first");
     std::vector<std::string> skus;
     for (const auto& request : market.requestsTo("POST", "/wp-json/marvu/v1/products")) {
         skus.push_back(request.json()["sku"]);
@@ -257,11 +258,11 @@ TEST_F(ProductListScreenTest, RowsShowTheirListingsWhichEndForASelectionAndBefor
     row(1)->checkBox()->click(); // p2
     screen->findChild<QPushButton*>("productsPublishSelectedText")->click();
     answerConfirmDialog(window.get(), true);
-    EXPECT_EQ(answerConfirmDialog(window.get(), true), "OK 2 · Failed 0 · Skipped 0");
+    EXPECT_EQ(answerConfirmDialog(window.get(), true), "Listed 2 · Failed 0 · Waiting 0");
     waitForReload();
     const auto lines = [&](int index) {
         QStringList texts;
-        for (QLabel* label : row(index)->findChildren<QLabel*>("productRowListing")) {
+        for (QLabel* label : row(index)->findChildren<QLabel*>(QRegularExpression("^listing:"))) {
             texts << label->toolTip(); // the whole line, where the row may cut it
         }
         return texts;
@@ -331,48 +332,29 @@ TEST_F(ProductListScreenTest, ExportShowsProgressAndTheArchivePath) {
         QTest::qWaitFor([&] { return window->findChild<QWidget*>("progressPopup") == nullptr; }));
 }
 
-TEST(ProductListResult, TheResultListsTheFirstEightFailuresInWords) {
-    const L10n l10n("en");
-    BatchPublishResult result;
-    result.items.append({.label = "Good", .success = true});
-    const QStringList codes = {"missing_photo", "title_too_short", "missing_category",
-                               "product_not_found"};
-    for (const QString& code : codes) {
-        result.items.append({.label = code, .success = false, .skipped = true, .message = code});
+TEST(ProductListResult, TheResultCountsTheJobsAndListsTheFirstEightProblems) {
+    BatchQueueResult result{.listed = 1, .failed = 7, .waiting = 2, .problems = {}};
+    for (int i = 1; i <= 9; ++i) {
+        result.problems << QString("Problem %1").arg(i);
     }
-    result.items.append({.label = "Empty", .success = false, .skipped = true});
-    for (int i = 1; i <= 7; ++i) {
-        result.items.append({.label = QString("F%1").arg(i),
-                             .success = false,
-                             .message = QStringLiteral("store_not_found")});
+    QString expected = "Listed 1 · Failed 7 · Waiting 2\n";
+    for (int i = 1; i <= 8; ++i) {
+        expected += QString("\n· Problem %1").arg(i);
     }
-    EXPECT_EQ(ProductListController::batchResultBody(result, l10n),
-              "OK 1 · Failed 7 · Skipped 5\n\n"
-              "· missing_photo: No photo\n"
-              "· title_too_short: Title too short\n"
-              "· missing_category: Missing category\n"
-              "· product_not_found: product_not_found\n"
-              "· Empty: \n"
-              "· F1: " +
-                  formatApiError(QStringLiteral("store_not_found"), l10n) +
-                  "\n"
-                  "· F2: " +
-                  formatApiError(QStringLiteral("store_not_found"), l10n) +
-                  "\n"
-                  "· F3: " +
-                  formatApiError(QStringLiteral("store_not_found"), l10n));
+    EXPECT_EQ(ProductListController::batchResultBody(result, L10n("en")), expected);
+    EXPECT_EQ(ProductListController::batchResultBody({}, L10n("en")),
+              "Listed 0 · Failed 0 · Waiting 0");
 }
 
 TEST_F(ProductListScreenTest, ABatchThatFailsAsAWholeClosesItsProgressAndSaysSoInRed) {
     addStore();
     addProducts(2, true);
-    registry.overrideWith(
-        catalogServiceProvider, [this](Ref&) -> QCoro::Task<std::shared_ptr<CatalogService>> {
-            co_return std::make_shared<CatalogService>(
-                database.db(), [](const StoreConnection&) -> std::unique_ptr<StoreConnector> {
-                    throw AppError(QStringLiteral("store_not_found"));
-                });
-        });
+    // Nothing can be queued: the catalogue service does not start.
+    registry.overrideWith(catalogServiceProvider,
+                          [](Ref&) -> QCoro::Task<std::shared_ptr<CatalogService>> {
+                              throw AppError(QStringLiteral("store_not_found"));
+                              co_return std::shared_ptr<CatalogService>();
+                          });
     ProductListController failing(registry);
     int results = 0;
     failing.setDialogs({.choosePublish = [](int, QList<StoreConnection> stores)
@@ -396,4 +378,71 @@ TEST_F(ProductListScreenTest, ABatchThatFailsAsAWholeClosesItsProgressAndSaysSoI
     EXPECT_EQ(notices.first()[0].toString(),
               formatApiError(QStringLiteral("store_not_found"), L10n("en")));
     EXPECT_TRUE(notices.first()[1].toBool());
+}
+
+TEST_F(ProductListScreenTest, TheListFiltersOnWaitingAndFailedJobsWhichRetryOrCancel) {
+    addStore();
+    addProducts(3, true);
+    // The marketplace keeps p1's answer back; p2's store is gone.
+    market.fault("POST /wp-json/marvu/v1/products",
+                 {.times = 1, .held = true, .afterHandling = true, .ownAnswer = true});
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    await(database.db().enqueueJobs({{.productId = "p1",
+                                      .storeConnectionId = "marvu-1",
+                                      .nextAttemptAt = now,
+                                      .createdAt = now,
+                                      .updatedAt = now},
+                                     {.productId = "p2",
+                                      .storeConnectionId = "gone",
+                                      .nextAttemptAt = now,
+                                      .createdAt = now,
+                                      .updatedAt = now}}));
+    open();
+    const auto jobState = [&](const QString& product) {
+        const QList<PublishJob> jobs = await(database.db().listJobs(product));
+        return jobs.isEmpty() ? std::optional<JobState>() : jobs.first().state;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return jobState("p1") == JobState::sending && jobState("p2") == JobState::failed; }));
+    const auto shown = [&](int index) {
+        const auto* combo = screen->listingFilter();
+        emit screen->listingFilter()->activated(index);
+        EXPECT_EQ(combo->itemText(index).isEmpty(), false);
+        waitForReload();
+        QStringList ids;
+        for (QWidget* r : screen->rows()) {
+            ids << r->property("productId").toString();
+        }
+        return ids;
+    };
+    EXPECT_EQ(screen->listingFilter()->itemText(1), "Waiting");
+    EXPECT_EQ(shown(1), QStringList{"p1"});
+    EXPECT_EQ(row(0)->findChild<QLabel*>("listing:marvu-1")->text(), "Market (MARVU) · Sending…");
+    EXPECT_EQ(row(0)->findChild<QPushButton*>("retryJob:marvu-1"), nullptr);
+    EXPECT_EQ(shown(2), QStringList{"p2"});
+    EXPECT_EQ(row(0)->findChild<QLabel*>("listing:gone")->toolTip(),
+              "Removed store · Not sent — Store not found");
+
+    // Retried, it fails again; cancelled, it goes and the filter is empty.
+    row(0)->findChild<QPushButton*>("retryJob:gone")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<PublishJob> jobs = await(database.db().listJobs(QString("p2")));
+        return !jobs.isEmpty() && jobs.first().state == JobState::failed &&
+               jobs.first().attempts == 0;
+    }));
+    waitForReload();
+    row(0)->findChild<QPushButton*>("cancelJob:gone")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !jobState("p2").has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->rows().isEmpty() && !list().loading(); }));
+
+    // A selection whose only job is on its way has nothing to retry or cancel.
+    shown(0);
+    list().selectAllFiltered();
+    screen->findChild<QPushButton*>("productsRetrySelectedText")->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return snack() == "The selection has no job that waits or failed"; }));
+    market.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !jobState("p1").has_value(); }));
+    EXPECT_EQ(await(database.db().listListings(QString("p1"))).first().status,
+              ListingStatus::listed);
 }

@@ -66,7 +66,7 @@ protected:
     void SetUp() override {
         photo = folder.filePath("photo.jpg");
         ScriptedCameraBackend::defaultFrame().save(photo, "JPG");
-        QObject::connect(&queue, &PublishQueue::event,
+        QObject::connect(&queue, &PublishQueue::jobEvent,
                          [this](const QueueEvent& e) { events.push_back(e); });
     }
 

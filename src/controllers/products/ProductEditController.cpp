@@ -9,6 +9,7 @@
 #include "providers/CatalogProviders.h"
 #include "providers/DatabaseProviders.h"
 #include "providers/L10nProvider.h"
+#include "providers/QueueProviders.h"
 #include "providers/Registry.h"
 #include "providers/ScaleProviders.h"
 #include "providers/SchedulerProviders.h"
@@ -83,11 +84,14 @@ QCoro::Task<> ProductEditController::load() {
     const QList<LocalMedia> media = co_await readingMedia;
     auto readingListings = db->listListings(id);
     QList<Listing> listings = co_await readingListings;
+    auto readingJobs = db->listJobs(id);
+    QList<PublishJob> jobs = co_await readingJobs;
     if (!self) {
         co_return;
     }
     _draft = ProductDraft::of(*product, media, listings);
     _listings = std::move(listings);
+    _jobs = std::move(jobs);
     emit fieldsWritten();
     emit mediaChanged();
     emit stateChanged();
@@ -105,10 +109,13 @@ QCoro::Task<> ProductEditController::_catalogChanged(QStringList productIds) {
     const std::optional<LocalProduct> stored = co_await reading;
     auto readingListings = db->listListings(id);
     QList<Listing> listings = co_await readingListings;
+    auto readingJobs = db->listJobs(id);
+    QList<PublishJob> jobs = co_await readingJobs;
     if (self && stored && _draft.id == id &&
-        (_draft.status != stored->status || _listings != listings)) {
+        (_draft.status != stored->status || _listings != listings || _jobs != jobs)) {
         _draft.status = stored->status;
         _listings = std::move(listings);
+        _jobs = std::move(jobs);
         emit stateChanged();
     }
 }
@@ -120,9 +127,32 @@ QCoro::Task<> ProductEditController::_readListings() {
     AppDatabase* db = co_await opening;
     auto reading = db->listListings(id);
     QList<Listing> listings = co_await reading;
+    auto readingJobs = db->listJobs(id);
+    QList<PublishJob> jobs = co_await readingJobs;
     if (self && _draft.id == id) {
         _listings = std::move(listings);
+        _jobs = std::move(jobs);
         emit stateChanged();
+    }
+}
+
+QCoro::Task<> ProductEditController::retryJob(qint64 jobId) {
+    const QPointer<ProductEditController> self(this);
+    auto retrying = retryJobs(_registry, {jobId});
+    co_await retrying;
+    if (self) {
+        auto reading = _readListings();
+        co_await reading;
+    }
+}
+
+QCoro::Task<> ProductEditController::cancelJob(qint64 jobId) {
+    const QPointer<ProductEditController> self(this);
+    auto cancelling = cancelJobs(_registry, {jobId});
+    co_await cancelling;
+    if (self) {
+        auto reading = _readListings();
+        co_await reading;
     }
 }
 

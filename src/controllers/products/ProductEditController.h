@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/PublishJob.h"
 #include "services/ProductDraft.h"
 
 #include <QCoroTask>
@@ -53,6 +54,8 @@ public:
     const QStringList& storeIds() const { return _draft.storeIds; }
     // The product's listings, newest change first.
     const QList<Listing>& listings() const { return _listings; }
+    // The product's publish jobs (one per store at most), oldest first.
+    const QList<PublishJob>& jobs() const { return _jobs; }
     ProductStatus status() const { return _draft.status; }
     const QList<LocalMedia>& media() const { return _draft.media; }
     bool busy() const { return _busy; }
@@ -75,6 +78,9 @@ public:
     QCoro::Task<> publish();
     // Takes the product off sale on that store (its listing becomes "ended").
     QCoro::Task<> endListing(QString storeId);
+    // A job of the product goes out again now, or is taken off the queue.
+    QCoro::Task<> retryJob(qint64 jobId);
+    QCoro::Task<> cancelJob(qint64 jobId);
     // Copies the picked picture into the photos folder and adds it (stored with the next save).
     QCoro::Task<> addPhoto(QString path);
     QCoro::Task<> runAiRecognize();
@@ -103,6 +109,7 @@ private:
     std::optional<QString> _routeId;
     ProductDraft _draft;
     QList<Listing> _listings;
+    QList<PublishJob> _jobs;
     bool _notFound = false;
     // Saved at least once from this page.
     bool _saved = false;

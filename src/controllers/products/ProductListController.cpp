@@ -7,6 +7,7 @@
 #include "providers/CatalogProviders.h"
 #include "providers/DatabaseProviders.h"
 #include "providers/L10nProvider.h"
+#include "providers/QueueProviders.h"
 #include "providers/Registry.h"
 #include "providers/StartTask.h"
 #include "services/CatalogService.h"
@@ -52,33 +53,14 @@ QString ProductListController::_t(const QString& key, const L10nParams& values) 
     return _registry.read(l10nProvider).t(key, values);
 }
 
-QString ProductListController::skipLabel(const std::optional<QString>& code, const L10n& l10n) {
-    static const QMap<QString, QString> words{
-        {QStringLiteral("missing_photo"), QStringLiteral("products.publish_skip_missing_photo")},
-        {QStringLiteral("title_too_short"), QStringLiteral("products.publish_skip_title")},
-        {QStringLiteral("missing_category"), QStringLiteral("products.publish_skip_category")}};
-    const QString text = code.value_or(QString());
-    return words.contains(text) ? l10n.t(words.value(text)) : text;
-}
-
-QString ProductListController::batchResultBody(const BatchPublishResult& result, const L10n& l10n) {
+QString ProductListController::batchResultBody(const BatchQueueResult& result, const L10n& l10n) {
     QString body = l10n.t(QStringLiteral("products.publish_done_body"),
-                          {{QStringLiteral("ok"), QString::number(result.successCount())},
-                           {QStringLiteral("fail"), QString::number(result.failedCount())},
-                           {QStringLiteral("skip"), QString::number(result.skippedCount())}});
+                          {{QStringLiteral("ok"), QString::number(result.listed)},
+                           {QStringLiteral("fail"), QString::number(result.failed)},
+                           {QStringLiteral("wait"), QString::number(result.waiting)}});
     QStringList lines;
-    for (const BatchPublishItemResult& item : result.items) {
-        if (item.success || lines.size() == kListedFailures) {
-            continue;
-        }
-        // With several stores each one that did not take it says so.
-        QList<StorePublish> failed = item.stores;
-        failed.removeIf([](const StorePublish& part) { return part.result.success; });
-        const QString reason = item.skipped ? skipLabel(item.message, l10n)
-                               : item.stores.size() > 1
-                                   ? storeOutcomes(failed, l10n)
-                                   : formatApiError(item.message.value_or(QString()), l10n);
-        lines.append(QStringLiteral("· ") + item.label + QStringLiteral(": ") + reason);
+    for (const QString& problem : result.problems.mid(0, kListedFailures)) {
+        lines.append(QStringLiteral("· ") + problem);
     }
     if (!lines.isEmpty()) {
         body += QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
@@ -146,6 +128,11 @@ QCoro::Task<> ProductListController::reload(bool clearSelection) {
                       }
                   }));
     }
+    if (!_followingQueue) {
+        _followingQueue = true;
+        startTask(this, registry,
+                  followQueue(this, registry, [this](const QueueEvent& e) { _onQueueEvent(e); }));
+    }
     _loading = true;
     emit changed();
     const std::optional<QString> query = _query;
@@ -154,7 +141,7 @@ QCoro::Task<> ProductListController::reload(bool clearSelection) {
     AppDatabase* db = co_await opening;
     // The ids of everything filtered give the total too, and the page is read by its ids (no
     // OFFSET walk to the last page).
-    auto listingIds = db->listProductIds(query, bound);
+    auto listingIds = db->listProductIds(query, bound, _listingFilter);
     const QStringList ids = co_await listingIds;
     if (!self) {
         co_return;
@@ -167,6 +154,8 @@ QCoro::Task<> ProductListController::reload(bool clearSelection) {
     const auto thumbnails = co_await thumbing;
     auto readingListings = db->listingsForProducts(idsOf(rows));
     QMap<QString, QList<Listing>> listings = co_await readingListings;
+    auto readingJobs = db->jobsForProducts(idsOf(rows));
+    QMap<QString, QList<PublishJob>> jobs = co_await readingJobs;
     auto readingStores = db->listStores();
     QList<StoreConnection> stores = co_await readingStores;
     // A newer reload owns the screen.
@@ -174,6 +163,7 @@ QCoro::Task<> ProductListController::reload(bool clearSelection) {
         co_return;
     }
     _pageListings = std::move(listings);
+    _pageJobs = std::move(jobs);
     _stores = std::move(stores);
     _page = page;
     _total = total;
@@ -202,6 +192,13 @@ QCoro::Task<> ProductListController::search(QString text) {
 
 QCoro::Task<> ProductListController::setDateFilter(DateFilter filter) {
     _dateFilter = filter;
+    _page = 0;
+    auto reloading = reload(true);
+    co_await reloading;
+}
+
+QCoro::Task<> ProductListController::setListingFilter(ListingFilter filter) {
+    _listingFilter = filter;
     _page = 0;
     auto reloading = reload(true);
     co_await reloading;
@@ -418,44 +415,138 @@ QCoro::Task<> ProductListController::_runBatch(QStringList ids, BatchPublishChoi
     const QPointer<ProductListController> self(this);
     Registry& registry = _registry;
     const L10n l10n = registry.read(l10nProvider);
-    _batchProgress = BatchPublishProgress{.done = 0, .total = int(ids.size()), .label = {}};
+    _batchOpen.clear();
+    for (const QString& id : ids) {
+        for (const QString& store : distinctStores(choice.storeIds)) {
+            _batchOpen.insert(id + QLatin1Char('\n') + store);
+        }
+    }
+    _batchResult = {};
+    const int total = int(_batchOpen.size());
+    _batchProgress = BatchPublishProgress{.done = 0, .total = total, .label = {}};
     emit batchProgressChanged();
-    std::optional<BatchPublishResult> result;
-    QString failure;
     try {
-        auto opening = registry.future(catalogServiceProvider);
-        const auto catalog = co_await opening;
-        const auto owned = ownChange(self);
-        auto publishing = catalog->publishMany(
-            ids, choice.includeVideo, l10n,
-            [self](int index, int total, const QString& label) {
-                if (self && self->_batchProgress) {
-                    self->_batchProgress = BatchPublishProgress{index, total, label};
-                    emit self->batchProgressChanged();
-                }
-            },
-            choice.storeIds);
-        result = co_await publishing;
+        auto queueing = queueProducts(registry, ids, choice.includeVideo, choice.storeIds);
+        co_await queueing;
     } catch (...) {
-        failure = formatApiError(std::current_exception(), l10n);
+        if (self) {
+            _batchOpen.clear();
+            _batchProgress.reset();
+            emit batchProgressChanged();
+            emit notice(formatApiError(std::current_exception(), l10n), true);
+        }
     }
-    if (!self) {
-        co_return;
-    }
-    // The progress closes whatever happened.
+}
+
+void ProductListController::hideBatch() {
+    _batchOpen.clear();
     _batchProgress.reset();
     emit batchProgressChanged();
-    if (!result) {
-        emit notice(failure, true);
-    } else {
-        auto showing = _dialogs.showPublishResult(batchResultBody(*result, l10n));
-        co_await showing;
+}
+
+void ProductListController::_onQueueEvent(const QueueEvent& event) {
+    const QString key = event.productId + QLatin1Char('\n') + event.storeId;
+    if (!_batchProgress || !_batchOpen.contains(key)) {
+        return;
     }
+    const QString text = queueEventText(event, _registry.read(l10nProvider));
+    switch (event.kind) {
+    case QueueEvent::Kind::sending:
+        _batchProgress->label = text;
+        emit batchProgressChanged();
+        return;
+    case QueueEvent::Kind::waiting:
+        // Queued behind another job: it has not come to anything yet.
+        if (event.message.isEmpty()) {
+            return;
+        }
+        ++_batchResult.waiting;
+        _batchResult.problems << text;
+        break;
+    case QueueEvent::Kind::paused:
+        ++_batchResult.waiting;
+        _batchResult.problems << text;
+        break;
+    case QueueEvent::Kind::listed:
+    case QueueEvent::Kind::ended:
+        ++_batchResult.listed;
+        break;
+    case QueueEvent::Kind::failed:
+        ++_batchResult.failed;
+        _batchResult.problems << text;
+        break;
+    }
+    _batchOpen.remove(key);
+    _batchProgress->done = _batchProgress->total - int(_batchOpen.size());
+    _batchProgress->label = text;
+    emit batchProgressChanged();
+    if (_batchOpen.isEmpty()) {
+        startTask(this, _registry, _finishBatch());
+    }
+}
+
+QCoro::Task<> ProductListController::_finishBatch() {
+    const QPointer<ProductListController> self(this);
+    const QString body = batchResultBody(_batchResult, _registry.read(l10nProvider));
+    // The progress closes, then the outcome is shown.
+    _batchProgress.reset();
+    emit batchProgressChanged();
+    auto showing = _dialogs.showPublishResult(body);
+    co_await showing;
+    if (self) {
+        auto reloading = reload(false);
+        co_await reloading;
+    }
+}
+
+QCoro::Task<> ProductListController::retryJob(qint64 jobId) {
+    auto retrying = retryJobs(_registry, {jobId});
+    co_await retrying;
+}
+
+QCoro::Task<> ProductListController::cancelJob(qint64 jobId) {
+    auto cancelling = cancelJobs(_registry, {jobId});
+    co_await cancelling;
+}
+
+QCoro::Task<> ProductListController::retrySelected() {
+    auto changing = _changeSelectedJobs(true);
+    co_await changing;
+}
+
+QCoro::Task<> ProductListController::cancelSelected() {
+    auto changing = _changeSelectedJobs(false);
+    co_await changing;
+}
+
+QCoro::Task<> ProductListController::_changeSelectedJobs(bool retry) {
+    const QPointer<ProductListController> self(this);
+    Registry& registry = _registry;
+    auto opening = registry.future(databaseProvider);
+    AppDatabase* db = co_await opening;
+    auto reading = db->listJobs();
+    const QList<PublishJob> jobs = co_await reading;
     if (!self) {
         co_return;
     }
-    auto reloading = reload(false);
-    co_await reloading;
+    QList<qint64> chosen;
+    for (const PublishJob& job : jobs) {
+        if (_chosen.contains(job.productId) && job.state != JobState::sending) {
+            chosen << job.id;
+        }
+    }
+    if (chosen.isEmpty()) {
+        emit notice(_t(QStringLiteral("products.jobs_none")), false);
+        co_return;
+    }
+    auto changing = retry ? retryJobs(registry, chosen) : cancelJobs(registry, chosen);
+    const qint64 changed = co_await changing;
+    if (self) {
+        emit notice(_t(retry ? QStringLiteral("products.retried_n")
+                             : QStringLiteral("products.cancelled_n"),
+                       {{QStringLiteral("n"), QString::number(changed)}}),
+                    false);
+    }
 }
 
 QCoro::Task<> ProductListController::endSelectedListings() {

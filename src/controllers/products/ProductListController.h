@@ -2,8 +2,10 @@
 
 #include "core/DateFilter.h"
 #include "core/L10n.h"
+#include "data/AppDatabase.h"
 #include "data/Listing.h"
 #include "data/LocalProduct.h"
+#include "data/PublishJob.h"
 #include "data/StoreConnection.h"
 #include "services/CatalogExport.h"
 #include "services/PublishService.h"
@@ -24,6 +26,7 @@
 namespace tessivane {
 
 class Registry;
+struct QueueEvent;
 
 // The operator's answer to the batch publish question.
 struct BatchPublishChoice {
@@ -38,8 +41,9 @@ struct DeleteChoice {
     bool endListings = false;
 };
 
-// Where a running batch publish stands: before product `done` (counting from 0) of `total`,
-// with its label; (total, total, "") at the end.
+// Where a running batch publish stands: `done` of its `total` jobs came to an end (listed,
+// failed, or waiting for another attempt), with the queue's last step; (total, total, "") at
+// the end.
 struct BatchPublishProgress {
     int done = 0;
     int total = 0;
@@ -47,6 +51,17 @@ struct BatchPublishProgress {
 
     // done / total within 0 … 1 (0 for an empty batch).
     double fraction() const;
+};
+
+// What a batch's jobs came to, as the queue reported them.
+struct BatchQueueResult {
+    int listed = 0;
+    int failed = 0;
+    // Waiting for another attempt (the store did not answer), or for a store whose login
+    // was refused.
+    int waiting = 0;
+    // "Store: “name” not listed: …", in the order they came.
+    QStringList problems;
 };
 
 // The questions and notices of the list, answered by the screen's popups.
@@ -69,8 +84,9 @@ struct ProductListDialogs {
         chooseEnd;
 };
 
-// The product list without widgets: search and date filter, pages of 20, the selection across
-// pages, export and delete. It keeps only the ids of everything filtered (newest change
+// The product list without widgets: search, date and listing filter, pages of 20, the
+// selection across pages, export, delete, and the publish queue's jobs (queued for a batch,
+// retried, cancelled). It keeps only the ids of everything filtered (newest change
 // first) and the records of the page shown, so a catalogue of 100 000 products reloads fast.
 class ProductListController : public QObject {
     Q_OBJECT
@@ -89,6 +105,7 @@ public:
 
     const std::optional<QString>& query() const { return _query; }
     DateFilter dateFilter() const { return _dateFilter; }
+    ListingFilter listingFilter() const { return _listingFilter; }
     int page() const { return _page; }
     int pages() const;
     qint64 total() const { return _total; }
@@ -97,6 +114,8 @@ public:
     const QMap<QString, std::optional<QString>>& thumbnails() const { return _thumbnails; }
     // The listings of the page's products (a product listed nowhere is absent).
     const QMap<QString, QList<Listing>>& pageListings() const { return _pageListings; }
+    // The publish jobs of the page's products (a product without any is absent).
+    const QMap<QString, QList<PublishJob>>& pageJobs() const { return _pageJobs; }
     // The configured stores as the page was read (their labels name the listings).
     const QList<StoreConnection>& stores() const { return _stores; }
     bool loading() const { return _loading; }
@@ -113,11 +132,8 @@ public:
     const std::optional<BatchPublishProgress>& batchProgress() const { return _batchProgress; }
 
     // The result text of a batch: the three counts and, after an empty line, the first eight
-    // items that did not succeed ("· label: reason").
-    static QString batchResultBody(const BatchPublishResult& result, const L10n& l10n);
-    // How a skipped product's reason reads: the three validation codes in words, any other
-    // code verbatim.
-    static QString skipLabel(const std::optional<QString>& code, const L10n& l10n);
+    // problems ("· Store: “name” not listed: reason").
+    static QString batchResultBody(const BatchQueueResult& result, const L10n& l10n);
     // The result text of ending listings: the counts, then the first eight that failed.
     static QString endResultBody(const QList<std::pair<QString, StorePublish>>& ended,
                                  const L10n& l10n);
@@ -126,6 +142,7 @@ public:
     // Enter in the search field: the trimmed text (none when empty), page 1, selection emptied.
     QCoro::Task<> search(QString text);
     QCoro::Task<> setDateFilter(DateFilter filter);
+    QCoro::Task<> setListingFilter(ListingFilter filter);
     QCoro::Task<> goToPage(int page);
     void toggleSelect(const QString& id, bool selected);
     void clearSelection();
@@ -138,8 +155,17 @@ public:
     // Asks, then deletes the product and its media rows (the files stay).
     QCoro::Task<> requestDelete(QString id, QString title);
     QCoro::Task<> deleteProduct(QString id);
-    // Publishes the selection, newest change first, to the stores the operator chooses.
+    // Queues the selection, newest change first, for the stores the operator chooses, and
+    // follows its jobs until each came to an end.
     QCoro::Task<> batchPublish();
+    // Stops following the batch (its jobs go on).
+    void hideBatch();
+    // A job of the page sent again now, or taken off the queue.
+    QCoro::Task<> retryJob(qint64 jobId);
+    QCoro::Task<> cancelJob(qint64 jobId);
+    // The selection's jobs that wait or failed, sent again now or taken off the queue.
+    QCoro::Task<> retrySelected();
+    QCoro::Task<> cancelSelected();
     // Ends the selection's listings on the stores the operator chooses, with progress.
     QCoro::Task<> endSelectedListings();
 
@@ -154,6 +180,9 @@ private:
     void _setSelection(const QStringList& ids);
     QCoro::Task<> _writeZip(QStringList ids);
     QCoro::Task<> _runBatch(QStringList ids, BatchPublishChoice choice);
+    void _onQueueEvent(const QueueEvent& event);
+    QCoro::Task<> _finishBatch();
+    QCoro::Task<> _changeSelectedJobs(bool retry);
     QCoro::Task<> _runEnd(QStringList ids, QStringList storeIds, QMap<QString, QString> titles);
     // Counts one of the list's own changes until the returned guard goes.
     static auto ownChange(const QPointer<ProductListController>& list);
@@ -163,12 +192,14 @@ private:
     ProductListDialogs _dialogs;
     std::optional<QString> _query;
     DateFilter _dateFilter = DateFilter::all;
+    ListingFilter _listingFilter = ListingFilter::any;
     int _page = 0;
     qint64 _total = 0;
     QStringList _allFiltered;
     QList<LocalProduct> _pageRows;
     QMap<QString, std::optional<QString>> _thumbnails;
     QMap<QString, QList<Listing>> _pageListings;
+    QMap<QString, QList<PublishJob>> _pageJobs;
     QList<StoreConnection> _stores;
     bool _loading = true;
     QStringList _selection;
@@ -178,7 +209,11 @@ private:
     std::shared_ptr<std::atomic_bool> _cancelExport;
     int _exportCount = 0;
     std::optional<BatchPublishProgress> _batchProgress;
+    // The batch's jobs still on their way ("product\nstore"), and what the others came to.
+    QSet<QString> _batchOpen;
+    BatchQueueResult _batchResult;
     bool _followingCatalog = false;
+    bool _followingQueue = false;
     // The list's own changes (a delete, a batch) reload when they end.
     int _ownChanges = 0;
 };

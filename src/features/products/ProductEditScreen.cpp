@@ -132,6 +132,10 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
     connect(_listings, &ListingRows::endRequested, this, [this](const QString& storeId) {
         startTask(this, _registry, _controller->endListing(storeId));
     });
+    connect(_listings, &ListingRows::retryRequested, this,
+            [this](qint64 jobId) { startTask(this, _registry, _controller->retryJob(jobId)); });
+    connect(_listings, &ListingRows::cancelRequested, this,
+            [this](qint64 jobId) { startTask(this, _registry, _controller->cancelJob(jobId)); });
     column->addLayout(labelled("listing.title", _listings));
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(12);
@@ -300,7 +304,8 @@ void ProductEditScreen::_redraw() {
         _store->setStores(stores, edit.storeIds(), l10n.t(QStringLiteral("ws.store_removed")),
                           l10n.t(QStringLiteral("ws.no_stores")));
     }
-    _listings->setListings(edit.listings(), stores, l10n, edit.canEdit() && !edit.busy());
+    _listings->setListings(edit.listings(), edit.jobs(), stores, l10n,
+                           edit.canEdit() && !edit.busy());
     _save->setEnabled(edit.canEdit());
     _photo->setEnabled(edit.canEdit());
     _publish->setEnabled(edit.canPublish() && storesKnown);

@@ -67,11 +67,14 @@ ProductListScreen::ProductListScreen(Registry& registry, QWidget* parent)
     , _search(new QLineEdit())
     , _dateLabel(new QLabel())
     , _date(new QComboBox())
+    , _listingFilter(new QComboBox())
     , _selectionRow(new QWidget())
     , _selectAll(new QCheckBox())
     , _publishSelectedText(makeToneButton("text", QStringLiteral("productsPublishSelectedText")))
     , _exportSelectedText(makeToneButton("text", QStringLiteral("productsExportSelectedText")))
     , _endSelectedText(makeToneButton("text", QStringLiteral("productsEndSelectedText")))
+    , _retrySelectedText(makeToneButton("text", QStringLiteral("productsRetrySelectedText")))
+    , _cancelSelectedText(makeToneButton("text", QStringLiteral("productsCancelSelectedText")))
     , _body(new QStackedWidget())
     , _empty(new QLabel())
     , _rowsHost(new QWidget())
@@ -147,6 +150,18 @@ QHBoxLayout* ProductListScreen::_buildFilters() {
                   _controller->setDateFilter(DateFilter(_date->itemData(index).toInt())));
     });
     filters->addWidget(_date);
+    _listingFilter->setObjectName(QStringLiteral("productsListingFilter"));
+    _listingFilter->setFixedWidth(kDateFilterWidth);
+    for (ListingFilter filter :
+         {ListingFilter::any, ListingFilter::waiting, ListingFilter::failed}) {
+        _listingFilter->addItem(QString(), int(filter));
+    }
+    connect(_listingFilter, &QComboBox::activated, this, [this](int index) {
+        startTask(
+            this, _registry,
+            _controller->setListingFilter(ListingFilter(_listingFilter->itemData(index).toInt())));
+    });
+    filters->addWidget(_listingFilter);
     return filters;
 }
 
@@ -167,6 +182,8 @@ QWidget* ProductListScreen::_buildSelectionRow() {
     selection->addWidget(_publishSelectedText);
     selection->addWidget(_exportSelectedText);
     selection->addWidget(_endSelectedText);
+    selection->addWidget(_retrySelectedText);
+    selection->addWidget(_cancelSelectedText);
     return _selectionRow;
 }
 
@@ -219,6 +236,10 @@ void ProductListScreen::_connectActions() {
     connect(_exportSelectedText, &QPushButton::clicked, this, exportSelection);
     connect(_endSelectedText, &QPushButton::clicked, this,
             [this] { startTask(this, _registry, _controller->endSelectedListings()); });
+    connect(_retrySelectedText, &QPushButton::clicked, this,
+            [this] { startTask(this, _registry, _controller->retrySelected()); });
+    connect(_cancelSelectedText, &QPushButton::clicked, this,
+            [this] { startTask(this, _registry, _controller->cancelSelected()); });
     connect(_exportAll, &QToolButton::clicked, this,
             [this] { startTask(this, _registry, _controller->exportAllFiltered()); });
     connect(_newProduct, &QToolButton::clicked, this,
@@ -284,6 +305,12 @@ void ProductListScreen::_relabel() {
     for (int i = 0; i < _date->count(); ++i) {
         _date->setItemText(i, l10n.t(QString::fromLatin1(dateKeys[i])));
     }
+    const char* listingKeys[] = {"products.filter_listings_all", "products.filter_waiting",
+                                 "products.filter_failed"};
+    for (int i = 0; i < _listingFilter->count(); ++i) {
+        _listingFilter->setItemText(i, l10n.t(QString::fromLatin1(listingKeys[i])));
+    }
+    _listingFilter->setAccessibleName(l10n.t(QStringLiteral("products.filter_listings")));
     _exportAll->setToolTip(l10n.t(QStringLiteral("products.export")));
     _newProduct->setToolTip(l10n.t(QStringLiteral("products.new")));
     _empty->setText(l10n.t(QStringLiteral("products.empty")));
@@ -320,6 +347,10 @@ void ProductListScreen::_redraw() {
     _publishSelectedText->setVisible(selecting);
     _exportSelectedText->setVisible(selecting);
     _endSelectedText->setVisible(selecting);
+    _retrySelectedText->setVisible(selecting);
+    _cancelSelectedText->setVisible(selecting);
+    _retrySelectedText->setText(l10n.t(QStringLiteral("products.retry_selected")));
+    _cancelSelectedText->setText(l10n.t(QStringLiteral("products.cancel_selected")));
     _endSelectedText->setText(
         l10n.t(QStringLiteral("products.end_selected_n"), {{QStringLiteral("n"), count}}));
     _publishSelectedText->setText(
@@ -343,7 +374,7 @@ void ProductListScreen::_redraw() {
 void ProductListScreen::_rebuildRows() {
     const ProductListController& list = *_controller;
     if (list.pageRows() == _shownRows && list.thumbnails() == _shownThumbnails &&
-        list.pageListings() == _shownListings) {
+        list.pageListings() == _shownListings && list.pageJobs() == _shownJobs) {
         for (QWidget* widget : rows()) {
             auto* row = static_cast<ProductRow*>(widget);
             row->setSelected(list.isSelected(row->property("productId").toString()));
@@ -353,6 +384,7 @@ void ProductListScreen::_rebuildRows() {
     _shownRows = list.pageRows();
     _shownThumbnails = list.thumbnails();
     _shownListings = list.pageListings();
+    _shownJobs = list.pageJobs();
     while (QLayoutItem* item = _rowsLayout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -362,15 +394,19 @@ void ProductListScreen::_rebuildRows() {
         if (_rowsLayout->count() > 0) {
             _rowsLayout->addWidget(divider());
         }
-        auto* row =
-            new ProductRow(product, _shownThumbnails.value(product.id), list.isSelected(product.id),
-                           _shownListings.value(product.id), list.stores(), l10n);
+        auto* row = new ProductRow(product, _shownThumbnails.value(product.id),
+                                   list.isSelected(product.id), _shownListings.value(product.id),
+                                   _shownJobs.value(product.id), list.stores(), l10n);
         row->setProperty("productId", product.id);
         const QString id = product.id;
         const QString title = product.title;
         connect(row, &ProductRow::toggled, _controller,
                 [this, id](bool on) { _controller->toggleSelect(id, on); });
         connect(row, &ProductRow::openRequested, this, [this, id] { _open(id); });
+        connect(row, &ProductRow::retryRequested, this,
+                [this](qint64 job) { startTask(this, _registry, _controller->retryJob(job)); });
+        connect(row, &ProductRow::cancelRequested, this,
+                [this](qint64 job) { startTask(this, _registry, _controller->cancelJob(job)); });
         connect(row, &ProductRow::deleteRequested, this, [this, id, title] {
             startTask(this, _registry, _controller->requestDelete(id, title));
         });
@@ -389,7 +425,11 @@ void ProductListScreen::_followBatch() {
     }
     const L10n l10n = _registry.read(l10nProvider);
     if (!_batchPopup) {
-        _batchPopup = ProgressPopup::open(this, l10n.t(QStringLiteral("products.publish_title")));
+        // The jobs go on without the popup: the list shows where each stands.
+        _batchPopup = ProgressPopup::open(this, l10n.t(QStringLiteral("products.publish_title")),
+                                          l10n.t(QStringLiteral("products.publish_hide")));
+        connect(_batchPopup, &ProgressPopup::cancelRequested, _controller,
+                &ProductListController::hideBatch);
     }
     _batchPopup->setProgress(l10n.t(QStringLiteral("products.publish_running"),
                                     {{QStringLiteral("done"), QString::number(progress->done)},

@@ -32,6 +32,7 @@ public:
     ProductListController* controller() const { return _controller; }
     QLineEdit* searchField() const { return _search; }
     QComboBox* dateFilter() const { return _date; }
+    QComboBox* listingFilter() const { return _listingFilter; }
     QCheckBox* selectAllBox() const { return _selectAll; }
     QLabel* pageInfo() const { return _pageInfo; }
     QToolButton* nextPage() const { return _next; }
@@ -67,11 +68,14 @@ private:
     QLineEdit* _search;
     QLabel* _dateLabel;
     QComboBox* _date;
+    QComboBox* _listingFilter;
     QWidget* _selectionRow;
     QCheckBox* _selectAll;
     QPushButton* _publishSelectedText;
     QPushButton* _exportSelectedText;
     QPushButton* _endSelectedText;
+    QPushButton* _retrySelectedText;
+    QPushButton* _cancelSelectedText;
     QStackedWidget* _body;
     QLabel* _empty;
     QWidget* _rowsHost;
@@ -87,6 +91,7 @@ private:
     QList<LocalProduct> _shownRows;
     QMap<QString, std::optional<QString>> _shownThumbnails;
     QMap<QString, QList<Listing>> _shownListings;
+    QMap<QString, QList<PublishJob>> _shownJobs;
 };
 
 } // namespace tessivane

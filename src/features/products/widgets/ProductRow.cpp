@@ -57,7 +57,7 @@ QString ProductRow::subtitleOf(const LocalProduct& product, const L10n& l10n) {
 }
 
 ProductRow::ProductRow(const LocalProduct& product, const std::optional<QString>& thumbnail,
-                       bool selected, const QList<Listing>& listings,
+                       bool selected, const QList<Listing>& listings, const QList<PublishJob>& jobs,
                        const QList<StoreConnection>& stores, const L10n& l10n, QWidget* parent)
     : QFrame(parent)
     , _check(new QCheckBox()) {
@@ -85,13 +85,13 @@ ProductRow::ProductRow(const LocalProduct& product, const std::optional<QString>
     subtitle->setProperty("role", "hint");
     text->addWidget(title);
     text->addWidget(subtitle);
-    for (const Listing& listing : listings) {
-        const QString shown = listingLine(listing, stores, l10n);
-        auto* line = new ElidedLabel(shown);
-        line->setObjectName(QStringLiteral("productRowListing"));
-        line->setToolTip(shown);
-        setTextColour(line, listingColour(listing.status));
-        text->addWidget(line);
+    if (!listings.isEmpty() || !jobs.isEmpty()) {
+        auto* lines = new ListingRows(false);
+        lines->setObjectName(QStringLiteral("productRowListings"));
+        lines->setListings(listings, jobs, stores, l10n, false);
+        connect(lines, &ListingRows::retryRequested, this, &ProductRow::retryRequested);
+        connect(lines, &ListingRows::cancelRequested, this, &ProductRow::cancelRequested);
+        text->addWidget(lines);
     }
     row->addLayout(text, 1);
     auto* weight =
