@@ -100,10 +100,14 @@ QList<Listing> readListings(SqliteDatabase& db, SqliteStatement& rows) {
 const QString kListingsNewestFirst =
     QStringLiteral(" ORDER BY updated_at DESC, store_connection_id ASC");
 
+// A create or an update is whichever the catalogue's listing of the product on the store calls
+// for when the job is written; an end stays an end.
 const QString kEnqueueJob = QStringLiteral(
     "INSERT INTO publish_jobs (product_id, store_connection_id, action, include_video, state, "
     "attempts, next_attempt_at, last_error, revision, created_at, updated_at) "
-    "VALUES (?, ?, ?, ?, 'queued', 0, ?, '', 1, ?, ?) "
+    "VALUES (?1, ?2, CASE WHEN ?3 = 'end' THEN 'end' WHEN EXISTS (SELECT 1 FROM listings "
+    "WHERE product_id = ?1 AND store_connection_id = ?2 AND remote_id != '') THEN 'update' "
+    "ELSE 'create' END, ?4, 'queued', 0, ?5, '', 1, ?6, ?7) "
     "ON CONFLICT (product_id, store_connection_id) DO UPDATE SET action = excluded.action, "
     "include_video = excluded.include_video, "
     "state = CASE WHEN state = 'sending' THEN 'sending' ELSE 'queued' END, attempts = 0, "
@@ -254,7 +258,7 @@ QCoro::Task<std::unique_ptr<AppDatabase>> AppDatabase::create(QString path,
         refuseNewerSchema(*raw->_db, schemaVersion);
         // A larger page cache keeps the list's indexes in memory at 100 000 products.
         raw->_db->exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA busy_timeout = 5000; "
-                                      "PRAGMA cache_size = -32768;"));
+                                      "PRAGMA cache_size = -32768; PRAGMA synchronous = FULL;"));
         migrateToCurrentSchema(*raw->_db, schemaVersion);
     });
     co_await call;
@@ -460,22 +464,25 @@ QCoro::Task<void> AppDatabase::recordPublish(PublishRecord record) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     auto call = _thread->run([this, record, now] {
         const LocalProduct& p = record.product;
-        _db->transaction([&] {
-            _db->prepare(QStringLiteral("UPDATE products SET store_connection_id = ?, status = ?, "
-                                        "remote_id = ?, last_error = ?, updated_at = ? "
-                                        "WHERE id = ?"))
-                ->bindAll({p.storeConnectionId ? QVariant(*p.storeConnectionId) : QVariant(),
-                           nameOf(p.status), p.remoteId, p.lastError, p.updatedAt, p.id})
-                .run();
-            for (const LocalMedia& m : record.sentMedia) {
-                _db->prepare(QStringLiteral("UPDATE media SET remote_url = ? WHERE id = ?"))
-                    ->bindAll({m.remoteUrl, m.id})
+        _db->transaction(
+            [&] {
+                _db->prepare(
+                       QStringLiteral("UPDATE products SET store_connection_id = ?, status = ?, "
+                                      "remote_id = ?, last_error = ?, updated_at = ? "
+                                      "WHERE id = ?"))
+                    ->bindAll({p.storeConnectionId ? QVariant(*p.storeConnectionId) : QVariant(),
+                               nameOf(p.status), p.remoteId, p.lastError, p.updatedAt, p.id})
                     .run();
-            }
-            writeListing(*_db, record.listing, true);
-            insertPublishLog(*_db, p.id, record.success, record.message, now,
-                             record.listing.storeConnectionId);
-        });
+                for (const LocalMedia& m : record.sentMedia) {
+                    _db->prepare(QStringLiteral("UPDATE media SET remote_url = ? WHERE id = ?"))
+                        ->bindAll({m.remoteUrl, m.id})
+                        .run();
+                }
+                writeListing(*_db, record.listing, true);
+                insertPublishLog(*_db, p.id, record.success, record.message, now,
+                                 record.listing.storeConnectionId);
+            },
+            SqliteDatabase::Durability::relaxed);
     });
     co_await call;
 }
@@ -483,11 +490,13 @@ QCoro::Task<void> AppDatabase::recordPublish(PublishRecord record) {
 QCoro::Task<void> AppDatabase::recordListing(Listing listing, bool success, QString message) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     auto call = _thread->run([this, listing, success, message, now] {
-        _db->transaction([&] {
-            writeListing(*_db, listing, false);
-            insertPublishLog(*_db, listing.productId, success, message, now,
-                             listing.storeConnectionId);
-        });
+        _db->transaction(
+            [&] {
+                writeListing(*_db, listing, false);
+                insertPublishLog(*_db, listing.productId, success, message, now,
+                                 listing.storeConnectionId);
+            },
+            SqliteDatabase::Durability::relaxed);
     });
     co_await call;
 }
@@ -506,24 +515,26 @@ QCoro::Task<void> AppDatabase::enqueueJobs(QList<PublishJob> jobs) {
 QCoro::Task<std::optional<PublishJob>> AppDatabase::claimNextJob(QString storeId, qint64 now) {
     auto call = _thread->run([this, storeId, now]() -> std::optional<PublishJob> {
         std::optional<PublishJob> claimed;
-        _db->transaction([&] {
-            // The store's oldest waiting job goes first, or none does: the order they were made
-            // holds, also while the oldest waits for another attempt.
-            auto next = _db->prepare(QStringLiteral(
-                "SELECT * FROM publish_jobs WHERE store_connection_id = ? AND state = 'queued' "
-                "ORDER BY id LIMIT 1"));
-            next->bindAll({storeId});
-            if (!next->step() || next->value("next_attempt_at").toLongLong() > now) {
-                return;
-            }
-            claimed = PublishJob::fromRow(*next);
-            _db
-                ->prepare(QStringLiteral(
-                    "UPDATE publish_jobs SET state = 'sending', updated_at = ? WHERE id = ?"))
-                ->bindAll({now, claimed->id})
-                .run();
-            claimed->state = JobState::sending;
-        });
+        _db->transaction(
+            [&] {
+                // The store's oldest waiting job goes first, or none does: the order they were made
+                // holds, also while the oldest waits for another attempt.
+                auto next = _db->prepare(QStringLiteral(
+                    "SELECT * FROM publish_jobs WHERE store_connection_id = ? AND state = 'queued' "
+                    "ORDER BY id LIMIT 1"));
+                next->bindAll({storeId});
+                if (!next->step() || next->value("next_attempt_at").toLongLong() > now) {
+                    return;
+                }
+                claimed = PublishJob::fromRow(*next);
+                _db
+                    ->prepare(QStringLiteral(
+                        "UPDATE publish_jobs SET state = 'sending', updated_at = ? WHERE id = ?"))
+                    ->bindAll({now, claimed->id})
+                    .run();
+                claimed->state = JobState::sending;
+            },
+            SqliteDatabase::Durability::relaxed);
         return claimed;
     });
     co_return co_await call;
@@ -546,30 +557,32 @@ QCoro::Task<QList<std::pair<QString, qint64>>> AppDatabase::waitingStores() {
 
 QCoro::Task<void> AppDatabase::settleJob(PublishJob job, JobOutcome outcome, qint64 now) {
     auto call = _thread->run([this, job, outcome, now] {
-        _db->transaction([&] {
-            // Asked for again while it was on its way: what was sent is already old.
-            auto current = _db->prepare(QStringLiteral("SELECT revision FROM publish_jobs "
-                                                       "WHERE id = ?"));
-            current->bindAll({job.id});
-            if (!current->step()) {
-                return;
-            }
-            const bool again = current->valueAt(0).toLongLong() != job.revision;
-            if (outcome.kind == JobOutcome::Kind::done && !again) {
-                _db->prepare(QStringLiteral("DELETE FROM publish_jobs WHERE id = ?"))
-                    ->bindAll({job.id})
+        _db->transaction(
+            [&] {
+                // Asked for again while it was on its way: what was sent is already old.
+                auto current = _db->prepare(QStringLiteral("SELECT revision FROM publish_jobs "
+                                                           "WHERE id = ?"));
+                current->bindAll({job.id});
+                if (!current->step()) {
+                    return;
+                }
+                const bool again = current->valueAt(0).toLongLong() != job.revision;
+                if (outcome.kind == JobOutcome::Kind::done && !again) {
+                    _db->prepare(QStringLiteral("DELETE FROM publish_jobs WHERE id = ?"))
+                        ->bindAll({job.id})
+                        .run();
+                    return;
+                }
+                const bool waits = again || outcome.kind == JobOutcome::Kind::retry;
+                _db->prepare(QStringLiteral("UPDATE publish_jobs SET state = ?, attempts = ?, "
+                                            "next_attempt_at = ?, last_error = ?, updated_at = ? "
+                                            "WHERE id = ?"))
+                    ->bindAll({waits ? QStringLiteral("queued") : QStringLiteral("failed"),
+                               again ? 0 : outcome.attempts, again ? now : outcome.nextAttemptAt,
+                               again ? QString() : outcome.error, now, job.id})
                     .run();
-                return;
-            }
-            const bool waits = again || outcome.kind == JobOutcome::Kind::retry;
-            _db->prepare(QStringLiteral("UPDATE publish_jobs SET state = ?, attempts = ?, "
-                                        "next_attempt_at = ?, last_error = ?, updated_at = ? "
-                                        "WHERE id = ?"))
-                ->bindAll({waits ? QStringLiteral("queued") : QStringLiteral("failed"),
-                           again ? 0 : outcome.attempts, again ? now : outcome.nextAttemptAt,
-                           again ? QString() : outcome.error, now, job.id})
-                .run();
-        });
+            },
+            SqliteDatabase::Durability::relaxed);
     });
     co_await call;
 }

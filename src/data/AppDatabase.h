@@ -129,7 +129,10 @@ public:
     QCoro::Task<void> saveProduct(LocalProduct product, QList<LocalMedia> media, MediaRows rows,
                                   std::optional<Listing> adopted = std::nullopt,
                                   QList<PublishJob> jobs = {});
-    // A publish's outcome in one transaction.
+    // A publish's outcome in one transaction. What a store answered, where a job stands: these
+    // and the job's claim and settling are relaxed commits (SqliteDatabase::Durability), since a
+    // send found undone after the machine went down is sent again and its SKU look-up finds the
+    // listing; saves are synced.
     QCoro::Task<void> recordPublish(PublishRecord record);
     // A listing's new state without a send of the product (ended, sold): the row and one row of
     // the publish history; its media addresses stay.
@@ -137,7 +140,8 @@ public:
     // The product, its media rows and its listings.
     QCoro::Task<void> deleteProduct(QString id);
 
-    // Queues each job: a product and store with a job already has it asked for again (its
+    // Queues each job: a create or update becomes an update where the product has a listing on
+    // the store, else a create. A product and store with a job already has it asked for again (its
     // action and video flag replaced, waiting from `nextAttemptAt`, attempts and error cleared,
     // its place kept, its revision counted up); a new one goes last.
     QCoro::Task<void> enqueueJobs(QList<PublishJob> jobs);

@@ -120,13 +120,14 @@ FROM media m JOIN products p ON p.id = m.product_id
 WHERE COALESCE(p.store_connection_id, '') <> '' AND COALESCE(m.remote_url, '') <> '';
 )";
 
-// Indexes for look-ups at catalogue scale; they change no result.
+// Indexes for look-ups at catalogue scale; they change no result. The publish jobs have none but
+// their unique key: the table holds only what is still to be sent, and each index would cost
+// every save that queues.
 const char* const kCreateIndexes = R"(
 CREATE INDEX IF NOT EXISTS idx_products_sku ON products(sku);
 CREATE INDEX IF NOT EXISTS idx_products_updated_at ON products(updated_at);
 CREATE INDEX IF NOT EXISTS idx_media_product_sort ON media(product_id, sort_order);
 CREATE INDEX IF NOT EXISTS idx_listings_store ON listings(store_connection_id, status);
-CREATE INDEX IF NOT EXISTS idx_jobs_store ON publish_jobs(store_connection_id, state, id);
 )";
 
 void exec(SqliteDatabase& db, const char* sql) {

@@ -15,18 +15,15 @@ CatalogService::CatalogService(AppDatabase& db, ConnectorFactory connectors,
 
 namespace {
 
-// A job for each store: an update where the product has a listing there, else a create (both
-// ask the store first, so either lists once).
-QList<PublishJob> jobsFor(const QString& productId, const QStringList& storeIds,
-                          const QList<Listing>& listings, bool includeVideo, qint64 now) {
+// A job for each store (the catalogue makes it a create or an update as it writes it; both ask
+// the store first, so either lists once).
+QList<PublishJob> jobsFor(const QString& productId, const QStringList& storeIds, bool includeVideo,
+                          qint64 now) {
     QList<PublishJob> jobs;
     for (const QString& storeId : storeIds) {
-        const bool listed = std::any_of(listings.begin(), listings.end(), [&](const Listing& l) {
-            return l.storeConnectionId == storeId && !l.remoteId.isEmpty();
-        });
         jobs.append({.productId = productId,
                      .storeConnectionId = storeId,
-                     .action = listed ? JobAction::update : JobAction::create,
+                     .action = JobAction::create,
                      .includeVideo = includeVideo,
                      .nextAttemptAt = now,
                      .createdAt = now,
@@ -112,13 +109,8 @@ QCoro::Task<QueuedProduct> CatalogService::saveAndQueue(ProductDraft draft, Save
     const QStringList storeIds =
         problem ? QStringList()
                 : distinctStores(options.storeIds.isEmpty() ? draft.storeIds : options.storeIds);
-    QList<PublishJob> jobs;
-    if (!storeIds.isEmpty()) {
-        auto reading = _db.listListings(draft.id);
-        const QList<Listing> listings = co_await reading;
-        jobs = jobsFor(draft.id, storeIds, listings, options.includeVideo,
-                       QDateTime::currentMSecsSinceEpoch());
-    }
+    const QList<PublishJob> jobs =
+        jobsFor(draft.id, storeIds, options.includeVideo, QDateTime::currentMSecsSinceEpoch());
     auto writing = _write(std::move(draft), policy, jobs);
     const StoredProduct stored = co_await writing;
     if (self) {
@@ -150,9 +142,7 @@ QCoro::Task<qint64> CatalogService::queueMany(QStringList productIds, bool inclu
         if (targets.isEmpty()) {
             continue;
         }
-        auto reading = _db.listListings(id);
-        const QList<Listing> listings = co_await reading;
-        jobs << jobsFor(id, targets, listings, includeVideo, now);
+        jobs << jobsFor(id, targets, includeVideo, now);
         queued << id;
     }
     auto queueing = _db.enqueueJobs(jobs);

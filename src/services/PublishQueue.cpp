@@ -1,5 +1,6 @@
 #include "services/PublishQueue.h"
 
+#include "connectors/SharedConnector.h"
 #include "core/LogCategories.h"
 #include "core/SleepFor.h"
 #include "data/AppDatabase.h"
@@ -207,6 +208,7 @@ QCoro::Task<> PublishQueue::_pump() {
 
 QCoro::Task<> PublishQueue::_runStore(QString storeId) {
     const QPointer<PublishQueue> self(this);
+    StoreSession session;
     try {
         for (;;) {
             auto claiming = _db.claimNextJob(storeId, _clock());
@@ -214,7 +216,7 @@ QCoro::Task<> PublishQueue::_runStore(QString storeId) {
             if (!self || !job) {
                 break;
             }
-            auto sending = _send(*job);
+            auto sending = _send(*job, session);
             const bool goOn = co_await sending;
             if (!self || !goOn) {
                 break;
@@ -242,13 +244,16 @@ void PublishQueue::_emit(QueueEvent::Kind kind, const PublishJob& job, const QSt
                              .nextAttemptAt = next});
 }
 
-QCoro::Task<bool> PublishQueue::_send(PublishJob job) {
+QCoro::Task<bool> PublishQueue::_send(PublishJob job, StoreSession& session) {
     const QPointer<PublishQueue> self(this);
     AppDatabase& db = _db;
+    // Asked for at once, so the database thread answers them in one go.
     auto readingProduct = db.getProduct(job.productId);
-    const std::optional<LocalProduct> product = co_await readingProduct;
     auto readingStore = db.getStore(job.storeConnectionId);
+    auto readingMedia = db.listMedia(job.productId);
+    const std::optional<LocalProduct> product = co_await readingProduct;
     const std::optional<StoreConnection> store = co_await readingStore;
+    const QList<LocalMedia> media = co_await readingMedia;
     if (!self) {
         co_return false;
     }
@@ -272,14 +277,17 @@ QCoro::Task<bool> PublishQueue::_send(PublishJob job) {
     }
     _emit(QueueEvent::Kind::sending, job, productLabel, storeLabel, {}, {});
 
-    PublishService publisher(db, _connectors);
+    if (!session.connector || session.store != store) {
+        session = {.store = store, .connector = _connectors(*store)};
+    }
+    PublishService publisher(db, [connector = session.connector](const StoreConnection&) {
+        return std::make_unique<SharedConnector>(connector);
+    });
     StorePublish part;
     if (job.action == JobAction::end) {
         auto ending = publisher.endListing(job.productId, job.storeConnectionId);
         part = co_await ending;
     } else {
-        auto readingMedia = db.listMedia(job.productId);
-        const QList<LocalMedia> media = co_await readingMedia;
         auto publishing = publisher.publishStored(
             *product, media, _l10n,
             {.storeIds = {job.storeConnectionId}, .includeVideo = job.includeVideo});

@@ -4,6 +4,7 @@
 #include "core/L10n.h"
 #include "core/Scheduler.h"
 #include "data/PublishJob.h"
+#include "data/StoreConnection.h"
 
 #include <QCoroTask>
 #include <QLockFile>
@@ -116,9 +117,14 @@ private:
     void _tryLock();
     QCoro::Task<> _takeUp();
     QCoro::Task<> _pump();
+    // The connector a store's run sends through, built again when the stored connection changes.
+    struct StoreSession {
+        std::optional<StoreConnection> store;
+        std::shared_ptr<StoreConnector> connector;
+    };
     QCoro::Task<> _runStore(QString storeId);
     // Sends one claimed job and settles it; whether the store's run goes on.
-    QCoro::Task<bool> _send(PublishJob job);
+    QCoro::Task<bool> _send(PublishJob job, StoreSession& session);
     void _poll();
     void _wakeAfter(qint64 at);
     void _emit(QueueEvent::Kind kind, const PublishJob& job, const QString& product,

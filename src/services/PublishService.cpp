@@ -158,8 +158,8 @@ QCoro::Task<PublishedProduct> PublishService::publishStored(LocalProduct product
             .media = media};
     }
     auto readingStores = _db.listStores();
-    const QList<StoreConnection> known = co_await readingStores;
     auto readingListings = _db.listListings(product.id);
+    const QList<StoreConnection> known = co_await readingStores;
     const QList<Listing> before = co_await readingListings;
     QList<StorePublish> stores;
     const auto count = static_cast<double>(targets.size());

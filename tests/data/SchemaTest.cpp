@@ -65,7 +65,7 @@ TEST(Schema, FreshFileHasAllTablesAtVersionFiveWithLocationCodeFourth) {
     EXPECT_EQ(raw.scalar("PRAGMA journal_mode").toString(), "wal");
     EXPECT_EQ(
         count(raw, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'idx_%'"),
-        5);
+        4);
 }
 
 TEST_P(SchemaUpgrade, OlderFileGainsWhatItLacksAndKeepsItsRows) {

@@ -157,13 +157,16 @@ void FakeMarketplace::route() {
                    return;
                }
                Json product = Json::parse(req.body, nullptr, false);
+               // A benchmark's marketplace keeps what the SKU look-up needs.
+               const bool keep = !lean();
                std::lock_guard lock(_mutex);
                const std::string id = std::to_string(_nextId++);
                product["id"] = std::stoi(id);
-               _products[id] = product;
                if (product.contains("sku")) {
                    _skus[product["sku"].get<std::string>()] = id;
                }
+               _products[id] =
+                   keep ? product : Json{{"id", product["id"]}, {"sku", product.value("sku", "")}};
                answer(res, 201, {{"id", std::stoi(id)}});
            });
     s.Put(R"(/wp-json/marvu/v1/products/(\w+))",

@@ -62,7 +62,8 @@ public:
     void fault(const std::string& endpoint, Fault fault);
     // Lets every held answer go, now and from now on.
     void release();
-    // Keeps no request bodies, so memory stays flat (benchmarks).
+    // Keeps no request bodies and no more of a created product than its id and SKU, so memory
+    // stays flat (benchmarks).
     void setLean(bool lean);
     bool lean() const;
 

@@ -2,6 +2,8 @@
 
 #include "data/sqlite/SqliteError.h"
 
+#include <QScopeGuard>
+
 #include <sqlite3.h>
 
 namespace tessivane {
@@ -56,7 +58,17 @@ std::unique_ptr<SqliteStatement> SqliteDatabase::prepare(const QString& sql, boo
     return std::make_unique<SqliteStatement>(_db, stmt, cached);
 }
 
-void SqliteDatabase::transaction(const std::function<void()>& work) {
+void SqliteDatabase::transaction(const std::function<void()>& work, Durability durability) {
+    const bool relaxed = durability == Durability::relaxed;
+    if (relaxed) {
+        exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    }
+    // The connection syncs every commit again, however this one ends.
+    const auto restore = qScopeGuard([&] {
+        if (relaxed) {
+            sqlite3_exec(_db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+        }
+    });
     exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
         work();

@@ -27,8 +27,14 @@ public:
     // Prepares a statement. Cached statements are kept for the life of the connection; use
     // cached = false for text that varies with the input (IN lists).
     std::unique_ptr<SqliteStatement> prepare(const QString& sql, bool cached = true);
+    // How a commit reaches the disk. The connection syncs every commit (synchronous FULL); a
+    // relaxed commit skips its own sync (synchronous NORMAL) and is synced by the next full one,
+    // since the write-ahead log keeps commits in order. It survives the program's crash, not the
+    // machine's: use it only for what the program can learn again (what a store answered, where
+    // a job stands).
+    enum class Durability { full, relaxed };
     // Runs `work` inside BEGIN IMMEDIATE … COMMIT; any exception rolls back and propagates.
-    void transaction(const std::function<void()>& work);
+    void transaction(const std::function<void()>& work, Durability durability = Durability::full);
 
     // Rows the last INSERT, UPDATE or DELETE changed.
     qint64 changes() const;
