@@ -126,6 +126,10 @@ TEST_F(QueueCommands, QueuedJobsAreListedCancelledRetriedAndSentByTheWorker) {
 }
 
 TEST_F(QueueCommands, AWorkerKilledWhileSendingLeavesTheJobToTheNextWhichListsItOnce) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the workers run as programs of their own, whose data folder is given "
+                    "through XDG_DATA_HOME, which Windows does not read";
+#endif
     addProduct("K-1");
     ASSERT_EQ(runCli(runPublishCommand, {"K-1", "--store", "Woo", "--queue"}).code, 0);
     // The site makes the product; its answer never reaches the first worker.
