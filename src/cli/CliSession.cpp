@@ -24,6 +24,17 @@ QCoro::Task<std::unique_ptr<CliSession>> CliSession::open() {
     co_return std::unique_ptr<CliSession>(new CliSession(std::move(db)));
 }
 
+QCoro::Task<QHash<QString, LocalProduct>> CliSession::productsById(QStringList ids) {
+    ids.removeDuplicates();
+    auto reading = _db->productsByIds(ids);
+    const QList<LocalProduct> products = co_await reading;
+    QHash<QString, LocalProduct> byId;
+    for (const LocalProduct& product : products) {
+        byId.insert(product.id, product);
+    }
+    co_return byId;
+}
+
 QCoro::Task<std::optional<StoreConnection>> CliSession::findStore(QString idOrLabel) {
     auto listing = _db->listStores();
     const QList<StoreConnection> stores = co_await listing;

@@ -5,6 +5,7 @@
 #include "providers/Registry.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -27,6 +28,8 @@ public:
     QCoro::Task<std::optional<StoreConnection>> findStore(QString idOrLabel);
     // The product with that id, else the newest with that SKU.
     QCoro::Task<std::optional<LocalProduct>> findProduct(QString idOrSku);
+    // The catalogue's products among these ids, by id (an id twice is read once).
+    QCoro::Task<QHash<QString, LocalProduct>> productsById(QStringList ids);
 
 private:
     explicit CliSession(std::unique_ptr<AppDatabase> db);

@@ -61,13 +61,8 @@ QCoro::Task<int> list(CliSession& session, const CliArguments& parsed, bool json
     for (const Listing& l : listings) {
         ids << l.productId;
     }
-    ids.removeDuplicates();
-    auto readingProducts = session.db().productsByIds(ids);
-    const QList<LocalProduct> products = co_await readingProducts;
-    QHash<QString, LocalProduct> byId;
-    for (const LocalProduct& product : products) {
-        byId.insert(product.id, product);
-    }
+    auto readingProducts = session.productsById(ids);
+    const QHash<QString, LocalProduct> byId = co_await readingProducts;
     Json rows = Json::array();
     for (const Listing& l : listings) {
         const LocalProduct product = byId.value(l.productId);

@@ -49,13 +49,8 @@ QCoro::Task<int> list(CliSession& session, bool json, std::ostream& out) {
     for (const PublishJob& job : jobs) {
         ids << job.productId;
     }
-    ids.removeDuplicates();
-    auto readingProducts = session.db().productsByIds(ids);
-    const QList<LocalProduct> products = co_await readingProducts;
-    QHash<QString, LocalProduct> byId;
-    for (const LocalProduct& product : products) {
-        byId.insert(product.id, product);
-    }
+    auto readingProducts = session.productsById(ids);
+    const QHash<QString, LocalProduct> byId = co_await readingProducts;
     QHash<QString, QString> labels;
     for (const StoreConnection& store : stores) {
         labels.insert(store.id, store.label);
