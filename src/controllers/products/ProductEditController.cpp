@@ -80,11 +80,12 @@ QCoro::Task<> ProductEditController::load() {
             formatApiError(QStringLiteral("product_not_found"), registry.read(l10nProvider)), true);
         co_return;
     }
+    // Asked for at once: the database is not touched after a wait this page may not outlive.
     auto readingMedia = db->listMedia(id);
-    const QList<LocalMedia> media = co_await readingMedia;
     auto readingListings = db->listListings(id);
-    QList<Listing> listings = co_await readingListings;
     auto readingJobs = db->listJobs(id);
+    const QList<LocalMedia> media = co_await readingMedia;
+    QList<Listing> listings = co_await readingListings;
     QList<PublishJob> jobs = co_await readingJobs;
     if (!self) {
         co_return;
@@ -106,10 +107,10 @@ QCoro::Task<> ProductEditController::_catalogChanged(QStringList productIds) {
     auto opening = _registry.future(databaseProvider);
     AppDatabase* db = co_await opening;
     auto reading = db->getProduct(id);
-    const std::optional<LocalProduct> stored = co_await reading;
     auto readingListings = db->listListings(id);
-    QList<Listing> listings = co_await readingListings;
     auto readingJobs = db->listJobs(id);
+    const std::optional<LocalProduct> stored = co_await reading;
+    QList<Listing> listings = co_await readingListings;
     QList<PublishJob> jobs = co_await readingJobs;
     if (self && stored && _draft.id == id &&
         (_draft.status != stored->status || _listings != listings || _jobs != jobs)) {
@@ -126,8 +127,8 @@ QCoro::Task<> ProductEditController::_readListings() {
     auto opening = _registry.future(databaseProvider);
     AppDatabase* db = co_await opening;
     auto reading = db->listListings(id);
-    QList<Listing> listings = co_await reading;
     auto readingJobs = db->listJobs(id);
+    QList<Listing> listings = co_await reading;
     QList<PublishJob> jobs = co_await readingJobs;
     if (self && _draft.id == id) {
         _listings = std::move(listings);

@@ -148,15 +148,21 @@ QCoro::Task<> ProductListController::reload(bool clearSelection) {
     }
     const qint64 total = ids.size();
     const int page = std::clamp(_page, 0, pageCountFor(total) - 1);
+    // The page's parts are asked for at once, before anything is awaited: the database (the
+    // registry's) is not touched again once this controller may be gone.
     auto listingPage = db->productsByIds(ids.mid(qsizetype(page) * pageSize, pageSize));
     const QList<LocalProduct> rows = co_await listingPage;
-    auto thumbing = db->thumbPathsFor(idsOf(rows));
-    const auto thumbnails = co_await thumbing;
-    auto readingListings = db->listingsForProducts(idsOf(rows));
-    QMap<QString, QList<Listing>> listings = co_await readingListings;
-    auto readingJobs = db->jobsForProducts(idsOf(rows));
-    QMap<QString, QList<PublishJob>> jobs = co_await readingJobs;
+    if (!self) {
+        co_return;
+    }
+    const QStringList rowIds = idsOf(rows);
+    auto thumbing = db->thumbPathsFor(rowIds);
+    auto readingListings = db->listingsForProducts(rowIds);
+    auto readingJobs = db->jobsForProducts(rowIds);
     auto readingStores = db->listStores();
+    const auto thumbnails = co_await thumbing;
+    QMap<QString, QList<Listing>> listings = co_await readingListings;
+    QMap<QString, QList<PublishJob>> jobs = co_await readingJobs;
     QList<StoreConnection> stores = co_await readingStores;
     // A newer reload owns the screen.
     if (!self || generation != _reloads) {
