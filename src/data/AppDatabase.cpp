@@ -464,8 +464,8 @@ QCoro::Task<void> AppDatabase::recordPublish(PublishRecord record) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     auto call = _thread->run([this, record, now] {
         const LocalProduct& p = record.product;
-        _db->transaction(
-            [&] {
+        const auto write = [&] {
+            if (record.ownColumns) {
                 _db->prepare(
                        QStringLiteral("UPDATE products SET store_connection_id = ?, status = ?, "
                                       "remote_id = ?, last_error = ?, updated_at = ? "
@@ -473,16 +473,21 @@ QCoro::Task<void> AppDatabase::recordPublish(PublishRecord record) {
                     ->bindAll({p.storeConnectionId ? QVariant(*p.storeConnectionId) : QVariant(),
                                nameOf(p.status), p.remoteId, p.lastError, p.updatedAt, p.id})
                     .run();
-                for (const LocalMedia& m : record.sentMedia) {
-                    _db->prepare(QStringLiteral("UPDATE media SET remote_url = ? WHERE id = ?"))
-                        ->bindAll({m.remoteUrl, m.id})
-                        .run();
-                }
-                writeListing(*_db, record.listing, true);
-                insertPublishLog(*_db, p.id, record.success, record.message, now,
-                                 record.listing.storeConnectionId);
-            },
-            SqliteDatabase::Durability::relaxed);
+            } else {
+                _db->prepare(QStringLiteral("UPDATE products SET updated_at = ? WHERE id = ?"))
+                    ->bindAll({p.updatedAt, p.id})
+                    .run();
+            }
+            for (const LocalMedia& m : record.sentMedia) {
+                _db->prepare(QStringLiteral("UPDATE media SET remote_url = ? WHERE id = ?"))
+                    ->bindAll({m.remoteUrl, m.id})
+                    .run();
+            }
+            writeListing(*_db, record.listing, true);
+            insertPublishLog(*_db, p.id, record.success, record.message, now,
+                             record.listing.storeConnectionId);
+        };
+        _db->transaction(write, SqliteDatabase::Durability::relaxed);
     });
     co_await call;
 }

@@ -75,6 +75,10 @@ struct PublishRecord {
     QList<LocalMedia> sentMedia;
     bool success = false;
     QString message;
+    // Whether the product's own columns (store, status, remote id, error) are this publish's;
+    // when not (a queued job of a store other than the product's own), only its change time is,
+    // so a job that read the product before another store's job ended does not write it back.
+    bool ownColumns = true;
 };
 
 // The one gateway to the SQLite catalogue. Every operation queues its statements on the

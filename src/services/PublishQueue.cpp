@@ -288,9 +288,10 @@ QCoro::Task<bool> PublishQueue::_send(PublishJob job, StoreSession& session) {
         auto ending = publisher.endListing(job.productId, job.storeConnectionId);
         part = co_await ending;
     } else {
-        auto publishing = publisher.publishStored(
-            *product, media, _l10n,
-            {.storeIds = {job.storeConnectionId}, .includeVideo = job.includeVideo});
+        auto publishing = publisher.publishStored(*product, media, _l10n,
+                                                  {.storeIds = {job.storeConnectionId},
+                                                   .includeVideo = job.includeVideo,
+                                                   .queued = true});
         const PublishedProduct published = co_await publishing;
         part = published.stores.value(0);
     }

@@ -309,7 +309,8 @@ PublishService::_publishOne(LocalProduct product, QList<LocalMedia> media, Store
                                         .listing = written,
                                         .sentMedia = sentMedia,
                                         .success = result.success,
-                                        .message = result.error.value_or(QStringLiteral("ok"))});
+                                        .message = result.error.value_or(QStringLiteral("ok")),
+                                        .ownColumns = turn.primary || turn.statusFollows});
     co_await recording;
     co_return SentToStore{
         .part = {.storeId = store.id, .storeLabel = store.label, .result = result},

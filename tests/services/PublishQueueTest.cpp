@@ -233,6 +233,31 @@ TEST_F(Queue, ARefusedLoginPausesThatStoreAndTheOthersGoOn) {
     EXPECT_TRUE(jobs().isEmpty());
 }
 
+// The product's own columns (store, remote id, status) mirror its first store's listing, also
+// when another store's job ends after it.
+TEST_F(Queue, TheProductMirrorsItsOwnStoreWhicheverJobEndsLast) {
+    FakeMarketplace market;
+    market.categories = FakeStore::Json::array({{{"id", 4}, {"name", "Bags"}, {"parent", 0}}});
+    await(database.db().insertStore(market.sellerStore("m")));
+    FakeWooCommerce site;
+    site.addTerm("categories", "Bags");
+    await(database.db().insertStore(wooStore(site)));
+    site.fault("POST /products",
+               {.times = 1, .held = true, .afterHandling = true, .ownAnswer = true});
+    const QString id = queueProduct("M-1", {"m", "w"});
+    queue.start();
+    ASSERT_TRUE(until([&] { return count(Kind::listed) == 1; }));
+    EXPECT_EQ(events.back().storeId, "m");
+    site.release();
+    ASSERT_TRUE(drained());
+    EXPECT_EQ(count(Kind::listed), 2u);
+    const std::optional<LocalProduct> product = await(database.db().getProduct(id));
+    ASSERT_TRUE(product);
+    EXPECT_EQ(product->storeConnectionId, "m");
+    EXPECT_EQ(product->remoteId, QString::fromStdString(market.products().begin()->first));
+    EXPECT_EQ(product->status, ProductStatus::published);
+}
+
 TEST_F(Queue, ARefusalFailsAtOnceAndRetrySendsItAgain) {
     FakeWooCommerce site;
     site.addTerm("categories", "Bags");
