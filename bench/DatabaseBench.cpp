@@ -242,16 +242,29 @@ void Raw_ListReloadWithIds(benchmark::State& state) {
     });
 }
 
+// The list's first page as its reload reads it: the ids of everything filtered, then the page
+// by its ids.
+struct FirstPage {
+    QStringList ids;
+    QList<LocalProduct> rows;
+};
+
+QCoro::Task<FirstPage> readFirstPage(AppDatabase& db) {
+    auto listingIds = db.listProductIds(std::nullopt, std::nullopt);
+    const QStringList ids = co_await listingIds;
+    auto reading = db.productsByIds(ids.mid(0, kPage));
+    const QList<LocalProduct> rows = co_await reading;
+    co_return FirstPage{.ids = ids, .rows = rows};
+}
+
 void Tessivane_ListReloadWithIds(benchmark::State& state) {
     timeTessivane(state, "reload+ids", []() -> QCoro::Task<> {
         AppDatabase& db = *catalogue().db;
-        auto listingIds = db.listProductIds(std::nullopt, std::nullopt);
-        const QStringList ids = co_await listingIds;
-        auto reading = db.productsByIds(ids.mid(0, kPage));
-        const QList<LocalProduct> rows = co_await reading;
-        auto thumbing = db.thumbPathsFor(idsOf(rows));
+        auto reading = readFirstPage(db);
+        const FirstPage page = co_await reading;
+        auto thumbing = db.thumbPathsFor(idsOf(page.rows));
         const auto thumbs = co_await thumbing;
-        benchmark::DoNotOptimize(ids.size());
+        benchmark::DoNotOptimize(page.ids.size());
         benchmark::DoNotOptimize(thumbs);
     });
 }
@@ -278,13 +291,11 @@ void Raw_ListReloadWithListings(benchmark::State& state) {
 void Tessivane_ListReloadWithListings(benchmark::State& state) {
     timeTessivane(state, "reload+listings", []() -> QCoro::Task<> {
         AppDatabase& db = *catalogue().db;
-        auto listingIds = db.listProductIds(std::nullopt, std::nullopt);
-        const QStringList ids = co_await listingIds;
-        auto reading = db.productsByIds(ids.mid(0, kPage));
-        const QList<LocalProduct> rows = co_await reading;
-        auto thumbing = db.thumbPathsFor(idsOf(rows));
+        auto reading = readFirstPage(db);
+        const FirstPage page = co_await reading;
+        auto thumbing = db.thumbPathsFor(idsOf(page.rows));
         const auto thumbs = co_await thumbing;
-        auto readingListings = db.listingsForProducts(idsOf(rows));
+        auto readingListings = db.listingsForProducts(idsOf(page.rows));
         const auto listings = co_await readingListings;
         if (listings.size() != kPage) {
             throw std::runtime_error("a page without its listings");

@@ -24,6 +24,16 @@ QCoro::Task<std::unique_ptr<CliSession>> CliSession::open() {
     co_return std::unique_ptr<CliSession>(new CliSession(std::move(db)));
 }
 
+QCoro::Task<QHash<QString, QString>> CliSession::storeLabels() {
+    auto listing = _db->listStores();
+    const QList<StoreConnection> stores = co_await listing;
+    QHash<QString, QString> labels;
+    for (const StoreConnection& store : stores) {
+        labels.insert(store.id, store.label);
+    }
+    co_return labels;
+}
+
 QCoro::Task<QHash<QString, LocalProduct>> CliSession::productsById(QStringList ids) {
     ids.removeDuplicates();
     auto reading = _db->productsByIds(ids);

@@ -28,6 +28,8 @@ public:
     QCoro::Task<std::optional<StoreConnection>> findStore(QString idOrLabel);
     // The product with that id, else the newest with that SKU.
     QCoro::Task<std::optional<LocalProduct>> findProduct(QString idOrSku);
+    // Each store's label by its id.
+    QCoro::Task<QHash<QString, QString>> storeLabels();
     // The catalogue's products among these ids, by id (an id twice is read once).
     QCoro::Task<QHash<QString, LocalProduct>> productsById(QStringList ids);
 

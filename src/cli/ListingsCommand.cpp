@@ -17,15 +17,6 @@ namespace tessivane {
 
 namespace {
 
-QString storeLabel(const QList<StoreConnection>& stores, const QString& id) {
-    for (const StoreConnection& store : stores) {
-        if (store.id == id) {
-            return store.label;
-        }
-    }
-    return id;
-}
-
 QCoro::Task<int> list(CliSession& session, const CliArguments& parsed, bool json, std::ostream& out,
                       std::ostream& err) {
     const L10n& l10n = session.l10n();
@@ -55,8 +46,8 @@ QCoro::Task<int> list(CliSession& session, const CliArguments& parsed, bool json
     }
     auto listing = session.db().listListings(productId, storeId);
     const QList<Listing> listings = co_await listing;
-    auto readingStores = session.db().listStores();
-    const QList<StoreConnection> stores = co_await readingStores;
+    auto readingStores = session.storeLabels();
+    const QHash<QString, QString> labels = co_await readingStores;
     QStringList ids;
     for (const Listing& l : listings) {
         ids << l.productId;
@@ -66,6 +57,7 @@ QCoro::Task<int> list(CliSession& session, const CliArguments& parsed, bool json
     Json rows = Json::array();
     for (const Listing& l : listings) {
         const LocalProduct product = byId.value(l.productId);
+        const QString store = labels.value(l.storeConnectionId, l.storeConnectionId);
         if (json) {
             Json media = Json::object();
             for (auto it = l.mediaUrls.cbegin(); it != l.mediaUrls.cend(); ++it) {
@@ -75,7 +67,7 @@ QCoro::Task<int> list(CliSession& session, const CliArguments& parsed, bool json
                             {"sku", product.sku},
                             {"title", product.title},
                             {"store_id", l.storeConnectionId},
-                            {"store", storeLabel(stores, l.storeConnectionId)},
+                            {"store", store},
                             {"status", nameOf(l.status)},
                             {"remote_id", l.remoteId},
                             {"last_error", l.lastError},
@@ -83,8 +75,7 @@ QCoro::Task<int> list(CliSession& session, const CliArguments& parsed, bool json
                             {"media", media}});
             continue;
         }
-        out << storeLabel(stores, l.storeConnectionId).toStdString() << "  "
-            << nameOf(l.status).toStdString() << "  "
+        out << store.toStdString() << "  " << nameOf(l.status).toStdString() << "  "
             << (l.remoteId.isEmpty() ? "-" : l.remoteId.toStdString()) << "  "
             << (product.sku.isEmpty() ? "-" : product.sku.toStdString()) << "  "
             << product.title.toStdString();

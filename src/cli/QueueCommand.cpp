@@ -43,18 +43,14 @@ QCoro::Task<int> list(CliSession& session, bool json, std::ostream& out) {
     const L10n& l10n = session.l10n();
     auto reading = session.db().listJobs();
     const QList<PublishJob> jobs = co_await reading;
-    auto readingStores = session.db().listStores();
-    const QList<StoreConnection> stores = co_await readingStores;
+    auto readingStores = session.storeLabels();
+    const QHash<QString, QString> labels = co_await readingStores;
     QStringList ids;
     for (const PublishJob& job : jobs) {
         ids << job.productId;
     }
     auto readingProducts = session.productsById(ids);
     const QHash<QString, LocalProduct> byId = co_await readingProducts;
-    QHash<QString, QString> labels;
-    for (const StoreConnection& store : stores) {
-        labels.insert(store.id, store.label);
-    }
     Json rows = Json::array();
     for (const PublishJob& job : jobs) {
         const LocalProduct product = byId.value(job.productId);
@@ -186,7 +182,8 @@ QCoro::Task<int> runQueueCommand(QStringList args, std::ostream& out, std::ostre
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         auto changing =
             retrying ? session->db().retryJobs(chosen, now) : session->db().cancelJobs(chosen);
-        const qint64 changed = co_await changing;
+        const QList<PublishJob> changedJobs = co_await changing;
+        const qint64 changed = changedJobs.size();
         out << (retrying ? "retried " : "cancelled ") << changed << " of " << chosen.size()
             << " jobs\n";
         co_return changed == chosen.size() ? 0 : 1;

@@ -464,7 +464,7 @@ QCoro::Task<void> AppDatabase::recordPublish(PublishRecord record) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     auto call = _thread->run([this, record, now] {
         const LocalProduct& p = record.product;
-        const auto write = [&] {
+        _db->transaction(SqliteDatabase::Durability::relaxed, [&] {
             if (record.ownColumns) {
                 _db->prepare(
                        QStringLiteral("UPDATE products SET store_connection_id = ?, status = ?, "
@@ -486,8 +486,7 @@ QCoro::Task<void> AppDatabase::recordPublish(PublishRecord record) {
             writeListing(*_db, record.listing, true);
             insertPublishLog(*_db, p.id, record.success, record.message, now,
                              record.listing.storeConnectionId);
-        };
-        _db->transaction(write, SqliteDatabase::Durability::relaxed);
+        });
     });
     co_await call;
 }
@@ -495,13 +494,11 @@ QCoro::Task<void> AppDatabase::recordPublish(PublishRecord record) {
 QCoro::Task<void> AppDatabase::recordListing(Listing listing, bool success, QString message) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     auto call = _thread->run([this, listing, success, message, now] {
-        _db->transaction(
-            [&] {
-                writeListing(*_db, listing, false);
-                insertPublishLog(*_db, listing.productId, success, message, now,
-                                 listing.storeConnectionId);
-            },
-            SqliteDatabase::Durability::relaxed);
+        _db->transaction(SqliteDatabase::Durability::relaxed, [&] {
+            writeListing(*_db, listing, false);
+            insertPublishLog(*_db, listing.productId, success, message, now,
+                             listing.storeConnectionId);
+        });
     });
     co_await call;
 }
@@ -520,26 +517,24 @@ QCoro::Task<void> AppDatabase::enqueueJobs(QList<PublishJob> jobs) {
 QCoro::Task<std::optional<PublishJob>> AppDatabase::claimNextJob(QString storeId, qint64 now) {
     auto call = _thread->run([this, storeId, now]() -> std::optional<PublishJob> {
         std::optional<PublishJob> claimed;
-        _db->transaction(
-            [&] {
-                // The store's oldest waiting job goes first, or none does: the order they were made
-                // holds, also while the oldest waits for another attempt.
-                auto next = _db->prepare(QStringLiteral(
-                    "SELECT * FROM publish_jobs WHERE store_connection_id = ? AND state = 'queued' "
-                    "ORDER BY id LIMIT 1"));
-                next->bindAll({storeId});
-                if (!next->step() || next->value("next_attempt_at").toLongLong() > now) {
-                    return;
-                }
-                claimed = PublishJob::fromRow(*next);
-                _db
-                    ->prepare(QStringLiteral(
-                        "UPDATE publish_jobs SET state = 'sending', updated_at = ? WHERE id = ?"))
-                    ->bindAll({now, claimed->id})
-                    .run();
-                claimed->state = JobState::sending;
-            },
-            SqliteDatabase::Durability::relaxed);
+        _db->transaction(SqliteDatabase::Durability::relaxed, [&] {
+            // The store's oldest waiting job goes first, or none does: the order they were made
+            // holds, also while the oldest waits for another attempt.
+            auto next = _db->prepare(QStringLiteral(
+                "SELECT * FROM publish_jobs WHERE store_connection_id = ? AND state = 'queued' "
+                "ORDER BY id LIMIT 1"));
+            next->bindAll({storeId});
+            if (!next->step() || next->value("next_attempt_at").toLongLong() > now) {
+                return;
+            }
+            claimed = PublishJob::fromRow(*next);
+            _db
+                ->prepare(QStringLiteral(
+                    "UPDATE publish_jobs SET state = 'sending', updated_at = ? WHERE id = ?"))
+                ->bindAll({now, claimed->id})
+                .run();
+            claimed->state = JobState::sending;
+        });
         return claimed;
     });
     co_return co_await call;
@@ -562,32 +557,30 @@ QCoro::Task<QList<std::pair<QString, qint64>>> AppDatabase::waitingStores() {
 
 QCoro::Task<void> AppDatabase::settleJob(PublishJob job, JobOutcome outcome, qint64 now) {
     auto call = _thread->run([this, job, outcome, now] {
-        _db->transaction(
-            [&] {
-                // Asked for again while it was on its way: what was sent is already old.
-                auto current = _db->prepare(QStringLiteral("SELECT revision FROM publish_jobs "
-                                                           "WHERE id = ?"));
-                current->bindAll({job.id});
-                if (!current->step()) {
-                    return;
-                }
-                const bool again = current->valueAt(0).toLongLong() != job.revision;
-                if (outcome.kind == JobOutcome::Kind::done && !again) {
-                    _db->prepare(QStringLiteral("DELETE FROM publish_jobs WHERE id = ?"))
-                        ->bindAll({job.id})
-                        .run();
-                    return;
-                }
-                const bool waits = again || outcome.kind == JobOutcome::Kind::retry;
-                _db->prepare(QStringLiteral("UPDATE publish_jobs SET state = ?, attempts = ?, "
-                                            "next_attempt_at = ?, last_error = ?, updated_at = ? "
-                                            "WHERE id = ?"))
-                    ->bindAll({waits ? QStringLiteral("queued") : QStringLiteral("failed"),
-                               again ? 0 : outcome.attempts, again ? now : outcome.nextAttemptAt,
-                               again ? QString() : outcome.error, now, job.id})
+        _db->transaction(SqliteDatabase::Durability::relaxed, [&] {
+            // Asked for again while it was on its way: what was sent is already old.
+            auto current = _db->prepare(QStringLiteral("SELECT revision FROM publish_jobs "
+                                                       "WHERE id = ?"));
+            current->bindAll({job.id});
+            if (!current->step()) {
+                return;
+            }
+            const bool again = current->valueAt(0).toLongLong() != job.revision;
+            if (outcome.kind == JobOutcome::Kind::done && !again) {
+                _db->prepare(QStringLiteral("DELETE FROM publish_jobs WHERE id = ?"))
+                    ->bindAll({job.id})
                     .run();
-            },
-            SqliteDatabase::Durability::relaxed);
+                return;
+            }
+            const bool waits = again || outcome.kind == JobOutcome::Kind::retry;
+            _db->prepare(QStringLiteral("UPDATE publish_jobs SET state = ?, attempts = ?, "
+                                        "next_attempt_at = ?, last_error = ?, updated_at = ? "
+                                        "WHERE id = ?"))
+                ->bindAll({waits ? QStringLiteral("queued") : QStringLiteral("failed"),
+                           again ? 0 : outcome.attempts, again ? now : outcome.nextAttemptAt,
+                           again ? QString() : outcome.error, now, job.id})
+                .run();
+        });
     });
     co_await call;
 }
@@ -629,10 +622,10 @@ QCoro::Task<QList<PublishJob>> AppDatabase::listJobs(std::optional<QString> prod
     co_return co_await call;
 }
 
-QCoro::Task<qint64> AppDatabase::retryJobs(QList<qint64> ids, qint64 now) {
+QCoro::Task<QList<PublishJob>> AppDatabase::retryJobs(QList<qint64> ids, qint64 now) {
     auto call = _thread->run([this, ids, now] {
         if (ids.isEmpty()) {
-            return qint64{0};
+            return QList<PublishJob>();
         }
         QVariantList bindings{now, now, now};
         for (const qint64 id : ids) {
@@ -642,27 +635,25 @@ QCoro::Task<qint64> AppDatabase::retryJobs(QList<qint64> ids, qint64 now) {
             QStringLiteral("UPDATE publish_jobs SET state = 'queued', attempts = 0, "
                            "last_error = '', next_attempt_at = ?, created_at = ?, updated_at = ? "
                            "WHERE state != 'sending' AND id IN (") +
-                placeholders(ids.size()) + QLatin1Char(')'),
+                placeholders(ids.size()) + QStringLiteral(") RETURNING *"),
             false);
         update->bindAll(bindings);
-        update->run();
-        return _db->changes();
+        return readJobs(*update);
     });
     co_return co_await call;
 }
 
-QCoro::Task<qint64> AppDatabase::cancelJobs(QList<qint64> ids) {
+QCoro::Task<QList<PublishJob>> AppDatabase::cancelJobs(QList<qint64> ids) {
     auto call = _thread->run([this, ids] {
         if (ids.isEmpty()) {
-            return qint64{0};
+            return QList<PublishJob>();
         }
         auto remove = _db->prepare(QStringLiteral("DELETE FROM publish_jobs WHERE state != "
                                                   "'sending' AND id IN (") +
-                                       placeholders(ids.size()) + QLatin1Char(')'),
+                                       placeholders(ids.size()) + QStringLiteral(") RETURNING *"),
                                    false);
         remove->bindAll(QVariantList(ids.begin(), ids.end()));
-        remove->run();
-        return _db->changes();
+        return readJobs(*remove);
     });
     co_return co_await call;
 }

@@ -165,11 +165,11 @@ public:
     QCoro::Task<QList<PublishJob>> listJobs(std::optional<QString> productId = {},
                                             std::optional<QString> storeId = {},
                                             std::optional<JobState> state = {});
-    // Failed (or waiting) jobs of these ids wait again from `now`, attempts cleared; gives how
-    // many.
-    QCoro::Task<qint64> retryJobs(QList<qint64> ids, qint64 now);
-    // Removes the jobs that wait or failed (a job on its way finishes); gives how many.
-    QCoro::Task<qint64> cancelJobs(QList<qint64> ids);
+    // Failed (or waiting) jobs of these ids wait again from `now`, attempts cleared; gives the
+    // jobs it changed, as they now stand.
+    QCoro::Task<QList<PublishJob>> retryJobs(QList<qint64> ids, qint64 now);
+    // Removes the jobs that wait or failed (a job on its way finishes); gives the jobs removed.
+    QCoro::Task<QList<PublishJob>> cancelJobs(QList<qint64> ids);
 
     // Listings with their media addresses, newest change first; a filter that is given narrows
     // them to one product or one store.

@@ -56,12 +56,12 @@ const AsyncProvider<std::shared_ptr<PublishQueue>> publishQueueProvider{
         AppDatabase* db = co_await opening;
         auto openingCatalog = ref.watchFuture(catalogServiceProvider);
         const std::shared_ptr<CatalogService> catalog = co_await openingCatalog;
-        // The language at each step, not the one of the queue's start.
         const auto queue =
             std::make_shared<PublishQueue>(*db, scheduler, registry.read(l10nProvider));
         PublishQueue* raw = queue.get();
         const QPointer<CatalogService> announcer(catalog.get());
         QObject::connect(catalog.get(), &CatalogService::jobsQueued, raw, &PublishQueue::wake);
+        // The log line in the language of the moment, not the one of the queue's start.
         QObject::connect(raw, &PublishQueue::jobEvent, raw,
                          [&registry, log, announcer](const QueueEvent& e) {
                              const bool bad = e.kind == QueueEvent::Kind::failed ||
@@ -81,11 +81,21 @@ const AsyncProvider<std::shared_ptr<PublishQueue>> publishQueueProvider{
     },
 };
 
-QCoro::Task<QueuedProduct> saveAndQueueDraft(Registry& registry, ProductDraft draft,
-                                             SavePolicy policy, PublishOptions options) {
+namespace {
+
+// The registry's catalogue service, once the queue that sends what it queues has started.
+QCoro::Task<std::shared_ptr<CatalogService>> queueingCatalog(Registry& registry) {
     auto starting = registry.future(publishQueueProvider);
     co_await starting;
     auto opening = registry.future(catalogServiceProvider);
+    co_return co_await opening;
+}
+
+} // namespace
+
+QCoro::Task<QueuedProduct> saveAndQueueDraft(Registry& registry, ProductDraft draft,
+                                             SavePolicy policy, PublishOptions options) {
+    auto opening = queueingCatalog(registry);
     const auto catalog = co_await opening;
     auto saving = catalog->saveAndQueue(std::move(draft), policy, std::move(options));
     co_return co_await saving;
@@ -93,9 +103,7 @@ QCoro::Task<QueuedProduct> saveAndQueueDraft(Registry& registry, ProductDraft dr
 
 QCoro::Task<qint64> queueProducts(Registry& registry, QStringList productIds, bool includeVideo,
                                   QStringList storeIds) {
-    auto starting = registry.future(publishQueueProvider);
-    co_await starting;
-    auto opening = registry.future(catalogServiceProvider);
+    auto opening = queueingCatalog(registry);
     const auto catalog = co_await opening;
     auto queueing = catalog->queueMany(std::move(productIds), includeVideo, std::move(storeIds));
     co_return co_await queueing;

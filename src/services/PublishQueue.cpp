@@ -2,7 +2,6 @@
 
 #include "connectors/SharedConnector.h"
 #include "core/LogCategories.h"
-#include "core/SleepFor.h"
 #include "data/AppDatabase.h"
 #include "services/PublishService.h"
 
@@ -118,41 +117,33 @@ void PublishQueue::resume(const QString& storeId) {
 
 QCoro::Task<qint64> PublishQueue::retry(QList<qint64> jobIds) {
     const QPointer<PublishQueue> self(this);
-    auto reading = _db.listJobs();
-    const QList<PublishJob> jobs = co_await reading;
     auto retrying = _db.retryJobs(jobIds, _clock());
-    const qint64 count = co_await retrying;
+    const QList<PublishJob> retried = co_await retrying;
     if (self) {
         QStringList products;
-        for (const PublishJob& job : jobs) {
-            if (jobIds.contains(job.id)) {
-                _paused.remove(job.storeConnectionId);
-                products << job.productId;
-            }
+        for (const PublishJob& job : retried) {
+            _paused.remove(job.storeConnectionId);
+            products << job.productId;
         }
         emit jobsChanged(products);
         wake();
     }
-    co_return count;
+    co_return retried.size();
 }
 
 QCoro::Task<qint64> PublishQueue::cancel(QList<qint64> jobIds) {
     const QPointer<PublishQueue> self(this);
-    auto reading = _db.listJobs();
-    const QList<PublishJob> jobs = co_await reading;
     auto cancelling = _db.cancelJobs(jobIds);
-    const qint64 count = co_await cancelling;
+    const QList<PublishJob> cancelled = co_await cancelling;
     if (self) {
         QStringList products;
-        for (const PublishJob& job : jobs) {
-            if (jobIds.contains(job.id)) {
-                products << job.productId;
-            }
+        for (const PublishJob& job : cancelled) {
+            products << job.productId;
         }
         emit jobsChanged(products);
         emit settled();
     }
-    co_return count;
+    co_return cancelled.size();
 }
 
 void PublishQueue::_wakeAfter(qint64 at) {

@@ -58,15 +58,14 @@ TEST(Commits, ARelaxedOneLeavesTheConnectionSyncingEveryCommit) {
         row->step();
         return row->valueAt(0).toInt();
     };
-    db.transaction([&] { db.exec("INSERT INTO t VALUES (1)"); },
-                   SqliteDatabase::Durability::relaxed);
+    db.transaction(SqliteDatabase::Durability::relaxed,
+                   [&] { db.exec("INSERT INTO t VALUES (1)"); });
     EXPECT_EQ(synchronous(), 2);
-    EXPECT_THROW(db.transaction(
-                     [&] {
-                         db.exec("INSERT INTO t VALUES (2)");
-                         throw std::runtime_error("refused");
-                     },
-                     SqliteDatabase::Durability::relaxed),
+    EXPECT_THROW(db.transaction(SqliteDatabase::Durability::relaxed,
+                                [&] {
+                                    db.exec("INSERT INTO t VALUES (2)");
+                                    throw std::runtime_error("refused");
+                                }),
                  std::runtime_error);
     EXPECT_EQ(synchronous(), 2);
     auto rows = db.prepare("SELECT group_concat(v) FROM t", false);

@@ -137,24 +137,16 @@ QCoro::Task<> ProductEditController::_readListings() {
     }
 }
 
+// The queue announces the jobs it changed; the page reads them again as any change of the
+// product (_catalogChanged).
 QCoro::Task<> ProductEditController::retryJob(qint64 jobId) {
-    const QPointer<ProductEditController> self(this);
     auto retrying = retryJobs(_registry, {jobId});
     co_await retrying;
-    if (self) {
-        auto reading = _readListings();
-        co_await reading;
-    }
 }
 
 QCoro::Task<> ProductEditController::cancelJob(qint64 jobId) {
-    const QPointer<ProductEditController> self(this);
     auto cancelling = cancelJobs(_registry, {jobId});
     co_await cancelling;
-    if (self) {
-        auto reading = _readListings();
-        co_await reading;
-    }
 }
 
 void ProductEditController::setStoreIds(const QStringList& storeIds) {

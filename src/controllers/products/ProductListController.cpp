@@ -26,6 +26,11 @@ namespace {
 // Failures listed in a batch's result.
 constexpr int kListedFailures = 8;
 
+// A batch's job of one product on one store, as `_batchOpen` keeps it.
+QString batchKey(const QString& productId, const QString& storeId) {
+    return productId + QLatin1Char('\n') + storeId;
+}
+
 } // namespace
 
 double BatchPublishProgress::fraction() const {
@@ -124,7 +129,7 @@ QCoro::Task<> ProductListController::reload(bool clearSelection) {
         _followingCatalog = true;
         startTask(this, registry, followCatalog(this, registry, [this](const QStringList&) {
                       if (_ownChanges == 0) {
-                          startTask(this, _registry, reload(false));
+                          startTask(this, _registry, _followChange());
                       }
                   }));
     }
@@ -186,6 +191,25 @@ QCoro::Task<> ProductListController::reload(bool clearSelection) {
         _setSelection(kept);
     }
     emit changed();
+}
+
+QCoro::Task<> ProductListController::_followChange() {
+    if (_followingChange) {
+        _changedAgain = true;
+        co_return;
+    }
+    const QPointer<ProductListController> self(this);
+    _followingChange = true;
+    const auto done = qScopeGuard([&] {
+        if (self) {
+            _followingChange = false;
+        }
+    });
+    do {
+        _changedAgain = false;
+        auto reloading = reload(false);
+        co_await reloading;
+    } while (self && _changedAgain);
 }
 
 QCoro::Task<> ProductListController::search(QString text) {
@@ -422,9 +446,10 @@ QCoro::Task<> ProductListController::_runBatch(QStringList ids, BatchPublishChoi
     Registry& registry = _registry;
     const L10n l10n = registry.read(l10nProvider);
     _batchOpen.clear();
+    const QStringList stores = distinctStores(choice.storeIds);
     for (const QString& id : ids) {
-        for (const QString& store : distinctStores(choice.storeIds)) {
-            _batchOpen.insert(id + QLatin1Char('\n') + store);
+        for (const QString& store : stores) {
+            _batchOpen.insert(batchKey(id, store));
         }
     }
     _batchResult = {};
@@ -451,7 +476,7 @@ void ProductListController::hideBatch() {
 }
 
 void ProductListController::_onQueueEvent(const QueueEvent& event) {
-    const QString key = event.productId + QLatin1Char('\n') + event.storeId;
+    const QString key = batchKey(event.productId, event.storeId);
     if (!_batchProgress || !_batchOpen.contains(key)) {
         return;
     }

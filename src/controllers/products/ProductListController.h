@@ -183,6 +183,9 @@ private:
     void _onQueueEvent(const QueueEvent& event);
     QCoro::Task<> _finishBatch();
     QCoro::Task<> _changeSelectedJobs(bool retry);
+    // Reloads for a change made elsewhere; changes that come while it reads (a batch's jobs, one
+    // after another) make one more reload, not one each.
+    QCoro::Task<> _followChange();
     QCoro::Task<> _runEnd(QStringList ids, QStringList storeIds, QMap<QString, QString> titles);
     // Counts one of the list's own changes until the returned guard goes.
     static auto ownChange(const QPointer<ProductListController>& list);
@@ -216,6 +219,8 @@ private:
     bool _followingQueue = false;
     // The list's own changes (a delete, a batch) reload when they end.
     int _ownChanges = 0;
+    bool _followingChange = false;
+    bool _changedAgain = false;
 };
 
 } // namespace tessivane

@@ -58,7 +58,7 @@ std::unique_ptr<SqliteStatement> SqliteDatabase::prepare(const QString& sql, boo
     return std::make_unique<SqliteStatement>(_db, stmt, cached);
 }
 
-void SqliteDatabase::transaction(const std::function<void()>& work, Durability durability) {
+void SqliteDatabase::transaction(Durability durability, const std::function<void()>& work) {
     const bool relaxed = durability == Durability::relaxed;
     if (relaxed) {
         exec(QStringLiteral("PRAGMA synchronous = NORMAL"));

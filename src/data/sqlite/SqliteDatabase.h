@@ -34,7 +34,8 @@ public:
     // a job stands).
     enum class Durability { full, relaxed };
     // Runs `work` inside BEGIN IMMEDIATE … COMMIT; any exception rolls back and propagates.
-    void transaction(const std::function<void()>& work, Durability durability = Durability::full);
+    void transaction(const std::function<void()>& work) { transaction(Durability::full, work); }
+    void transaction(Durability durability, const std::function<void()>& work);
 
     // Rows the last INSERT, UPDATE or DELETE changed.
     qint64 changes() const;
