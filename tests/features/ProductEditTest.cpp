@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -211,6 +212,34 @@ TEST_F(ProductEdit, ThePageShowsEachListingAndEndsOne) {
     EXPECT_EQ(market.products().begin()->second["stock_quantity"], 1);
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return listingText().startsWith("Market (MARVU) · Listed"); }));
+}
+
+// A job the page shows is retried (it fails again: its store is gone) and cancelled from it.
+TEST_F(ProductEdit, AListingsJobIsRetriedAndCancelledFromThePage) {
+    await(database.db().upsertProduct(makeProduct("p-1", "S1", 1000, "Canvas tote")));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    await(database.db().enqueueJobs({{.productId = "p-1",
+                                      .storeConnectionId = "gone",
+                                      .nextAttemptAt = now,
+                                      .createdAt = now,
+                                      .updatedAt = now}}));
+    ProductEditScreen screen(registry, QString("p-1"));
+    await(screen.controller()->load());
+    const auto button = [&](const QString& name) {
+        return screen.listingRows()->findChild<QPushButton*>(name);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button("retryJob:gone") != nullptr; }));
+    button("retryJob:gone")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<PublishJob> jobs = screen.controller()->jobs();
+        return !jobs.isEmpty() && jobs.first().state == JobState::failed;
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button("cancelJob:gone") != nullptr; }));
+    button("cancelJob:gone")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return screen.controller()->jobs().isEmpty() && button("cancelJob:gone") == nullptr;
+    }));
+    EXPECT_TRUE(await(database.db().listJobs()).isEmpty());
 }
 
 TEST_F(ProductEdit, AnUnknownIdLeavesNothingToSaveAddOrPublish) {
