@@ -10,10 +10,13 @@
 namespace tessivane::test {
 
 // Waits for the confirm dialog over `window`, reads its message and answers it with its
-// confirming (or cancelling) button; returns the message once the dialog is gone.
+// confirming (or cancelling) button; returns the message once the dialog is gone. A dialog may
+// follow work on the stores' fakes (a batch's result), which a loaded machine under Wine takes
+// several seconds for: it is waited for up to 30 s.
 inline QString answerConfirmDialog(QWidget* window, bool ok) {
     const auto message = [window] { return window->findChild<QLabel*>("confirmDialogMessage"); };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return message() != nullptr && message()->isVisible(); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return message() != nullptr && message()->isVisible(); }, 30'000));
     if (message() == nullptr) {
         return {};
     }
