@@ -118,8 +118,11 @@ void ListingRows::setListings(const QList<Listing>& listings, const QList<Publis
         });
         const bool listed = listing != listings.end();
         const bool queued = job != jobs.end();
-        QString text =
-            listed ? listingLine(*listing, stores, l10n) : storeName(storeId, stores, l10n);
+        // With a job on its way the job says where the store stands; of the listing only what
+        // is on sale there is worth saying (a failed send before it is the job's error now).
+        const bool live = listed && listing->live();
+        QString text = live || (listed && !queued) ? listingLine(*listing, stores, l10n)
+                                                   : storeName(storeId, stores, l10n);
         if (queued) {
             text += QStringLiteral(" · ") + jobLine(*job, l10n);
         }
