@@ -13,8 +13,11 @@ using namespace tessivane;
 
 TEST(ListingRows, AJobOnItsWaySaysWhereTheStoreStands) {
     const L10n l10n("en");
-    const QList<StoreConnection> stores{
-        {.id = "m", .platform = StorePlatform::marvu, .label = "Market"}};
+    const QList<StoreConnection> stores{{.id = "m",
+                                         .platform = StorePlatform::marvu,
+                                         .label = "Market",
+                                         .baseUrl = "https://m.example",
+                                         .credentialsJson = "{}"}};
     const qint64 next = QDateTime::currentMSecsSinceEpoch();
     const PublishJob waiting{.id = 7,
                              .productId = "p",
