@@ -24,25 +24,20 @@ QCoro::Task<std::unique_ptr<CliSession>> CliSession::open() {
     co_return std::unique_ptr<CliSession>(new CliSession(std::move(db)));
 }
 
-QCoro::Task<QHash<QString, QString>> CliSession::storeLabels() {
-    auto listing = _db->listStores();
-    const QList<StoreConnection> stores = co_await listing;
-    QHash<QString, QString> labels;
-    for (const StoreConnection& store : stores) {
-        labels.insert(store.id, store.label);
-    }
-    co_return labels;
-}
-
-QCoro::Task<QHash<QString, LocalProduct>> CliSession::productsById(QStringList ids) {
-    ids.removeDuplicates();
-    auto reading = _db->productsByIds(ids);
-    const QList<LocalProduct> products = co_await reading;
-    QHash<QString, LocalProduct> byId;
+QCoro::Task<RowNames> CliSession::rowNames(QStringList productIds) {
+    productIds.removeDuplicates();
+    auto readingProducts = _db->productsByIds(productIds);
+    auto listingStores = _db->listStores();
+    const QList<LocalProduct> products = co_await readingProducts;
+    const QList<StoreConnection> stores = co_await listingStores;
+    RowNames names;
     for (const LocalProduct& product : products) {
-        byId.insert(product.id, product);
+        names.products.insert(product.id, product);
     }
-    co_return byId;
+    for (const StoreConnection& store : stores) {
+        names.storeLabels.insert(store.id, store.label);
+    }
+    co_return names;
 }
 
 QCoro::Task<std::optional<StoreConnection>> CliSession::findStore(QString idOrLabel) {

@@ -15,6 +15,16 @@ namespace tessivane {
 
 // What the catalogue commands share: the operator's catalogue, opened with the key store the
 // window uses, and a registry that hands it out, with messages in the system's language.
+// The products and store labels rows name, read at once.
+struct RowNames {
+    QHash<QString, LocalProduct> products;
+    QHash<QString, QString> storeLabels;
+
+    LocalProduct product(const QString& id) const { return products.value(id); }
+    // The store's label, or its id when the store is gone.
+    QString store(const QString& id) const { return storeLabels.value(id, id); }
+};
+
 class CliSession {
 public:
     static QCoro::Task<std::unique_ptr<CliSession>> open();
@@ -28,10 +38,8 @@ public:
     QCoro::Task<std::optional<StoreConnection>> findStore(QString idOrLabel);
     // The product with that id, else the newest with that SKU.
     QCoro::Task<std::optional<LocalProduct>> findProduct(QString idOrSku);
-    // Each store's label by its id.
-    QCoro::Task<QHash<QString, QString>> storeLabels();
-    // The catalogue's products among these ids, by id (an id twice is read once).
-    QCoro::Task<QHash<QString, LocalProduct>> productsById(QStringList ids);
+    // What the rows of a listing of listings or jobs name: these products and every store.
+    QCoro::Task<RowNames> rowNames(QStringList productIds);
 
 private:
     explicit CliSession(std::unique_ptr<AppDatabase> db);

@@ -46,18 +46,16 @@ QCoro::Task<int> list(CliSession& session, const CliArguments& parsed, bool json
     }
     auto listing = session.db().listListings(productId, storeId);
     const QList<Listing> listings = co_await listing;
-    auto readingStores = session.storeLabels();
-    const QHash<QString, QString> labels = co_await readingStores;
     QStringList ids;
     for (const Listing& l : listings) {
         ids << l.productId;
     }
-    auto readingProducts = session.productsById(ids);
-    const QHash<QString, LocalProduct> byId = co_await readingProducts;
+    auto readingNames = session.rowNames(ids);
+    const RowNames names = co_await readingNames;
     Json rows = Json::array();
     for (const Listing& l : listings) {
-        const LocalProduct product = byId.value(l.productId);
-        const QString store = labels.value(l.storeConnectionId, l.storeConnectionId);
+        const LocalProduct product = names.product(l.productId);
+        const QString store = names.store(l.storeConnectionId);
         if (json) {
             Json media = Json::object();
             for (auto it = l.mediaUrls.cbegin(); it != l.mediaUrls.cend(); ++it) {

@@ -43,18 +43,16 @@ QCoro::Task<int> list(CliSession& session, bool json, std::ostream& out) {
     const L10n& l10n = session.l10n();
     auto reading = session.db().listJobs();
     const QList<PublishJob> jobs = co_await reading;
-    auto readingStores = session.storeLabels();
-    const QHash<QString, QString> labels = co_await readingStores;
     QStringList ids;
     for (const PublishJob& job : jobs) {
         ids << job.productId;
     }
-    auto readingProducts = session.productsById(ids);
-    const QHash<QString, LocalProduct> byId = co_await readingProducts;
+    auto readingNames = session.rowNames(ids);
+    const RowNames names = co_await readingNames;
     Json rows = Json::array();
     for (const PublishJob& job : jobs) {
-        const LocalProduct product = byId.value(job.productId);
-        const QString store = labels.value(job.storeConnectionId, job.storeConnectionId);
+        const LocalProduct product = names.product(job.productId);
+        const QString store = names.store(job.storeConnectionId);
         if (json) {
             rows.push_back({{"id", job.id},
                             {"state", nameOf(job.state)},
