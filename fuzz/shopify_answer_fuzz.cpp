@@ -1,6 +1,7 @@
 // Any answer of a shop: each reader gives a value or none, and the error text stays short
 // enough to show.
 #include "JsonFuzzInput.h"
+#include "OrderPageCheck.h"
 #include "connectors/ShopifyAnswers.h"
 #include "connectors/StoreErrors.h"
 #include "core/HttpError.h"
@@ -39,5 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (createNoIdError(body, {"shpat_secret"}).size() > 1024 + 14) {
         __builtin_trap();
     }
+    fuzz::checkOrders(ordersOf(answer));
+    (void)nextPageInfoOf(fuzz::bytesOf(data, size));
     return 0;
 }

@@ -1,6 +1,7 @@
-// Any answer of a WooCommerce site: uploads, listings, term lists and refusals are read
+// Any answer of a WooCommerce site: uploads, listings, term lists, orders and refusals are read
 // without a crash, and an id read is always above 0.
 #include "JsonFuzzInput.h"
+#include "OrderPageCheck.h"
 #include "connectors/StoreErrors.h"
 #include "connectors/WooCommerceAnswers.h"
 #include "core/HttpError.h"
@@ -36,5 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)siteWeightUnitOf(answer);
     (void)storeErrorText(
         std::make_exception_ptr(HttpError(HttpError::Kind::badResponse, 400, body, "HTTP 400")));
+    fuzz::checkOrders(ordersOf(answer));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "cli/QueueCommand.h"
 #include "cli/ScaleCommand.h"
 #include "cli/StoresCommand.h"
+#include "cli/SyncCommand.h"
 #include "cli/UpdateCommand.h"
 #include "cli/Usage.h"
 #include "core/AppConfig.h"
@@ -46,6 +47,7 @@ int main(int argc, char* argv[]) {
             {QStringLiteral("publish"), tessivane::runPublishCommand},
             {QStringLiteral("listings"), tessivane::runListingsCommand},
             {QStringLiteral("queue"), tessivane::runQueueCommand},
+            {QStringLiteral("sync"), tessivane::runSyncCommand},
             {QStringLiteral("update"), tessivane::runUpdateCommand},
             {QStringLiteral("cameras"), tessivane::runCamerasCommand},
         };

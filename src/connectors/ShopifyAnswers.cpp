@@ -1,6 +1,8 @@
 #include "connectors/ShopifyAnswers.h"
 
 #include <QSet>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace tessivane::shopify_answers {
 
@@ -169,6 +171,44 @@ std::optional<QString> createdMediaSourceOf(const Json& answer) {
         if (auto source = jsonMemberText(first["originalSource"], "url");
             source && !source->isEmpty()) {
             return source;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<OrderPage> ordersOf(const Json& answer) {
+    if (!answer.is_object() || !answer.contains("orders") || !answer["orders"].is_array()) {
+        return std::nullopt;
+    }
+    OrderPage page;
+    const OrderFields fields{.number = "name"};
+    for (const Json& order : answer["orders"]) {
+        std::optional<StoreOrder> read = readOrder(order, fields, page.problems);
+        if (!read) {
+            continue;
+        }
+        const QString financial = jsonMemberText(order, "financial_status").value_or(QString());
+        const bool cancelled = jsonMemberText(order, "cancelled_at").has_value() ||
+                               financial == QLatin1String("refunded") ||
+                               financial == QLatin1String("voided");
+        read->state = cancelled ? StoreOrder::State::cancelled : StoreOrder::State::sold;
+        page.orders.append(*read);
+    }
+    return page;
+}
+
+std::optional<QString> nextPageInfoOf(const QByteArray& link) {
+    // <https://shop.myshopify.com/admin/api/…/orders.json?limit=250&page_info=abc>; rel="next"
+    for (const QByteArray& part : link.split(',')) {
+        const qsizetype open = part.indexOf('<');
+        const qsizetype close = part.indexOf('>', open + 1);
+        if (open < 0 || close < 0 || !part.mid(close + 1).contains("rel=\"next\"")) {
+            continue;
+        }
+        const QUrlQuery query(QUrl(QString::fromUtf8(part.mid(open + 1, close - open - 1))));
+        const QString info = query.queryItemValue(QStringLiteral("page_info"));
+        if (!info.isEmpty()) {
+            return info;
         }
     }
     return std::nullopt;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "connectors/SkuSearch.h"
+#include "connectors/StoreOrders.h"
 #include "core/Json.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -52,5 +54,12 @@ struct StagedTarget {
 std::optional<StagedTarget> stagedTargetOf(const Json& answer);
 // The video's own address from a productCreateMedia answer without user errors.
 std::optional<QString> createdMediaSourceOf(const Json& answer);
+
+// The orders of an orders.json answer: cancelled ones and those refunded or voided in full are
+// taken back, every other is sold (the shop takes the stock at the order). None when the answer
+// has no list of orders.
+std::optional<OrderPage> ordersOf(const Json& answer);
+// The "page_info" of the Link header's rel="next" address; none on the last page.
+std::optional<QString> nextPageInfoOf(const QByteArray& link);
 
 } // namespace tessivane::shopify_answers

@@ -9,9 +9,11 @@
 #include "core/LogCategories.h"
 #include "core/WeightUnit.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <chrono>
 
@@ -447,6 +449,32 @@ QCoro::Task<> ShopifyConnector::_setStock(Json variant, qint64 stock) {
                                             {"inventory_item_id", item->toLongLong()},
                                             {"available", stock}}});
     co_await setting;
+}
+
+QCoro::Task<OrderPage> ShopifyConnector::ordersPage(qint64 sinceMs, QString next) {
+    QList<std::pair<QString, QString>> query{
+        {QStringLiteral("limit"), QStringLiteral("250")},
+        {QStringLiteral("fields"),
+         QStringLiteral("id,name,updated_at,cancelled_at,financial_status,line_items")}};
+    if (next.isEmpty()) {
+        query << std::pair{QStringLiteral("status"), QStringLiteral("any")}
+              << std::pair{QStringLiteral("updated_at_min"),
+                           QDateTime::fromMSecsSinceEpoch(sinceMs, QTimeZone::utc())
+                               .toString(Qt::ISODate)};
+    } else {
+        // A page after the first takes nothing but its page_info, the size and the fields.
+        query << std::pair{QStringLiteral("page_info"), next};
+    }
+    const std::shared_ptr<HttpClient> rest = _rest;
+    auto asking =
+        rest->send({.path = QStringLiteral("orders.json"), .query = query, .headers = _headers()});
+    const HttpResponse response = co_await asking;
+    std::optional<OrderPage> read = ordersOf(response.json());
+    if (!read) {
+        throw AppError(QStringLiteral("orders_unreadable"));
+    }
+    read->next = nextPageInfoOf(response.header("Link"));
+    co_return *read;
 }
 
 QCoro::Task<std::optional<QString>> ShopifyConnector::_primaryLocation() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connectors/OrderFeed.h"
 #include "connectors/ShopifyAnswers.h"
 #include "connectors/StoreConnector.h"
 #include "core/HttpClient.h"
@@ -19,7 +20,7 @@ namespace tessivane {
 // over REST, videos through staged uploads and product media over GraphQL, the stock through
 // the inventory levels of the shop's primary location. Authenticates with an Admin API token
 // that must grant write_products, write_inventory and read_locations.
-class ShopifyConnector : public StoreConnector {
+class ShopifyConnector : public StoreConnector, public OrderFeed {
 public:
     static constexpr const char* apiVersion = "2024-10";
 
@@ -41,6 +42,9 @@ public:
     QCoro::Task<SkuSearch> findBySku(QString sku) override;
     // The product's status becomes "draft": off the sales channels, kept in the shop.
     QCoro::Task<PublishResult> endListing(LocalProduct product) override;
+    // orders.json of every status updated since then, 250 a page; `next` is the Link header's
+    // page_info.
+    QCoro::Task<OrderPage> ordersPage(qint64 sinceMs, QString next) override;
 
     // The photos to send: a picture the listing has already (its address among `listed`) by
     // its id, a file at hand as an attachment, otherwise by its remote URL; the photos in the

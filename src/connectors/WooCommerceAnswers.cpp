@@ -103,4 +103,28 @@ std::optional<WeightUnit> siteWeightUnitOf(const Json& setting) {
     return value == QLatin1String("lbs") ? std::optional(WeightUnit::lb) : weightUnitNamed(value);
 }
 
+std::optional<OrderPage> ordersOf(const Json& answer) {
+    if (!answer.is_array()) {
+        return std::nullopt;
+    }
+    OrderPage page;
+    const OrderFields fields{.updatedAt = "date_modified_gmt", .zonelessIsUtc = true};
+    for (const Json& order : answer) {
+        std::optional<StoreOrder> read = readOrder(order, fields, page.problems);
+        if (!read) {
+            continue;
+        }
+        const QString status = jsonMemberText(order, "status").value_or(QString());
+        if (status == QLatin1String("processing") || status == QLatin1String("on-hold") ||
+            status == QLatin1String("completed")) {
+            read->state = StoreOrder::State::sold;
+        } else if (status == QLatin1String("cancelled") || status == QLatin1String("refunded") ||
+                   status == QLatin1String("failed") || status == QLatin1String("trash")) {
+            read->state = StoreOrder::State::cancelled;
+        }
+        page.orders.append(*read);
+    }
+    return page;
+}
+
 } // namespace tessivane::woo_answers

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connectors/SkuSearch.h"
+#include "connectors/StoreOrders.h"
 #include "core/Json.h"
 #include "core/WeightUnit.h"
 
@@ -39,5 +40,10 @@ std::optional<qint64> existingProductIdOf(const QByteArray& refusal);
 SkuSearch skuSearchOf(const Json& answer, const QString& sku);
 // The site's unit from "settings/products/woocommerce_weight_unit" ("kg", "g", "lbs", "oz").
 std::optional<WeightUnit> siteWeightUnitOf(const Json& setting);
+
+// The orders of an "orders" answer (a list), their state from WooCommerce's status: processing,
+// on-hold and completed are sold; cancelled, refunded, failed and trash are taken back; the
+// others (pending payment, a checkout draft) not yet either. None when the answer is no list.
+std::optional<OrderPage> ordersOf(const Json& answer);
 
 } // namespace tessivane::woo_answers

@@ -9,8 +9,10 @@
 #include "core/LogCategories.h"
 #include "core/WeightUnit.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 
 #include <chrono>
 
@@ -359,6 +361,31 @@ QCoro::Task<SkuSearch> WooCommerceConnector::findBySku(QString sku) {
     } catch (...) {
         co_return failedSearch(std::current_exception());
     }
+}
+
+QCoro::Task<OrderPage> WooCommerceConnector::ordersPage(qint64 sinceMs, QString next) {
+    const qint64 page = next.isEmpty() ? 1 : next.toLongLong();
+    const QString since = QDateTime::fromMSecsSinceEpoch(sinceMs, QTimeZone::utc())
+                              .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const std::shared_ptr<HttpClient> rest = _rest;
+    auto asking =
+        rest->send({.path = QStringLiteral("orders"),
+                    .query = _authQuery({{QStringLiteral("modified_after"), since},
+                                         {QStringLiteral("dates_are_gmt"), QStringLiteral("true")},
+                                         {QStringLiteral("per_page"), QStringLiteral("100")},
+                                         {QStringLiteral("page"), QString::number(page)},
+                                         {QStringLiteral("orderby"), QStringLiteral("id")},
+                                         {QStringLiteral("order"), QStringLiteral("asc")}})});
+    const HttpResponse response = co_await asking;
+    std::optional<OrderPage> read = ordersOf(response.json());
+    if (!read) {
+        throw AppError(QStringLiteral("orders_unreadable"));
+    }
+    const qint64 pages = response.header("X-WP-TotalPages").toLongLong();
+    if (page < pages) {
+        read->next = QString::number(page + 1);
+    }
+    co_return *read;
 }
 
 QCoro::Task<PublishResult> WooCommerceConnector::endListing(LocalProduct product) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connectors/OrderFeed.h"
 #include "connectors/StoreConnector.h"
 #include "connectors/WooCommerceAnswers.h"
 #include "connectors/WooCommerceTerms.h"
@@ -23,7 +24,7 @@ namespace tessivane {
 // listing's own pictures by theirs); categories and the brand tag by term id; the first video
 // through the WordPress media library. The media library takes a WordPress user's application
 // password when the store has one (a stock site refuses consumer keys there).
-class WooCommerceConnector : public StoreConnector {
+class WooCommerceConnector : public StoreConnector, public OrderFeed {
 public:
     struct Credentials {
         QString consumerKey = {};
@@ -52,6 +53,9 @@ public:
     QCoro::Task<SkuSearch> findBySku(QString sku) override;
     // The product becomes a draft with no stock: out of the shop, kept in the site.
     QCoro::Task<PublishResult> endListing(LocalProduct product) override;
+    // "orders?modified_after=…&dates_are_gmt=true", 100 a page by id (a page stays where it is
+    // while orders change); `next` is the page number.
+    QCoro::Task<OrderPage> ordersPage(qint64 sinceMs, QString next) override;
 
     // What the product body is made of besides the product.
     struct BodyParts {

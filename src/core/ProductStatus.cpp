@@ -8,11 +8,12 @@ namespace tessivane {
 
 namespace {
 
-constexpr std::array<std::pair<ProductStatus, const char*>, 4> kNames{{
+constexpr std::array<std::pair<ProductStatus, const char*>, 5> kNames{{
     {ProductStatus::draft, "draft"},
     {ProductStatus::ready, "ready"},
     {ProductStatus::published, "published"},
     {ProductStatus::failed, "failed"},
+    {ProductStatus::sold, "sold"},
 }};
 
 } // namespace

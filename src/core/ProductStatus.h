@@ -8,9 +8,10 @@ namespace tessivane {
 
 class L10n;
 
-enum class ProductStatus { draft, ready, published, failed };
+// Sold: no stock is left after a sale (its listings are ended).
+enum class ProductStatus { draft, ready, published, failed, sold };
 
-// Name as stored in the database ("draft", "ready", "published", "failed").
+// Name as stored in the database ("draft", "ready", "published", "failed", "sold").
 QString nameOf(ProductStatus status);
 std::optional<ProductStatus> productStatusFromName(const QString& name);
 QString labelOf(ProductStatus status, const L10n& l10n);

@@ -6,6 +6,7 @@
 #include "data/CredentialCipher.h"
 #include "data/DatabaseSchema.h"
 #include "data/DatabaseThread.h"
+#include "data/JobRows.h"
 #include "data/sqlite/SqliteDatabase.h"
 
 #include <QDateTime>
@@ -99,28 +100,6 @@ QList<Listing> readListings(SqliteDatabase& db, SqliteStatement& rows) {
 
 const QString kListingsNewestFirst =
     QStringLiteral(" ORDER BY updated_at DESC, store_connection_id ASC");
-
-// A create or an update is whichever the catalogue's listing of the product on the store calls
-// for when the job is written; an end stays an end.
-const QString kEnqueueJob = QStringLiteral(
-    "INSERT INTO publish_jobs (product_id, store_connection_id, action, include_video, state, "
-    "attempts, next_attempt_at, last_error, revision, created_at, updated_at) "
-    "VALUES (?1, ?2, CASE WHEN ?3 = 'end' THEN 'end' WHEN EXISTS (SELECT 1 FROM listings "
-    "WHERE product_id = ?1 AND store_connection_id = ?2 AND remote_id != '') THEN 'update' "
-    "ELSE 'create' END, ?4, 'queued', 0, ?5, '', 1, ?6, ?7) "
-    "ON CONFLICT (product_id, store_connection_id) DO UPDATE SET action = excluded.action, "
-    "include_video = excluded.include_video, "
-    "state = CASE WHEN state = 'sending' THEN 'sending' ELSE 'queued' END, attempts = 0, "
-    "next_attempt_at = excluded.next_attempt_at, last_error = '', revision = revision + 1, "
-    "created_at = CASE WHEN state = 'failed' THEN excluded.created_at ELSE created_at END, "
-    "updated_at = excluded.updated_at");
-
-void enqueue(SqliteDatabase& db, const PublishJob& job) {
-    db.prepare(kEnqueueJob)
-        ->bindAll({job.productId, job.storeConnectionId, nameOf(job.action),
-                   job.includeVideo ? 1 : 0, job.nextAttemptAt, job.createdAt, job.updatedAt})
-        .run();
-}
 
 QList<PublishJob> readJobs(SqliteStatement& rows) {
     QList<PublishJob> jobs;
@@ -453,7 +432,7 @@ QCoro::Task<void> AppDatabase::saveProduct(LocalProduct product, QList<LocalMedi
                 }
             }
             for (const PublishJob& job : jobs) {
-                enqueue(*_db, job);
+                enqueueJob(*_db, job);
             }
         });
     });
@@ -507,7 +486,7 @@ QCoro::Task<void> AppDatabase::enqueueJobs(QList<PublishJob> jobs) {
     auto call = _thread->run([this, jobs] {
         _db->transaction([&] {
             for (const PublishJob& job : jobs) {
-                enqueue(*_db, job);
+                enqueueJob(*_db, job);
             }
         });
     });
@@ -863,6 +842,30 @@ QCoro::Task<void> AppDatabase::updateLocalUserPasswordHash(QString id, QString p
     co_await call;
 }
 
+QCoro::Task<OrderEffect> AppDatabase::recordOrder(QString storeId, StoreOrder order) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    auto call = _thread->run([this, storeId, order, now] {
+        OrderEffect effect;
+        _db->transaction([&] { effect = recordOrderIn(*_db, storeId, order, now); });
+        return effect;
+    });
+    co_return co_await call;
+}
+
+QCoro::Task<std::optional<qint64>> AppDatabase::salesCursor(QString storeId) {
+    auto call = _thread->run([this, storeId] { return salesCursorIn(*_db, storeId); });
+    co_return co_await call;
+}
+
+QCoro::Task<void> AppDatabase::advanceSalesCursor(QString storeId, qint64 cursor,
+                                                  qint64 forgetBefore) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    auto call = _thread->run([this, storeId, cursor, forgetBefore, now] {
+        _db->transaction([&] { advanceSalesCursorIn(*_db, storeId, cursor, forgetBefore, now); });
+    });
+    co_await call;
+}
+
 QCoro::Task<int> AppDatabase::storedSchemaVersion() {
     auto call = _thread->run([this] { return _db->userVersion(); });
     co_return co_await call;
@@ -871,8 +874,9 @@ QCoro::Task<int> AppDatabase::storedSchemaVersion() {
 QCoro::Task<QList<std::pair<QString, qint64>>> AppDatabase::tableRowCounts() {
     auto call = _thread->run([this] {
         QList<std::pair<QString, qint64>> counts;
-        for (const char* table : {"store_connections", "products", "media", "publish_log",
-                                  "local_users", "listings", "listing_media", "publish_jobs"}) {
+        for (const char* table :
+             {"store_connections", "products", "media", "publish_log", "local_users", "listings",
+              "listing_media", "publish_jobs", "sales", "sales_sync", "seen_orders"}) {
             auto stmt =
                 _db->prepare(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
             counts.append({QLatin1String(table), stmt->step() ? stmt->valueAt(0).toLongLong() : 0});

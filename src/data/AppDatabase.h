@@ -6,6 +6,7 @@
 #include "data/LocalProduct.h"
 #include "data/LocalUserRow.h"
 #include "data/PublishJob.h"
+#include "data/SaleRows.h"
 #include "data/StoreConnection.h"
 
 #include <QCoroTask>
@@ -86,7 +87,7 @@ struct PublishRecord {
 // completes on the caller's event loop.
 class AppDatabase {
 public:
-    static constexpr int schemaVersion = 5;
+    static constexpr int schemaVersion = 6;
 
     // The process-wide instance: the first call opens (creating or upgrading) the file and
     // protects credentials with the system key store; later calls return that instance
@@ -196,6 +197,12 @@ public:
     // Replaces an account's stored password (an older hash upgraded at sign-in).
     QCoro::Task<void> updateLocalUserPasswordHash(QString id, QString passwordHash,
                                                   qint64 updatedAt);
+
+    // One order of the store as read, in one transaction (see recordOrderIn).
+    QCoro::Task<OrderEffect> recordOrder(QString storeId, StoreOrder order);
+    // Where the store's last whole sales sync got to.
+    QCoro::Task<std::optional<qint64>> salesCursor(QString storeId);
+    QCoro::Task<void> advanceSalesCursor(QString storeId, qint64 cursor, qint64 forgetBefore);
 
     // Diagnostics: the stored schema version and the row count of each table, in schema order.
     QCoro::Task<int> storedSchemaVersion();

@@ -101,6 +101,34 @@ const char* const kCreatePublishJobs = R"(CREATE TABLE publish_jobs (
   UNIQUE (product_id, store_connection_id)
 ))";
 
+// A sale counts once per store, order and product; the seen orders keep each order's time of
+// change as last read, so an order read again unchanged does nothing.
+const char* const kCreateSales = R"(
+CREATE TABLE sales (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  product_id TEXT NOT NULL,
+  store_connection_id TEXT NOT NULL,
+  order_id TEXT NOT NULL,
+  order_number TEXT NOT NULL DEFAULT '',
+  quantity INTEGER NOT NULL,
+  state TEXT NOT NULL,
+  sold_at INTEGER NOT NULL,
+  picked_at INTEGER NOT NULL DEFAULT 0,
+  UNIQUE (store_connection_id, order_id, product_id)
+);
+CREATE TABLE sales_sync (
+  store_connection_id TEXT PRIMARY KEY,
+  cursor_at INTEGER NOT NULL,
+  synced_at INTEGER NOT NULL
+);
+CREATE TABLE seen_orders (
+  store_connection_id TEXT NOT NULL,
+  order_id TEXT NOT NULL,
+  updated_at INTEGER NOT NULL,
+  PRIMARY KEY (store_connection_id, order_id)
+) WITHOUT ROWID;
+)";
+
 // Version 3 kept one store and one remote id per product: each product with a store becomes
 // that store's listing. Published, or saved again after a publish (a remote id kept), is listed;
 // a failed publish stays failed with its error; a store chosen but never sent to is a failed
@@ -156,6 +184,7 @@ void migrateToCurrentSchema(SqliteDatabase& db, int targetVersion) {
             exec(db, kCreateListings);
             exec(db, kCreateListingMedia);
             exec(db, kCreatePublishJobs);
+            exec(db, kCreateSales);
         } else {
             if (version < 2) {
                 exec(db, "ALTER TABLE products ADD COLUMN location_code TEXT");
@@ -171,6 +200,9 @@ void migrateToCurrentSchema(SqliteDatabase& db, int targetVersion) {
             }
             if (version < 5) {
                 exec(db, kCreatePublishJobs);
+            }
+            if (version < 6) {
+                exec(db, kCreateSales);
             }
         }
         exec(db, kCreateIndexes);

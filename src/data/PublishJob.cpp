@@ -1,5 +1,7 @@
 #include "data/PublishJob.h"
 
+#include "core/EnumNames.h"
+
 #include <array>
 
 namespace tessivane {
@@ -16,27 +18,6 @@ constexpr std::array<std::pair<JobState, const char*>, 3> kStates{{
     {JobState::sending, "sending"},
     {JobState::failed, "failed"},
 }};
-
-template <typename E, size_t N>
-QString nameIn(const std::array<std::pair<E, const char*>, N>& names, E value) {
-    for (const auto& [known, name] : names) {
-        if (known == value) {
-            return QString::fromLatin1(name);
-        }
-    }
-    return QString::fromLatin1(names.front().second);
-}
-
-template <typename E, size_t N>
-std::optional<E> valueIn(const std::array<std::pair<E, const char*>, N>& names,
-                         const QString& name) {
-    for (const auto& [value, stored] : names) {
-        if (name == QLatin1String(stored)) {
-            return value;
-        }
-    }
-    return std::nullopt;
-}
 
 } // namespace
 

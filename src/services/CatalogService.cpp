@@ -44,10 +44,13 @@ QCoro::Task<StoredProduct> CatalogService::_write(ProductDraft draft, SavePolicy
         const std::optional<LocalProduct> existing = co_await reading;
         const bool published = draft.status == ProductStatus::published ||
                                (existing && existing->status == ProductStatus::published);
-        product =
-            product.copyWith({.status = published ? ProductStatus::published : ProductStatus::ready,
-                              .remoteId = existing ? existing->remoteId : QString(),
-                              .createdAt = existing ? existing->createdAt : now});
+        // An edit of a sold item leaves it sold: listing it again is the operator's own step.
+        const bool sold = existing && existing->status == ProductStatus::sold;
+        product = product.copyWith({.status = sold        ? ProductStatus::sold
+                                              : published ? ProductStatus::published
+                                                          : ProductStatus::ready,
+                                    .remoteId = existing ? existing->remoteId : QString(),
+                                    .createdAt = existing ? existing->createdAt : now});
         rows = MediaRows::upsertGiven;
     }
     std::optional<Listing> adopted = draft.remoteListing;

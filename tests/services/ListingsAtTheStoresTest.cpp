@@ -2,20 +2,10 @@
 // connectors and the fakes that answer as those stores do: each store its own listing, a lost
 // answer never a second product, a listing deleted in the store made again once, a refused
 // video said on the listing.
-#include "data/AppDatabase.h"
-#include "services/CatalogService.h"
 #include "support/Await.h"
-#include "support/FakeMarketplace.h"
-#include "support/FakeShopify.h"
-#include "support/FakeWooCommerce.h"
-#include "support/ScriptedCameras.h"
-#include "support/TestDatabase.h"
-#include "support/TrustedCertificate.h"
+#include "support/ThreeStores.h"
 
 #include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 using namespace tessivane;
 using namespace tessivane::test;
@@ -23,68 +13,12 @@ using Fault = FakeStore::Fault;
 
 namespace {
 
-class Listings : public ::testing::Test {
+class Listings : public ThreeStores {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(certificate.valid());
-        await(database.db().insertStore(market.sellerStore("m", "Market")));
-        await(database.db().insertStore(
-            {.id = "s",
-             .platform = StorePlatform::shopify,
-             .label = "Shop",
-             .baseUrl = shop.baseUrl(),
-             .credentialsJson = QString(R"({"access_token":"%1"})").arg(FakeShopify::token),
-             .createdAt = 2}));
-        await(database.db().insertStore(
-            {.id = "w",
-             .platform = StorePlatform::woocommerce,
-             .label = "Site",
-             .baseUrl = site.baseUrl(),
-             .credentialsJson = QString(R"({"consumer_key":"%1","consumer_secret":"%2",)"
-                                        R"("wp_user":"%3","wp_app_password":"%4"})")
-                                    .arg(FakeWooCommerce::key, FakeWooCommerce::secret,
-                                         FakeWooCommerce::wpUser, FakeWooCommerce::appPassword),
-             .createdAt = 3}));
-        market.categories = FakeStore::Json::array({{{"id", 4}, {"name", "Bags"}, {"parent", 0}}});
-        photo = folder.filePath("photo.jpg");
-        ScriptedCameraBackend::defaultFrame().save(photo, "JPG");
-    }
-
-    ProductDraft draft(const QString& sku) {
-        ProductDraft d = ProductDraft::blank("12.50");
-        d.setText(FormField::sku, sku);
-        d.setText(FormField::title, "Canvas tote");
-        d.setText(FormField::category, "Bags");
-        d.storeIds = {"m", "s", "w"};
-        d.appendMedium("photo", photo);
-        return d;
-    }
-    PublishedProduct publish(const ProductDraft& d, QStringList stores = {"m", "s", "w"},
-                             bool video = false) {
-        return await(
-            catalog.saveAndPublish(d, SavePolicy::replaceWithDraft, L10n("en"),
-                                   {.storeIds = std::move(stores), .includeVideo = video}));
-    }
-    QMap<QString, Listing> listings(const QString& productId) {
-        QMap<QString, Listing> byStore;
-        for (const Listing& l : await(database.db().listListings(productId))) {
-            byStore.insert(l.storeConnectionId, l);
-        }
-        return byStore;
-    }
     // How many products each store holds: marketplace, shop, site.
     std::vector<size_t> held() {
         return {market.products().size(), shop.products().size(), site.products().size()};
     }
-
-    const TrustedCertificate certificate;
-    FakeMarketplace market;
-    FakeShopify shop{certificate.folder()};
-    FakeWooCommerce site;
-    QTemporaryDir folder;
-    QString photo;
-    TestDatabase database;
-    CatalogService catalog{database.db()};
 };
 
 } // namespace

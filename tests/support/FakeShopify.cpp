@@ -1,5 +1,6 @@
 #include "support/FakeShopify.h"
 
+#include <cstdio>
 #include <regex>
 #include <set>
 
@@ -248,8 +249,81 @@ FakeStore::Json FakeShopify::graphql(const Json& request) {
                 {"mediaUserErrors", Json::array()}}}}}};
 }
 
+void FakeShopify::answerOrders(const httplib::Request& req, httplib::Response& res) {
+    constexpr int kShopOffsetMinutes = -5 * 60;
+    const int limit = req.has_param("limit") ? std::stoi(req.get_param_value("limit")) : 50;
+    long long since = 0;
+    size_t offset = 0;
+    if (req.has_param("page_info")) {
+        // A later page carries its filter in its page_info; only the size and the fields may
+        // come with it.
+        for (const auto& [name, value] : req.params) {
+            if (name != "page_info" && name != "limit" && name != "fields") {
+                answer(res, 400, {{"errors", {{name, "cannot be passed with page_info"}}}});
+                return;
+            }
+        }
+        if (std::sscanf(req.get_param_value("page_info").c_str(), "o%zus%lld", &offset, &since) !=
+            2) {
+            answer(res, 400, {{"errors", {{"page_info", "Invalid value."}}}});
+            return;
+        }
+    } else {
+        const std::optional<long long> from =
+            req.has_param("updated_at_min")
+                ? FakeOrders::parseUtc(req.get_param_value("updated_at_min"))
+                : std::optional<long long>(0);
+        if (!from || req.get_param_value("status") != "any") {
+            answer(res, 400, {{"errors", {{"updated_at_min", "is invalid"}}}});
+            return;
+        }
+        since = *from;
+    }
+    if (limit < 1 || limit > 250) {
+        answer(res, 400, {{"errors", {{"limit", "is invalid"}}}});
+        return;
+    }
+    _orders.pageAsked(static_cast<int>(offset / static_cast<size_t>(limit)) + 1);
+    const auto [orders, total] = _orders.changedSince(since, offset, static_cast<size_t>(limit));
+    const auto shopTime = [&](long long seconds) {
+        return FakeOrders::isoTime(seconds, kShopOffsetMinutes) + "-05:00";
+    };
+    Json list = Json::array();
+    for (const FakeOrders::Order& order : orders) {
+        Json items = Json::array();
+        int item = 1;
+        for (const auto& [sku, quantity] : order.lines) {
+            items.push_back({{"id", order.id * 10 + item++},
+                             {"sku", sku},
+                             {"title", "Item " + sku},
+                             {"quantity", quantity}});
+        }
+        const bool cancelled = order.status == "cancelled";
+        list.push_back({{"id", order.id},
+                        {"name", "#" + order.number},
+                        {"updated_at", shopTime(order.updated)},
+                        {"cancelled_at", cancelled ? Json(shopTime(order.updated)) : Json()},
+                        {"financial_status", order.status == "pending"                 ? "pending"
+                                             : order.status == "refunded" || cancelled ? "refunded"
+                                                                                       : "paid"},
+                        {"line_items", items}});
+    }
+    if (offset + orders.size() < total) {
+        res.set_header("Link", "<https://" + req.get_header_value("Host") + kRoot +
+                                   "/orders.json?limit=" + std::to_string(limit) + "&page_info=o" +
+                                   std::to_string(offset + orders.size()) + "s" +
+                                   std::to_string(since) + ">; rel=\"next\"");
+    }
+    answer(res, 200, {{"orders", list}});
+}
+
 void FakeShopify::route() {
     auto& s = server();
+    s.Get(kRoot + "/orders.json", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!faulted("GET /orders.json", req, res) && authorised(req, res)) {
+            answerOrders(req, res);
+        }
+    });
     s.Get(kRoot + "/shop.json", [this](const httplib::Request& req, httplib::Response& res) {
         if (!faulted("GET /shop.json", req, res) && authorised(req, res)) {
             answer(res, 200,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/FakeOrders.h"
 #include "support/FakeStore.h"
 
 #include <map>
@@ -19,7 +20,10 @@ namespace tessivane::test {
 // /products.json", "GET /products.json" (one product), "PUT /products.json" (every update),
 // "PUT /variants.json", "GET /access_scopes.json", "POST /metafields.json", "GET
 // /locations.json", "POST /inventory_levels/set.json", "POST /graphql.json", "POST
-// /staged-upload"; paths are those after the API root.
+// /staged-upload", "GET /orders.json"; paths are those after the API root. Orders come by id,
+// 250 a page at most, filtered by "updated_at_min" and "status=any", with the Link header's
+// rel="next" page_info (a page after the first takes nothing else but "limit" and "fields"); their
+// times are the shop's (UTC−5).
 class FakeShopify : public FakeStore {
 public:
     static constexpr const char* token = "shpat_test_token_1234";
@@ -34,6 +38,7 @@ public:
     void setScopes(std::vector<std::string> scopes);
 
     std::map<std::string, Json> products() const;
+    FakeOrders& orders() { return _orders; }
     // The product deleted in the shop's admin.
     void removeProduct(const std::string& id);
     // How many pictures arrived as attachments, over every create and update.
@@ -52,8 +57,10 @@ private:
     // A product's pictures after a create or update named `given` over `listed`.
     Json imagesFrom(int productId, const Json& listed, const Json& given);
     Json variantsFor(const std::string& query) const;
+    void answerOrders(const httplib::Request& req, httplib::Response& res);
 
     std::map<std::string, Json> _products;
+    FakeOrders _orders;
     std::vector<Json> _metafields;
     std::vector<Json> _levels;
     std::vector<std::map<std::string, std::string>> _staged;

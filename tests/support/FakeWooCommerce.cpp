@@ -9,6 +9,9 @@ namespace tessivane::test {
 
 namespace {
 
+// The site's own time zone, in which its local times are written.
+constexpr int kSiteOffsetMinutes = -5 * 60;
+
 std::string nameOf(const httplib::Request& req) {
     const std::string disposition = req.get_header_value("Content-Disposition");
     const auto start = disposition.find("filename=\"");
@@ -190,6 +193,51 @@ void FakeWooCommerce::route() {
             }
         }
         answer(res, 200, found);
+    });
+    s.Get("/wp-json/wc/v3/orders", [this](const httplib::Request& req, httplib::Response& res) {
+        if (faulted("GET /orders", req, res) || !keys(req, res)) {
+            return;
+        }
+        const int perPage =
+            req.has_param("per_page") ? std::stoi(req.get_param_value("per_page")) : 10;
+        const int page = req.has_param("page") ? std::stoi(req.get_param_value("page")) : 1;
+        std::optional<long long> since = 0;
+        if (req.has_param("modified_after")) {
+            since = FakeOrders::parseUtc(req.get_param_value("modified_after"));
+            if (since && req.get_param_value("dates_are_gmt") != "true") {
+                *since += kSiteOffsetMinutes * -60LL;
+            }
+        }
+        if (perPage < 1 || perPage > 100 || page < 1 || !since ||
+            req.get_param_value("orderby") != "id") {
+            answer(res, 400, {{"code", "rest_invalid_param"}, {"message", "Invalid parameter(s)"}});
+            return;
+        }
+        _orders.pageAsked(page);
+        const auto [orders, total] = _orders.changedSince(
+            *since, static_cast<size_t>((page - 1) * perPage), static_cast<size_t>(perPage));
+        Json list = Json::array();
+        for (const FakeOrders::Order& order : orders) {
+            Json items = Json::array();
+            int item = 1;
+            for (const auto& [sku, quantity] : order.lines) {
+                items.push_back({{"id", order.id * 10 + item++},
+                                 {"name", "Item " + sku},
+                                 {"product_id", 0},
+                                 {"quantity", quantity},
+                                 {"sku", sku}});
+            }
+            list.push_back(
+                {{"id", order.id},
+                 {"number", order.number},
+                 {"status", order.status},
+                 {"date_modified", FakeOrders::isoTime(order.updated, kSiteOffsetMinutes)},
+                 {"date_modified_gmt", FakeOrders::isoTime(order.updated)},
+                 {"line_items", items}});
+        }
+        res.set_header("X-WP-Total", std::to_string(total));
+        res.set_header("X-WP-TotalPages", std::to_string((total + perPage - 1) / perPage));
+        answer(res, 200, list);
     });
     // An empty batch changes nothing; only a key that may write gets this far.
     s.Post("/wp-json/wc/v3/products/batch",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/FakeOrders.h"
 #include "support/FakeStore.h"
 
 #include <map>
@@ -20,7 +21,9 @@ namespace tessivane::test {
 // update), "POST /products/batch", "GET /settings/products/woocommerce_weight_unit", "GET
 // /products/categories", "POST /products/categories", the same for "tags", "POST
 // /products/media", "POST /wp/v2/media", "GET /wp/v2/users/me"; paths are those after
-// "/wp-json".
+// "/wp-json". Orders ("GET /orders") come by id, 100 a page at most, filtered by
+// "modified_after" (read as GMT with "dates_are_gmt=true", as the site's local time otherwise),
+// with "X-WP-Total" and "X-WP-TotalPages"; their local times are the site's (UTC−5).
 class FakeWooCommerce : public FakeStore {
 public:
     static constexpr const char* key = "ck_test_0123456789";
@@ -42,6 +45,7 @@ public:
     void removeProduct(const std::string& id);
 
     std::map<std::string, Json> products() const;
+    FakeOrders& orders() { return _orders; }
     // A category (with its parent's id, 0 at the top) or a tag ("categories", "tags") the site
     // has; gives its id.
     int addTerm(const std::string& kind, const std::string& name, int parent = 0);
@@ -65,6 +69,7 @@ private:
     int addTermLocked(const std::string& kind, const std::string& name, int parent);
 
     std::map<std::string, Json> _products;
+    FakeOrders _orders;
     std::map<std::string, std::vector<Json>> _terms;
     std::map<int, std::string> _mediaUrls;
     int _sideloaded = 0;

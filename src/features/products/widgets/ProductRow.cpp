@@ -33,6 +33,8 @@ QColor ProductRow::statusColour(ProductStatus status) {
         return colors::success;
     case ProductStatus::failed:
         return colors::error;
+    case ProductStatus::sold:
+        return QColor(0x79, 0x55, 0x48);
     case ProductStatus::draft:
         break;
     }

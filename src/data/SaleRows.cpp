@@ -1,0 +1,156 @@
+#include "data/SaleRows.h"
+
+#include "data/JobRows.h"
+#include "data/Listing.h"
+#include "data/sqlite/SqliteDatabase.h"
+
+#include <algorithm>
+
+namespace tessivane {
+
+namespace {
+
+QList<LocalProduct> productsWithSku(SqliteDatabase& db, const QString& sku) {
+    auto rows = db.prepare(QStringLiteral("SELECT * FROM products WHERE sku = ? LIMIT 2"));
+    rows->bindAll({sku});
+    QList<LocalProduct> found;
+    while (rows->step()) {
+        found.append(LocalProduct::fromRow(*rows));
+    }
+    return found;
+}
+
+std::optional<Sale> saleOf(SqliteDatabase& db, const QString& storeId, const QString& orderId,
+                           const QString& productId) {
+    auto row = db.prepare(QStringLiteral("SELECT * FROM sales WHERE store_connection_id = ? AND "
+                                         "order_id = ? AND product_id = ?"));
+    row->bindAll({storeId, orderId, productId});
+    if (!row->step()) {
+        return std::nullopt;
+    }
+    return Sale::fromRow(*row);
+}
+
+// Lowers the product's stock by the sale and gives its listings on the other stores a job.
+OrderEffect::Sold sell(SqliteDatabase& db, Sale sale, LocalProduct product, qint64 now) {
+    auto inserting = db.prepare(QStringLiteral(
+        "INSERT INTO sales (product_id, store_connection_id, order_id, order_number, quantity, "
+        "state, sold_at) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id"));
+    inserting->bindAll({sale.productId, sale.storeConnectionId, sale.orderId, sale.orderNumber,
+                        sale.quantity, nameOf(sale.state), sale.soldAt});
+    if (inserting->step()) {
+        sale.id = inserting->valueAt(0).toLongLong();
+    }
+    const bool soldOut = product.stock - sale.quantity <= 0;
+    product.stock = std::max<qint64>(0, product.stock - sale.quantity);
+    product.updatedAt = now;
+    if (soldOut) {
+        product.status = ProductStatus::sold;
+    }
+    db.prepare(
+          QStringLiteral("UPDATE products SET stock = ?, status = ?, updated_at = ? WHERE id = ?"))
+        ->bindAll({product.stock, nameOf(product.status), now, product.id})
+        .run();
+    if (soldOut) {
+        db.prepare(QStringLiteral("UPDATE listings SET status = 'sold', updated_at = ? "
+                                  "WHERE product_id = ? AND store_connection_id = ?"))
+            ->bindAll({now, product.id, sale.storeConnectionId})
+            .run();
+    }
+    auto listings = db.prepare(
+        QStringLiteral("SELECT * FROM listings WHERE product_id = ? AND store_connection_id != ?"));
+    listings->bindAll({product.id, sale.storeConnectionId});
+    QStringList others;
+    while (listings->step()) {
+        const Listing listing = Listing::fromRow(*listings);
+        if (listing.live()) {
+            others << listing.storeConnectionId;
+        }
+    }
+    for (const QString& store : std::as_const(others)) {
+        enqueueJob(db, {.productId = product.id,
+                        .storeConnectionId = store,
+                        .action = soldOut ? JobAction::end : JobAction::update,
+                        .nextAttemptAt = now,
+                        .createdAt = now,
+                        .updatedAt = now});
+    }
+    return {std::move(sale), std::move(product), others};
+}
+
+} // namespace
+
+OrderEffect recordOrderIn(SqliteDatabase& db, const QString& storeId, const StoreOrder& order,
+                          qint64 now) {
+    OrderEffect effect;
+    auto seen = db.prepare(QStringLiteral(
+        "SELECT updated_at FROM seen_orders WHERE store_connection_id = ? AND order_id = ?"));
+    seen->bindAll({storeId, order.id});
+    if (seen->step() && seen->valueAt(0).toLongLong() == order.updatedAt) {
+        effect.seenBefore = true;
+        return effect;
+    }
+    // An order awaiting payment is neither; it is read again once it changes.
+    if (order.state != StoreOrder::State::pending) {
+        for (const OrderLine& line : order.lines) {
+            const QList<LocalProduct> found = productsWithSku(db, line.sku);
+            if (found.size() != 1) {
+                (found.isEmpty() ? effect.unknownSkus : effect.ambiguousSkus) << line.sku;
+                continue;
+            }
+            const LocalProduct& product = found.front();
+            const std::optional<Sale> before = saleOf(db, storeId, order.id, product.id);
+            if (order.state == StoreOrder::State::sold && !before) {
+                effect.sold.append(sell(db,
+                                        {.productId = product.id,
+                                         .storeConnectionId = storeId,
+                                         .orderId = order.id,
+                                         .orderNumber = order.number,
+                                         .quantity = line.quantity,
+                                         .soldAt = order.updatedAt},
+                                        product, now));
+            } else if (order.state == StoreOrder::State::cancelled && before &&
+                       before->state == SaleState::sold) {
+                db.prepare(QStringLiteral("UPDATE sales SET state = 'cancelled' WHERE id = ?"))
+                    ->bindAll({before->id})
+                    .run();
+                Sale cancelled = *before;
+                cancelled.state = SaleState::cancelled;
+                effect.cancelled.append(cancelled);
+            }
+        }
+    }
+    db.prepare(QStringLiteral("INSERT INTO seen_orders (store_connection_id, order_id, updated_at) "
+                              "VALUES (?, ?, ?) ON CONFLICT (store_connection_id, order_id) "
+                              "DO UPDATE SET updated_at = excluded.updated_at"))
+        ->bindAll({storeId, order.id, order.updatedAt})
+        .run();
+    return effect;
+}
+
+std::optional<qint64> salesCursorIn(SqliteDatabase& db, const QString& storeId) {
+    auto row = db.prepare(
+        QStringLiteral("SELECT cursor_at FROM sales_sync WHERE store_connection_id = ?"));
+    row->bindAll({storeId});
+    if (!row->step()) {
+        return std::nullopt;
+    }
+    return row->valueAt(0).toLongLong();
+}
+
+void advanceSalesCursorIn(SqliteDatabase& db, const QString& storeId, qint64 cursor,
+                          qint64 forgetBefore, qint64 now) {
+    db
+        .prepare(QStringLiteral(
+            "INSERT INTO sales_sync (store_connection_id, cursor_at, synced_at) "
+            "VALUES (?1, ?2, ?3) ON CONFLICT (store_connection_id) DO UPDATE SET "
+            "cursor_at = MAX(cursor_at, excluded.cursor_at), synced_at = excluded.synced_at"))
+        ->bindAll({storeId, cursor, now})
+        .run();
+    db.prepare(QStringLiteral(
+                   "DELETE FROM seen_orders WHERE store_connection_id = ? AND updated_at < ?"))
+        ->bindAll({storeId, forgetBefore})
+        .run();
+}
+
+} // namespace tessivane

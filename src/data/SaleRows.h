@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/LocalProduct.h"
+#include "data/Sale.h"
+#include "data/StoreOrder.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tessivane {
+
+class SqliteDatabase;
+
+// What one order did to the catalogue.
+struct OrderEffect {
+    // A sale the order made: the product as it now stands (its stock lowered, "sold" when none
+    // is left) and the stores whose listings got a job (ended when none is left, else updated
+    // for the stock).
+    struct Sold {
+        Sale sale = {};
+        LocalProduct product = {};
+        QStringList otherStores = {};
+    };
+    // The order was read before as it stands: nothing was done again.
+    bool seenBefore = false;
+    QList<Sold> sold = {};
+    // Sales the order took back (cancelled, refunded).
+    QList<Sale> cancelled = {};
+    // SKUs of its lines that match no product, or more than one.
+    QStringList unknownSkus = {};
+    QStringList ambiguousSkus = {};
+};
+
+// Records one order of the store, inside the caller's transaction: each line whose SKU is one
+// product's is a sale of it, once; an order taken back marks its sales so.
+OrderEffect recordOrderIn(SqliteDatabase& db, const QString& storeId, const StoreOrder& order,
+                          qint64 now);
+
+// Where the store's last whole sync got to: the newest change it read.
+std::optional<qint64> salesCursorIn(SqliteDatabase& db, const QString& storeId);
+// Moves the cursor on (never back) and forgets the orders seen before `forgetBefore`, which a
+// sync from the new cursor cannot bring again.
+void advanceSalesCursorIn(SqliteDatabase& db, const QString& storeId, qint64 cursor,
+                          qint64 forgetBefore, qint64 now);
+
+} // namespace tessivane

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "connectors/BuildConnector.h"
+#include "data/SaleRows.h"
+#include "data/StoreConnection.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace tessivane {
+
+class AppDatabase;
+class L10n;
+
+// What one store's sync found.
+struct SalesReport {
+    StoreConnection store = {};
+    // The store lists no orders the program can read (the marketplace).
+    bool unsupported = false;
+    // Orders new or changed since they were last read.
+    qint64 ordersRead = 0;
+    QList<OrderEffect::Sold> sold = {};
+    QList<Sale> cancelled = {};
+    // Each "SKU (order number)" that matched no product, or several.
+    QStringList unknownSkus = {};
+    QStringList ambiguousSkus = {};
+    // What the store's answers held that could not be read.
+    QStringList problems = {};
+    // Why the sync stopped before the end (the store's failure); the cursor stayed where it
+    // was, so the next sync reads the same orders again and counts none twice.
+    std::optional<std::exception_ptr> error = {};
+};
+
+// What the operator reads of one sale: where to find the item when it sold out ("Sold on Main
+// Street, order #1043 — shelf A002"), else the stock left.
+QString saleNotice(const OrderEffect::Sold& sold, const QString& storeLabel, const L10n& l10n);
+
+// Reads a store's orders changed since its last whole sync and records each sale once: the
+// product's stock goes down, a product with none left is sold and its other listings get "end"
+// jobs, one with stock left gets "update" jobs for them.
+class SalesSync {
+public:
+    // How far back each sync reads before the cursor, against the clocks of store and desk.
+    static constexpr std::chrono::minutes overlap{5};
+    // The most pages one sync reads (a bound on what a store may send, far above a shop's ten
+    // minutes of orders).
+    static constexpr int maxPages = 200;
+
+    explicit SalesSync(AppDatabase& db, ConnectorFactory factory = buildConnector);
+
+    QCoro::Task<SalesReport> syncStore(StoreConnection store);
+
+private:
+    AppDatabase& _db;
+    ConnectorFactory _factory;
+};
+
+} // namespace tessivane

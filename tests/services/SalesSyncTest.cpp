@@ -1,0 +1,211 @@
+// The stores' orders, read as Shopify and WooCommerce list them (paged, in the shops' own time
+// zones) from the fakes: a sale on one store ends the others and says where the item lies, a
+// second sync changes nothing, stock left goes to the other listings, and what cannot be read
+// marks nothing sold and keeps the cursor.
+#include "services/SalesSync.h"
+
+#include "core/FormatApiError.h"
+#include "core/L10n.h"
+#include "core/Scheduler.h"
+#include "services/PublishQueue.h"
+#include "support/Await.h"
+#include "support/ThreeStores.h"
+
+using namespace tessivane;
+using namespace tessivane::test;
+using Fault = FakeStore::Fault;
+
+namespace {
+
+class Sales : public ThreeStores {
+protected:
+    // A product listed on all three stores, with its shelf.
+    LocalProduct listed(const QString& sku, qint64 stock) {
+        ProductDraft d = draft(sku);
+        d.setText(FormField::location, "A002");
+        d.setText(FormField::stock, QString::number(stock));
+        const PublishedProduct published = publish(d);
+        EXPECT_TRUE(published.result.success);
+        return *await(database.db().getProduct(d.id));
+    }
+    SalesReport sync(const QString& storeId) {
+        const std::optional<StoreConnection> store = await(database.db().getStore(storeId));
+        return await(SalesSync(database.db()).syncStore(*store));
+    }
+    // Sends every job the sync queued.
+    void sendJobs() {
+        PublishQueue queue(database.db(), std::make_shared<TimerScheduler>(), L10n("en"));
+        queue.start();
+        await(queue.untilEmpty());
+    }
+    static std::string failure(const SalesReport& report) {
+        return report.error ? formatApiError(*report.error, L10n("en")).toStdString() : "";
+    }
+    LocalProduct product(const QString& id) { return *await(database.db().getProduct(id)); }
+    QList<PublishJob> jobs() { return await(database.db().listJobs()); }
+    qint64 rowCount(const QString& table) {
+        for (const auto& [name, rows] : await(database.db().tableRowCounts())) {
+            if (name == table) {
+                return rows;
+            }
+        }
+        return -1;
+    }
+};
+
+} // namespace
+
+TEST_F(Sales, ASaleOnOneStoreEndsTheOthersNamesTheShelfAndCountsOnce) {
+    const LocalProduct tote = listed("TOTE-1", 1);
+    const QMap<QString, Listing> before = listings(tote.id);
+    site.orders().place({{"TOTE-1", 1}});
+
+    const SalesReport report = sync("w");
+    ASSERT_FALSE(report.error.has_value()) << failure(report);
+    EXPECT_EQ(report.ordersRead, 1);
+    ASSERT_EQ(report.sold.size(), 1);
+    EXPECT_EQ(saleNotice(report.sold[0], "Site", L10n("en")),
+              "Sold on Site, order 1001 — shelf A002");
+    EXPECT_EQ(product(tote.id).status, ProductStatus::sold);
+    EXPECT_EQ(product(tote.id).stock, 0);
+    EXPECT_EQ(listings(tote.id)["w"].status, ListingStatus::sold);
+    QStringList ending;
+    for (const PublishJob& job : jobs()) {
+        EXPECT_EQ(job.action, JobAction::end);
+        ending << job.storeConnectionId;
+    }
+    ending.sort();
+    EXPECT_EQ(ending, (QStringList{"m", "s"}));
+
+    sendJobs();
+    EXPECT_EQ(shop.products().at(before["s"].remoteId.toStdString())["status"], "draft");
+    EXPECT_EQ(market.products().at(before["m"].remoteId.toStdString())["stock_quantity"], 0);
+    EXPECT_EQ(listings(tote.id)["m"].status, ListingStatus::ended);
+    EXPECT_EQ(listings(tote.id)["s"].status, ListingStatus::ended);
+
+    // Edited on the product page, it stays sold until the operator lists it again.
+    const LocalProduct sold = product(tote.id);
+    await(catalog.save(ProductDraft::of(sold, await(database.db().listMedia(tote.id))),
+                       SavePolicy::keepStoredListing));
+    EXPECT_EQ(product(tote.id).status, ProductStatus::sold);
+
+    // Read again: the order is the one already counted.
+    const SalesReport again = sync("w");
+    EXPECT_EQ(again.ordersRead, 0);
+    EXPECT_TRUE(again.sold.isEmpty());
+    EXPECT_TRUE(jobs().isEmpty());
+    EXPECT_EQ(rowCount("sales"), 1);
+}
+
+TEST_F(Sales, ATwoPieceItemSoldOnceKeepsTheOtherListingsAtOne) {
+    const LocalProduct pair = listed("SOCK-2", 2);
+    const QMap<QString, Listing> before = listings(pair.id);
+    shop.orders().place({{"SOCK-2", 1}});
+
+    const SalesReport report = sync("s");
+    ASSERT_EQ(report.sold.size(), 1);
+    EXPECT_EQ(saleNotice(report.sold[0], "Shop", L10n("en")),
+              "Canvas tote sold on Shop, order #1001: 1 left");
+    EXPECT_EQ(product(pair.id).status, ProductStatus::published);
+    EXPECT_EQ(product(pair.id).stock, 1);
+    for (const PublishJob& job : jobs()) {
+        EXPECT_EQ(job.action, JobAction::update);
+    }
+    EXPECT_EQ(jobs().size(), 2);
+
+    sendJobs();
+    EXPECT_EQ(market.products().at(before["m"].remoteId.toStdString())["stock_quantity"], 1);
+    EXPECT_EQ(site.products().at(before["w"].remoteId.toStdString())["stock_quantity"], 1);
+    for (const Listing& l : listings(pair.id)) {
+        EXPECT_EQ(l.status, ListingStatus::listed) << l.storeConnectionId.toStdString();
+    }
+}
+
+TEST_F(Sales, ThreePagesAndAnOrderChangedDuringTheSyncAreReadOnceEach) {
+    struct Case {
+        const char* store;
+        FakeOrders* orders;
+        int count;
+    };
+    for (const Case& c : {Case{"w", &site.orders(), 201}, Case{"s", &shop.orders(), 501}}) {
+        SCOPED_TRACE(c.store);
+        const QString sku = QStringLiteral("BULK-") + c.store;
+        LocalProduct bulk = makeProduct(sku, sku, 1);
+        bulk.stock = 1000;
+        await(database.db().upsertProduct(bulk));
+        long long first = 0;
+        for (int i = 0; i < c.count; ++i) {
+            const long long id = c.orders->place({{sku.toStdString(), 1}});
+            first = first == 0 ? id : first;
+        }
+        int pages = 0;
+        c.orders->onPage([&, orders = c.orders](int page) {
+            ++pages;
+            // The first order changes while the second page is read.
+            if (page == 2) {
+                orders->setStatus(first, "completed");
+            }
+        });
+        const SalesReport report = sync(c.store);
+        ASSERT_FALSE(report.error.has_value()) << failure(report);
+        EXPECT_EQ(pages, 3);
+        EXPECT_EQ(report.sold.size(), c.count);
+        EXPECT_EQ(product(sku).stock, 1000 - c.count);
+
+        // The changed order comes again, as a change, and sells nothing twice.
+        c.orders->onPage({});
+        const SalesReport again = sync(c.store);
+        EXPECT_EQ(again.ordersRead, 1);
+        EXPECT_TRUE(again.sold.isEmpty());
+        EXPECT_EQ(product(sku).stock, 1000 - c.count);
+    }
+}
+
+TEST_F(Sales, WhatCannotBeReadMarksNothingSoldAndAnAnswerThatIsNoListKeepsTheCursor) {
+    for (const auto& [id, sku] :
+         {std::pair{"one", "ONE"}, std::pair{"twin-a", "TWIN"}, std::pair{"twin-b", "TWIN"}}) {
+        LocalProduct p = makeProduct(id, sku, 1);
+        p.stock = 5;
+        await(database.db().upsertProduct(p));
+    }
+    site.orders().place({{"NOWHERE", 1}, {"", 2}, {"ONE", -1}, {"TWIN", 1}});
+    const long long doubled = site.orders().place({{"ONE", 1}, {"ONE", 2}});
+    site.orders().place({{"ONE", 1}}, "pending");
+
+    const SalesReport report = sync("w");
+    ASSERT_FALSE(report.error.has_value()) << failure(report);
+    EXPECT_EQ(report.ordersRead, 3);
+    EXPECT_EQ(report.unknownSkus, QStringList{"NOWHERE (1001)"});
+    EXPECT_EQ(report.ambiguousSkus, QStringList{"TWIN (1001)"});
+    EXPECT_EQ(report.problems,
+              (QStringList{"order 1001: a line without SKU", "order 1001: ONE with quantity -1"}));
+    // The SKU on two lines is one sale of three; the order awaiting payment is none yet.
+    ASSERT_EQ(report.sold.size(), 1);
+    EXPECT_EQ(report.sold[0].sale.quantity, 3);
+    EXPECT_EQ(product("one").stock, 2);
+    EXPECT_EQ(product("twin-a").stock, 5);
+    ASSERT_TRUE(await(database.db().salesCursor("w")).has_value());
+
+    // Taken back: the sale says so; the item waits for the operator to list it again.
+    site.orders().setStatus(doubled, "refunded");
+    const SalesReport refunded = sync("w");
+    ASSERT_EQ(refunded.cancelled.size(), 1);
+    EXPECT_EQ(refunded.cancelled[0].orderNumber, "1002");
+    EXPECT_EQ(product("one").stock, 2);
+
+    site.orders().place({{"ONE", 1}});
+    const qint64 kept = *await(database.db().salesCursor("w"));
+    const std::string deep = std::string(300, '[') + std::string(300, ']');
+    for (const std::string& body : {std::string("<br /><b>Notice</b>: PHP notice"), deep}) {
+        site.fault("GET /orders", {.body = body, .times = 1});
+        const SalesReport stopped = sync("w");
+        ASSERT_TRUE(stopped.error.has_value());
+        EXPECT_EQ(failure(stopped), "The store's list of orders could not be read");
+        EXPECT_TRUE(stopped.sold.isEmpty());
+        EXPECT_EQ(product("one").stock, 2);
+        EXPECT_EQ(*await(database.db().salesCursor("w")), kept);
+    }
+    // The next sync reads what the failed ones could not.
+    EXPECT_EQ(sync("w").sold.size(), 1);
+    EXPECT_EQ(product("one").stock, 1);
+}
