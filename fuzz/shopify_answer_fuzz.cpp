@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)jsonMemberText(firstVariant(product), "inventory_item_id");
     (void)primaryLocationOf(answer);
     (void)firstLocationOf(answer);
-    if (missingScopes(answer).size() > 3) {
+    if (missingScopes(answer).size() > 4) {
         __builtin_trap();
     }
     if (const auto target = stagedTargetOf(answer); target && target->url.isNull()) {

@@ -9,6 +9,7 @@
 #include "core/FormatApiError.h"
 #include "core/Json.h"
 #include "services/CatalogExport.h"
+#include "services/SalesSync.h"
 
 #include <QDateTime>
 
@@ -201,6 +202,41 @@ QCoro::Task<int> exportArchive(CliSession& session, const CliArguments& parsed,
     co_return 0;
 }
 
+QCoro::Task<int> soldHere(CliSession& session, const QString& idOrSku, std::ostream& out,
+                          std::ostream& err) {
+    const L10n& l10n = session.l10n();
+    auto finding = session.findProduct(idOrSku);
+    const std::optional<LocalProduct> product = co_await finding;
+    if (!product) {
+        err << idOrSku.toStdString() << ": "
+            << formatApiError(QStringLiteral("product_not_found"), l10n).toStdString() << '\n';
+        co_return 1;
+    }
+    auto selling = session.db().recordDeskSale(product->id);
+    const std::optional<OrderEffect::Sold> sold = co_await selling;
+    if (!sold) {
+        err << idOrSku.toStdString() << ": "
+            << formatApiError(QStringLiteral("nothing_left_to_sell"), l10n).toStdString() << '\n';
+        co_return 1;
+    }
+    auto readingNames = session.rowNames({});
+    const RowNames names = co_await readingNames;
+    QStringList stores;
+    for (const QString& id : sold->otherStores) {
+        stores << names.store(id);
+    }
+    out << saleNotice(*sold, QString(), l10n).toStdString() << '\n';
+    if (!stores.isEmpty()) {
+        out << l10n.t(sold->product.status == ProductStatus::sold
+                          ? QStringLiteral("sold_here.ending")
+                          : QStringLiteral("sold_here.updating"),
+                      {{QStringLiteral("stores"), stores.join(QStringLiteral(", "))}})
+                   .toStdString()
+            << '\n';
+    }
+    co_return 0;
+}
+
 } // namespace
 
 QCoro::Task<int> runCatalogCommand(QStringList args, std::ostream& out, std::ostream& err) {
@@ -213,10 +249,11 @@ QCoro::Task<int> runCatalogCommand(QStringList args, std::ostream& out, std::ost
         parsed && !parsed->positional.isEmpty() ? parsed->positional.front() : QString();
     const auto filter = parsed ? filterFrom(*parsed) : std::nullopt;
     const qsizetype positional = parsed ? parsed->positional.size() : 0;
-    const bool known =
-        (action == QLatin1String("list") && positional == 1) ||
-        (action == QLatin1String("export") && positional == 1) ||
-        ((action == QLatin1String("show") || action == QLatin1String("delete")) && positional == 2);
+    const bool known = (action == QLatin1String("list") && positional == 1) ||
+                       (action == QLatin1String("export") && positional == 1) ||
+                       ((action == QLatin1String("show") || action == QLatin1String("delete") ||
+                         action == QLatin1String("sold")) &&
+                        positional == 2);
     if (!known || !filter) {
         printUsage(err);
         co_return 2;
@@ -231,6 +268,10 @@ QCoro::Task<int> runCatalogCommand(QStringList args, std::ostream& out, std::ost
         if (action == QLatin1String("show")) {
             auto showing = show(*session, parsed->positional[1], json, out, err);
             co_return co_await showing;
+        }
+        if (action == QLatin1String("sold")) {
+            auto selling = soldHere(*session, parsed->positional[1], out, err);
+            co_return co_await selling;
         }
         if (action == QLatin1String("export")) {
             auto exporting = exportArchive(*session, *parsed, *filter, out, err);

@@ -12,6 +12,9 @@ namespace tessivane {
 //   products show <id-or-sku> [--json]
 //   products export [--search Q] [--since …] [--id ID]... [--out DIR]
 //   products delete <id>
+//   products sold <id-or-sku>
+//       one piece sold at the desk: with none left it is sold and all its listings get "end"
+//       jobs, else "update" jobs for the stock
 QCoro::Task<int> runCatalogCommand(QStringList args, std::ostream& out, std::ostream& err);
 
 } // namespace tessivane

@@ -23,8 +23,9 @@ Json firstVariant(const Json& product);
 // The shop's primary location from shop.json, else the first of locations.json.
 std::optional<QString> primaryLocationOf(const Json& shop);
 std::optional<QString> firstLocationOf(const Json& locations);
-// The scopes publishing needs (write_products, write_inventory, read_locations) that an
-// access_scopes answer does not grant; a write scope includes reading.
+// The scopes publishing and the sales sync need (write_products, write_inventory,
+// read_locations, read_orders) that an access_scopes answer does not grant; a write scope
+// includes reading.
 QStringList missingScopes(const Json& answer);
 
 // A product's pictures in their order on the listing: the shop's id and address of each.

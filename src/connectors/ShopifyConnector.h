@@ -19,7 +19,7 @@ namespace tessivane {
 // A Shopify shop through the Admin API 2024-10: products, their variant, images and metafields
 // over REST, videos through staged uploads and product media over GraphQL, the stock through
 // the inventory levels of the shop's primary location. Authenticates with an Admin API token
-// that must grant write_products, write_inventory and read_locations.
+// that must grant write_products, write_inventory, read_locations and read_orders.
 class ShopifyConnector : public StoreConnector, public OrderFeed {
 public:
     static constexpr const char* apiVersion = "2024-10";

@@ -852,6 +852,16 @@ QCoro::Task<OrderEffect> AppDatabase::recordOrder(QString storeId, StoreOrder or
     co_return co_await call;
 }
 
+QCoro::Task<std::optional<OrderEffect::Sold>> AppDatabase::recordDeskSale(QString productId) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    auto call = _thread->run([this, productId, now] {
+        std::optional<OrderEffect::Sold> sold;
+        _db->transaction([&] { sold = recordDeskSaleIn(*_db, productId, now); });
+        return sold;
+    });
+    co_return co_await call;
+}
+
 QCoro::Task<std::optional<qint64>> AppDatabase::salesCursor(QString storeId) {
     auto call = _thread->run([this, storeId] { return salesCursorIn(*_db, storeId); });
     co_return co_await call;

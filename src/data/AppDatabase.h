@@ -200,6 +200,8 @@ public:
 
     // One order of the store as read, in one transaction (see recordOrderIn).
     QCoro::Task<OrderEffect> recordOrder(QString storeId, StoreOrder order);
+    // One piece sold at the desk (see recordDeskSaleIn).
+    QCoro::Task<std::optional<OrderEffect::Sold>> recordDeskSale(QString productId);
     // Where the store's last whole sales sync got to.
     QCoro::Task<std::optional<qint64>> salesCursor(QString storeId);
     QCoro::Task<void> advanceSalesCursor(QString storeId, qint64 cursor, qint64 forgetBefore);

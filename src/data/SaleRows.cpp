@@ -128,6 +128,27 @@ OrderEffect recordOrderIn(SqliteDatabase& db, const QString& storeId, const Stor
     return effect;
 }
 
+std::optional<OrderEffect::Sold> recordDeskSaleIn(SqliteDatabase& db, const QString& productId,
+                                                  qint64 now) {
+    auto row = db.prepare(QStringLiteral("SELECT * FROM products WHERE id = ?"));
+    row->bindAll({productId});
+    if (!row->step()) {
+        return std::nullopt;
+    }
+    const LocalProduct product = LocalProduct::fromRow(*row);
+    if (product.stock <= 0) {
+        return std::nullopt;
+    }
+    return sell(db,
+                {.productId = product.id,
+                 .storeConnectionId = QString(),
+                 .orderId = QStringLiteral("desk-%1").arg(now),
+                 .orderNumber = QString(),
+                 .quantity = 1,
+                 .soldAt = now},
+                product, now);
+}
+
 std::optional<qint64> salesCursorIn(SqliteDatabase& db, const QString& storeId) {
     auto row = db.prepare(
         QStringLiteral("SELECT cursor_at FROM sales_sync WHERE store_connection_id = ?"));

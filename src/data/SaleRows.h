@@ -39,6 +39,11 @@ struct OrderEffect {
 OrderEffect recordOrderIn(SqliteDatabase& db, const QString& storeId, const StoreOrder& order,
                           qint64 now);
 
+// One piece of the product sold at the desk (a sale of store "" whose every listing is another
+// store's); none when the product has no stock left to sell.
+std::optional<OrderEffect::Sold> recordDeskSaleIn(SqliteDatabase& db, const QString& productId,
+                                                  qint64 now);
+
 // Where the store's last whole sync got to: the newest change it read.
 std::optional<qint64> salesCursorIn(SqliteDatabase& db, const QString& storeId);
 // Moves the cursor on (never back) and forgets the orders seen before `forgetBefore`, which a

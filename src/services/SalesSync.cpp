@@ -10,21 +10,18 @@ namespace tessivane {
 
 QString saleNotice(const OrderEffect::Sold& sold, const QString& storeLabel, const L10n& l10n) {
     const LocalProduct& product = sold.product;
-    if (product.status != ProductStatus::sold) {
-        return l10n.t(QStringLiteral("sync.stock_left"),
-                      {{QStringLiteral("title"), product.title},
-                       {QStringLiteral("sku"), product.sku},
-                       {QStringLiteral("stock"), QString::number(product.stock)},
-                       {QStringLiteral("store"), storeLabel},
-                       {QStringLiteral("order"), sold.sale.orderNumber}});
-    }
-    return l10n.t(product.locationCode.isEmpty() ? QStringLiteral("sync.sold_no_shelf")
-                                                 : QStringLiteral("sync.sold"),
-                  {{QStringLiteral("title"), product.title},
-                   {QStringLiteral("sku"), product.sku},
-                   {QStringLiteral("store"), storeLabel},
-                   {QStringLiteral("order"), sold.sale.orderNumber},
-                   {QStringLiteral("shelf"), product.locationCode}});
+    // A sale at the desk has no store and no order.
+    const QString family = sold.sale.storeConnectionId.isEmpty() ? QStringLiteral("sold_here.")
+                                                                 : QStringLiteral("sync.");
+    const QString key = product.status != ProductStatus::sold ? QStringLiteral("stock_left")
+                        : product.locationCode.isEmpty()      ? QStringLiteral("sold_no_shelf")
+                                                              : QStringLiteral("sold");
+    return l10n.t(family + key, {{QStringLiteral("title"), product.title},
+                                 {QStringLiteral("sku"), product.sku},
+                                 {QStringLiteral("stock"), QString::number(product.stock)},
+                                 {QStringLiteral("store"), storeLabel},
+                                 {QStringLiteral("order"), sold.sale.orderNumber},
+                                 {QStringLiteral("shelf"), product.locationCode}});
 }
 
 SalesSync::SalesSync(AppDatabase& db, ConnectorFactory factory)

@@ -37,7 +37,7 @@ struct SalesReport {
 };
 
 // What the operator reads of one sale: where to find the item when it sold out ("Sold on Main
-// Street, order #1043 — shelf A002"), else the stock left.
+// Street, order #1043 — shelf A002", at the desk "Sold here — shelf A002"), else the stock left.
 QString saleNotice(const OrderEffect::Sold& sold, const QString& storeLabel, const L10n& l10n);
 
 // Reads a store's orders changed since its last whole sync and records each sale once: the

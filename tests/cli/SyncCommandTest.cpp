@@ -1,9 +1,11 @@
-// The sales sync from the command line: a product listed on a WooCommerce site sells there, the
-// sync records it once and says where it lies, a second sync reads nothing new.
+// Sales from the command line: a product listed on a WooCommerce site sells there, the sync
+// records it once and says where it lies, a second sync reads nothing new; a piece sold at the
+// desk ends its listings.
 #include "cli/SyncCommand.h"
 
 #include "cli/ProductsCommand.h"
 #include "cli/PublishCommand.h"
+#include "cli/QueueCommand.h"
 #include "cli/StoresCommand.h"
 #include "support/CliRun.h"
 #include "support/FakeWooCommerce.h"
@@ -17,27 +19,43 @@
 using namespace tessivane;
 using namespace tessivane::test;
 
-TEST(SyncCommand, ASaleIsRecordedOnceWithItsShelfAndAnUnknownStoreIsRefused) {
+namespace {
+
+class SyncCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        site.addTerm("categories", "Jackets");
+        ASSERT_EQ(
+            runCli(runStoresCommand,
+                   {"add", "woocommerce", "--name", "Woo", "--url", site.baseUrl(), "--key",
+                    FakeWooCommerce::key, "--secret", FakeWooCommerce::secret, "--wp-user",
+                    FakeWooCommerce::wpUser, "--wp-app-password", FakeWooCommerce::appPassword})
+                .code,
+            0);
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(home.filePath("a.jpg"), "JPG"));
+    }
+    // A jacket on the shelf `location`, listed on the site.
+    void listJacket(const QString& sku, const QString& location) {
+        const CliRun added =
+            runCli(runProductsCommand,
+                   {"add", "--sku", sku, "--title", "Denim jacket", "--price", "20", "--category",
+                    "Jackets", "--location", location, "--photo", home.filePath("a.jpg")});
+        ASSERT_EQ(added.code, 0) << added.err;
+        const CliRun published = runCli(runPublishCommand, {sku, "--store", "Woo"});
+        ASSERT_EQ(published.code, 0) << published.err;
+    }
+
     TemporaryHome home;
-    ASSERT_TRUE(home.isValid());
     FakeWooCommerce site;
-    site.addTerm("categories", "Jackets");
-    ASSERT_EQ(runCli(runStoresCommand,
-                     {"add", "woocommerce", "--name", "Woo", "--url", site.baseUrl(), "--key",
-                      FakeWooCommerce::key, "--secret", FakeWooCommerce::secret, "--wp-user",
-                      FakeWooCommerce::wpUser, "--wp-app-password", FakeWooCommerce::appPassword})
-                  .code,
-              0);
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    ASSERT_TRUE(image.save(home.filePath("a.jpg"), "JPG"));
-    const CliRun added =
-        runCli(runProductsCommand,
-               {"add", "--sku", "J-1", "--title", "Denim jacket", "--price", "20", "--category",
-                "Jackets", "--location", "A002", "--photo", home.filePath("a.jpg")});
-    ASSERT_EQ(added.code, 0) << added.err;
-    const CliRun published = runCli(runPublishCommand, {"J-1", "--store", "Woo"});
-    ASSERT_EQ(published.code, 0) << published.err;
+};
+
+} // namespace
+
+TEST_F(SyncCommand, ASaleIsRecordedOnceWithItsShelfAndAnUnknownStoreIsRefused) {
+    listJacket("J-1", "A002");
     site.orders().place({{"J-1", 1}});
 
     const CliRun synced = runCli(runSyncCommand, {"--json"});
@@ -59,4 +77,20 @@ TEST(SyncCommand, ASaleIsRecordedOnceWithItsShelfAndAnUnknownStoreIsRefused) {
     const CliRun unknown = runCli(runSyncCommand, {"--store", "Nowhere"});
     EXPECT_EQ(unknown.code, 2);
     EXPECT_EQ(unknown.err, "Nowhere: Store not found\n");
+}
+
+TEST_F(SyncCommand, ASaleAtTheDeskEndsTheListingsAndNothingIsSoldTwice) {
+    listJacket("K-1", "B001");
+    const CliRun sold = runCli(runProductsCommand, {"sold", "K-1"});
+    ASSERT_EQ(sold.code, 0) << sold.err;
+    EXPECT_EQ(sold.out, "Sold here — shelf B001\n"
+                        "Its listings on Woo are ended through the publish queue\n");
+    const CliRun queued = runCli(runQueueCommand, {"--json"});
+    const auto jobs = nlohmann::json::parse(queued.out);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0]["action"], "end");
+
+    const CliRun again = runCli(runProductsCommand, {"sold", "K-1"});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_EQ(again.err, "K-1: Nothing left to sell: its stock is 0\n");
 }

@@ -356,7 +356,7 @@ TEST_F(Shopify, MalformedAnswersOfCreateAndTest) {
         await(connector().testConnection());
         ADD_FAILURE() << "a token without write_inventory passed";
     } catch (const AppError& error) {
-        EXPECT_EQ(error.code(), "missing_scopes:write_inventory");
+        EXPECT_EQ(error.code(), "missing_scopes:write_inventory, read_orders");
     }
     EXPECT_THROW(await(ShopifyConnector("me@evil.example", FakeShopify::token).testConnection()),
                  AppError);

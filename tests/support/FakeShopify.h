@@ -68,7 +68,8 @@ private:
     int _attachments = 0;
     bool _stagedUserErrors = false;
     bool _mediaUserErrors = false;
-    std::vector<std::string> _scopes{"write_products", "write_inventory", "read_locations"};
+    std::vector<std::string> _scopes{"write_products", "write_inventory", "read_locations",
+                                     "read_orders"};
     int _nextId = 8000;
 };
 
