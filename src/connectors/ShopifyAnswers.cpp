@@ -64,7 +64,8 @@ QStringList missingScopes(const Json& answer) {
     QStringList missing;
     for (const auto& [needed, alsoEnough] :
          {std::pair{"write_products", ""}, std::pair{"write_inventory", ""},
-          std::pair{"read_locations", "write_locations"}, std::pair{"read_orders", "write_orders"}}) {
+          std::pair{"read_locations", "write_locations"},
+          std::pair{"read_orders", "write_orders"}}) {
         if (!granted.contains(QLatin1String(needed)) &&
             !granted.contains(QLatin1String(alsoEnough))) {
             missing << QLatin1String(needed);
