@@ -27,5 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } catch (const AppError&) {
     }
+    if (const auto stock = storeStockOf(answer); stock && stock->stock < 0) {
+        __builtin_trap();
+    }
     return 0;
 }

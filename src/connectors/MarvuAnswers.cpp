@@ -65,6 +65,22 @@ std::optional<QString> productIdOf(const Json& answer) {
     return id && !id->isEmpty() ? id : std::nullopt;
 }
 
+std::optional<StoreStock> storeStockOf(const Json& product) {
+    if (!product.is_object() || !product.contains("stock_quantity")) {
+        return std::nullopt;
+    }
+    const Json& quantity = product["stock_quantity"];
+    if (!quantity.is_number_integer() || quantity.get<qint64>() < 0) {
+        return std::nullopt;
+    }
+    const qint64 stock = quantity.get<qint64>();
+    const bool soldOut = stock == 0 ||
+                         jsonMemberText(product, "stock_status") == QLatin1String("outofstock") ||
+                         jsonMemberText(product, "status") == QLatin1String("trash");
+    return StoreStock{.state = soldOut ? StoreStock::State::soldOut : StoreStock::State::onSale,
+                      .stock = stock};
+}
+
 Presigned presignedOf(const Json& answer) {
     if (!answer.is_object()) {
         throw AppError(QStringLiteral("presign_invalid"));

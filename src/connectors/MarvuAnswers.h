@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connectors/StoreStock.h"
 #include "core/Json.h"
 
 #include <QString>
@@ -17,6 +18,10 @@ QString tokenFromSignIn(const Json& answer, const QString& password);
 
 // The id of a created or updated product ("id", else "product_id"), when it is not empty.
 std::optional<QString> productIdOf(const Json& answer);
+// A product's stock as a look-up by SKU gives it: out of stock ("stock_status" "outofstock", a
+// "stock_quantity" of 0) or withdrawn ("status" "trash") is sold out; none when
+// "stock_quantity" is no whole number of 0 or more.
+std::optional<StoreStock> storeStockOf(const Json& product);
 
 // Where an upload goes and where the file is served from afterwards. Fails with
 // "presign_invalid", "presign_no_url" or "presign_no_file_url".

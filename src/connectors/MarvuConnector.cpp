@@ -89,6 +89,23 @@ QCoro::Task<SkuSearch> MarvuConnector::findBySku(QString sku) {
     co_return SkuSearch::failed(found.error, found.failure);
 }
 
+QCoro::Task<StoreStock> MarvuConnector::stockOf(QString sku) {
+    auto looking = _catalog.lookUpSku(std::move(sku));
+    const MarvuCatalogClient::SkuLookup found = co_await looking;
+    switch (found.state) {
+    case MarvuCatalogClient::SkuLookup::found:
+        if (const auto stock = marvu_answers::storeStockOf(found.product)) {
+            co_return *stock;
+        }
+        throw AppError(QStringLiteral("unreadable_answer"));
+    case MarvuCatalogClient::SkuLookup::free:
+        co_return StoreStock{.state = StoreStock::State::missing, .stock = 0};
+    case MarvuCatalogClient::SkuLookup::failed:
+        break;
+    }
+    throw AppError(found.error);
+}
+
 // The marketplace documents no way to withdraw a vendor's product; a product without stock
 // cannot be bought, and its product update takes the stock alone. This is the one place that
 // relies on it.

@@ -2,6 +2,7 @@
 
 #include "connectors/MarvuCatalogClient.h"
 #include "connectors/MarvuSession.h"
+#include "connectors/StockCheck.h"
 #include "connectors/StoreConnector.h"
 #include "core/HttpClient.h"
 #include "core/Json.h"
@@ -19,7 +20,7 @@ namespace tessivane {
 // Publishing to the MARVU marketplace: products are created as drafts, their media uploaded
 // first through presigned object-store URLs, their category and brand named by the ids the
 // catalogue gives. Signing in is the session's, catalogue look-ups the catalogue client's.
-class MarvuConnector : public StoreConnector {
+class MarvuConnector : public StoreConnector, public StockCheck {
 public:
     explicit MarvuConnector(std::shared_ptr<MarvuSession> session);
     MarvuConnector(const QString& baseUrl, QString username, QString password,
@@ -39,6 +40,8 @@ public:
     QCoro::Task<SkuSearch> findBySku(QString sku) override;
     // The product's stock becomes 0 through its product update (see the definition).
     QCoro::Task<PublishResult> endListing(LocalProduct product) override;
+    // Through "products/by-sku": the marketplace lists no orders to its vendors.
+    QCoro::Task<StoreStock> stockOf(QString sku) override;
 
     // The product body, member by member in the marketplace's order.
     QCoro::Task<Json> buildProductBody(LocalProduct product, QList<LocalMedia> media);

@@ -862,6 +862,21 @@ QCoro::Task<std::optional<OrderEffect::Sold>> AppDatabase::recordDeskSale(QStrin
     co_return co_await call;
 }
 
+QCoro::Task<QList<LocalProduct>> AppDatabase::productsToCheck(QString storeId, qint64 limit) {
+    auto call =
+        _thread->run([this, storeId, limit] { return productsToCheckIn(*_db, storeId, limit); });
+    co_return co_await call;
+}
+
+QCoro::Task<void> AppDatabase::markChecked(QString storeId, QString productId) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    auto call = _thread->run([this, storeId, productId, now] {
+        _db->transaction(SqliteDatabase::Durability::relaxed,
+                         [&] { markCheckedIn(*_db, storeId, productId, now); });
+    });
+    co_await call;
+}
+
 QCoro::Task<std::optional<qint64>> AppDatabase::salesCursor(QString storeId) {
     auto call = _thread->run([this, storeId] { return salesCursorIn(*_db, storeId); });
     co_return co_await call;
@@ -884,9 +899,9 @@ QCoro::Task<int> AppDatabase::storedSchemaVersion() {
 QCoro::Task<QList<std::pair<QString, qint64>>> AppDatabase::tableRowCounts() {
     auto call = _thread->run([this] {
         QList<std::pair<QString, qint64>> counts;
-        for (const char* table :
-             {"store_connections", "products", "media", "publish_log", "local_users", "listings",
-              "listing_media", "publish_jobs", "sales", "sales_sync", "seen_orders"}) {
+        for (const char* table : {"store_connections", "products", "media", "publish_log",
+                                  "local_users", "listings", "listing_media", "publish_jobs",
+                                  "sales", "sales_sync", "sales_checks", "seen_orders"}) {
             auto stmt =
                 _db->prepare(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
             counts.append({QLatin1String(table), stmt->step() ? stmt->valueAt(0).toLongLong() : 0});

@@ -202,6 +202,10 @@ public:
     QCoro::Task<OrderEffect> recordOrder(QString storeId, StoreOrder order);
     // One piece sold at the desk (see recordDeskSaleIn).
     QCoro::Task<std::optional<OrderEffect::Sold>> recordDeskSale(QString productId);
+    // The store's listings whose stock to ask for next (see productsToCheckIn), and a check
+    // done.
+    QCoro::Task<QList<LocalProduct>> productsToCheck(QString storeId, qint64 limit);
+    QCoro::Task<void> markChecked(QString storeId, QString productId);
     // Where the store's last whole sales sync got to.
     QCoro::Task<std::optional<qint64>> salesCursor(QString storeId);
     QCoro::Task<void> advanceSalesCursor(QString storeId, qint64 cursor, qint64 forgetBefore);

@@ -102,7 +102,8 @@ const char* const kCreatePublishJobs = R"(CREATE TABLE publish_jobs (
 ))";
 
 // A sale counts once per store, order and product; the seen orders keep each order's time of
-// change as last read, so an order read again unchanged does nothing.
+// change as last read, so an order read again unchanged does nothing; the checks keep when each
+// listing's stock was last asked for on a store that lists no orders.
 const char* const kCreateSales = R"(
 CREATE TABLE sales (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -121,6 +122,12 @@ CREATE TABLE sales_sync (
   cursor_at INTEGER NOT NULL,
   synced_at INTEGER NOT NULL
 );
+CREATE TABLE sales_checks (
+  product_id TEXT NOT NULL,
+  store_connection_id TEXT NOT NULL,
+  checked_at INTEGER NOT NULL,
+  PRIMARY KEY (product_id, store_connection_id)
+) WITHOUT ROWID;
 CREATE TABLE seen_orders (
   store_connection_id TEXT NOT NULL,
   order_id TEXT NOT NULL,

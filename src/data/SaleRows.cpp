@@ -149,6 +149,33 @@ std::optional<OrderEffect::Sold> recordDeskSaleIn(SqliteDatabase& db, const QStr
                 product, now);
 }
 
+QList<LocalProduct> productsToCheckIn(SqliteDatabase& db, const QString& storeId, qint64 limit) {
+    auto rows = db.prepare(QStringLiteral(
+        "SELECT p.* FROM listings l JOIN products p ON p.id = l.product_id "
+        "LEFT JOIN sales_checks c ON c.product_id = l.product_id AND "
+        "c.store_connection_id = l.store_connection_id "
+        "WHERE l.store_connection_id = ?1 AND (l.status = 'listed' OR (l.status = 'failed' AND "
+        "l.remote_id != '')) AND NOT EXISTS (SELECT 1 FROM publish_jobs j WHERE "
+        "j.product_id = l.product_id AND j.store_connection_id = ?1) "
+        "ORDER BY COALESCE(c.checked_at, 0), p.id LIMIT ?2"));
+    rows->bindAll({storeId, limit});
+    QList<LocalProduct> products;
+    while (rows->step()) {
+        products.append(LocalProduct::fromRow(*rows));
+    }
+    return products;
+}
+
+void markCheckedIn(SqliteDatabase& db, const QString& storeId, const QString& productId,
+                   qint64 now) {
+    db.prepare(
+          QStringLiteral("INSERT INTO sales_checks (product_id, store_connection_id, checked_at) "
+                         "VALUES (?, ?, ?) ON CONFLICT (product_id, store_connection_id) "
+                         "DO UPDATE SET checked_at = excluded.checked_at"))
+        ->bindAll({productId, storeId, now})
+        .run();
+}
+
 std::optional<qint64> salesCursorIn(SqliteDatabase& db, const QString& storeId) {
     auto row = db.prepare(
         QStringLiteral("SELECT cursor_at FROM sales_sync WHERE store_connection_id = ?"));

@@ -44,6 +44,12 @@ OrderEffect recordOrderIn(SqliteDatabase& db, const QString& storeId, const Stor
 std::optional<OrderEffect::Sold> recordDeskSaleIn(SqliteDatabase& db, const QString& productId,
                                                   qint64 now);
 
+// Up to `limit` products with a live listing on the store and no job waiting for it there (its
+// stock at the store may not be ours yet), the longest unchecked first.
+QList<LocalProduct> productsToCheckIn(SqliteDatabase& db, const QString& storeId, qint64 limit);
+void markCheckedIn(SqliteDatabase& db, const QString& storeId, const QString& productId,
+                   qint64 now);
+
 // Where the store's last whole sync got to: the newest change it read.
 std::optional<qint64> salesCursorIn(SqliteDatabase& db, const QString& storeId);
 // Moves the cursor on (never back) and forgets the orders seen before `forgetBefore`, which a

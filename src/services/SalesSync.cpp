@@ -1,6 +1,7 @@
 #include "services/SalesSync.h"
 
 #include "connectors/OrderFeed.h"
+#include "connectors/StockCheck.h"
 #include "core/L10n.h"
 #include "data/AppDatabase.h"
 
@@ -10,8 +11,9 @@ namespace tessivane {
 
 QString saleNotice(const OrderEffect::Sold& sold, const QString& storeLabel, const L10n& l10n) {
     const LocalProduct& product = sold.product;
-    // A sale at the desk has no store and no order.
+    // A sale at the desk has no store and no order; one a store's stock showed has no order.
     const QString family = sold.sale.storeConnectionId.isEmpty() ? QStringLiteral("sold_here.")
+                           : sold.sale.orderNumber.isEmpty()     ? QStringLiteral("stock_check.")
                                                                  : QStringLiteral("sync.");
     const QString key = product.status != ProductStatus::sold ? QStringLiteral("stock_left")
                         : product.locationCode.isEmpty()      ? QStringLiteral("sold_no_shelf")
@@ -33,59 +35,96 @@ QCoro::Task<SalesReport> SalesSync::syncStore(StoreConnection store) {
     std::unique_ptr<StoreConnector> connector;
     try {
         connector = _factory(store);
-    } catch (...) {
-        report.error = std::current_exception();
-        co_return report;
-    }
-    auto* feed = dynamic_cast<OrderFeed*>(connector.get());
-    if (!feed) {
-        report.unsupported = true;
-        co_return report;
-    }
-    AppDatabase& db = _db;
-    auto reading = db.salesCursor(store.id);
-    // A store never synced brings the orders since it was added.
-    const qint64 cursor = (co_await reading).value_or(store.createdAt);
-    const qint64 since = cursor - std::chrono::milliseconds(overlap).count();
-    qint64 newest = cursor;
-    QString next;
-    try {
-        for (int page = 0; page < maxPages; ++page) {
-            auto asking = feed->ordersPage(since, next);
-            const OrderPage read = co_await asking;
-            report.problems << read.problems;
-            for (const StoreOrder& order : read.orders) {
-                auto recording = db.recordOrder(store.id, order);
-                const OrderEffect effect = co_await recording;
-                newest = std::max(newest, order.updatedAt);
-                if (effect.seenBefore) {
-                    continue;
-                }
-                ++report.ordersRead;
-                report.sold << effect.sold;
-                report.cancelled << effect.cancelled;
-                for (const QString& sku : effect.unknownSkus) {
-                    report.unknownSkus << QStringLiteral("%1 (%2)").arg(sku, order.number);
-                }
-                for (const QString& sku : effect.ambiguousSkus) {
-                    report.ambiguousSkus << QStringLiteral("%1 (%2)").arg(sku, order.number);
-                }
-            }
-            if (!read.next) {
-                auto advancing = db.advanceSalesCursor(
-                    store.id, newest, newest - std::chrono::milliseconds(overlap).count() * 2);
-                co_await advancing;
-                co_return report;
-            }
-            next = *read.next;
+        if (auto* feed = dynamic_cast<OrderFeed*>(connector.get())) {
+            auto reading = _readOrders(*feed, report);
+            co_await reading;
+        } else if (auto* check = dynamic_cast<StockCheck*>(connector.get())) {
+            auto checking = _checkStock(*check, report);
+            co_await checking;
+        } else {
+            report.unsupported = true;
         }
-        report.problems << QStringLiteral("more than %1 pages of orders; the cursor stays, so the "
-                                          "next sync reads them again")
-                               .arg(maxPages);
     } catch (...) {
         report.error = std::current_exception();
     }
     co_return report;
+}
+
+QCoro::Task<> SalesSync::_record(StoreOrder order, SalesReport& report) {
+    auto recording = _db.recordOrder(report.store.id, order);
+    const OrderEffect effect = co_await recording;
+    if (effect.seenBefore) {
+        co_return;
+    }
+    ++report.ordersRead;
+    report.sold << effect.sold;
+    report.cancelled << effect.cancelled;
+    const QString where =
+        order.number.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(order.number);
+    for (const QString& sku : effect.unknownSkus) {
+        report.unknownSkus << sku + where;
+    }
+    for (const QString& sku : effect.ambiguousSkus) {
+        report.ambiguousSkus << sku + where;
+    }
+}
+
+QCoro::Task<> SalesSync::_readOrders(OrderFeed& feed, SalesReport& report) {
+    AppDatabase& db = _db;
+    auto reading = db.salesCursor(report.store.id);
+    // A store never synced brings the orders since it was added.
+    const qint64 cursor = (co_await reading).value_or(report.store.createdAt);
+    const qint64 overlapMs = std::chrono::milliseconds(overlap).count();
+    qint64 newest = cursor;
+    QString next;
+    for (int page = 0; page < maxPages; ++page) {
+        auto asking = feed.ordersPage(cursor - overlapMs, next);
+        const OrderPage read = co_await asking;
+        report.problems << read.problems;
+        for (const StoreOrder& order : read.orders) {
+            auto recording = _record(order, report);
+            co_await recording;
+            newest = std::max(newest, order.updatedAt);
+        }
+        if (!read.next) {
+            auto advancing = db.advanceSalesCursor(report.store.id, newest, newest - 2 * overlapMs);
+            co_await advancing;
+            co_return;
+        }
+        next = *read.next;
+    }
+    report.problems << QStringLiteral("more than %1 pages of orders; the cursor stays, so the "
+                                      "next sync reads them again")
+                           .arg(maxPages);
+}
+
+QCoro::Task<> SalesSync::_checkStock(StockCheck& check, SalesReport& report) {
+    AppDatabase& db = _db;
+    auto listing = db.productsToCheck(report.store.id, checksPerSync);
+    const QList<LocalProduct> products = co_await listing;
+    for (const LocalProduct& product : products) {
+        auto asking = check.stockOf(product.sku);
+        const StoreStock stock = co_await asking;
+        if (stock.state == StoreStock::State::missing) {
+            report.problems << QStringLiteral("%1 is not on the store any more").arg(product.sku);
+        }
+        // What left the store's stock since the catalogue's stock was sent there.
+        const qint64 sold = stock.state == StoreStock::State::soldOut  ? product.stock
+                            : stock.state == StoreStock::State::onSale ? product.stock - stock.stock
+                                                                       : 0;
+        if (sold > 0) {
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            auto recording = _record({.id = QStringLiteral("stock-%1-%2").arg(product.id).arg(now),
+                                      .number = QString(),
+                                      .state = StoreOrder::State::sold,
+                                      .updatedAt = now,
+                                      .lines = {{product.sku, sold}}},
+                                     report);
+            co_await recording;
+        }
+        auto marking = db.markChecked(report.store.id, product.id);
+        co_await marking;
+    }
 }
 
 } // namespace tessivane

@@ -16,6 +16,8 @@ namespace tessivane {
 
 class AppDatabase;
 class L10n;
+class OrderFeed;
+class StockCheck;
 
 // What one store's sync found.
 struct SalesReport {
@@ -42,7 +44,8 @@ QString saleNotice(const OrderEffect::Sold& sold, const QString& storeLabel, con
 
 // Reads a store's orders changed since its last whole sync and records each sale once: the
 // product's stock goes down, a product with none left is sold and its other listings get "end"
-// jobs, one with stock left gets "update" jobs for them.
+// jobs, one with stock left gets "update" jobs for them. A store that lists no orders (the
+// marketplace) is asked for its listings' stock instead: what left it is a sale.
 class SalesSync {
 public:
     // How far back each sync reads before the cursor, against the clocks of store and desk.
@@ -53,9 +56,18 @@ public:
 
     explicit SalesSync(AppDatabase& db, ConnectorFactory factory = buildConnector);
 
+    // How many listings one sync asks a store without orders about (the marketplace), the
+    // longest unchecked first.
+    static constexpr qint64 checksPerSync = 50;
+
     QCoro::Task<SalesReport> syncStore(StoreConnection store);
 
 private:
+    // One order (or a sale the stock showed) recorded and added to the report.
+    QCoro::Task<> _record(StoreOrder order, SalesReport& report);
+    QCoro::Task<> _readOrders(OrderFeed& feed, SalesReport& report);
+    QCoro::Task<> _checkStock(StockCheck& check, SalesReport& report);
+
     AppDatabase& _db;
     ConnectorFactory _factory;
 };

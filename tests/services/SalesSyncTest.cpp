@@ -209,3 +209,36 @@ TEST_F(Sales, WhatCannotBeReadMarksNothingSoldAndAnAnswerThatIsNoListKeepsTheCur
     EXPECT_EQ(sync("w").sold.size(), 1);
     EXPECT_EQ(product("one").stock, 1);
 }
+
+TEST_F(Sales, TheMarketplaceShowsASaleInItsStockAndIsAskedOnlyWhatNoJobWillChange) {
+    const LocalProduct pair = listed("MK-2", 2);
+    const LocalProduct waits = listed("MK-W", 1);
+    const QMap<QString, Listing> before = listings(pair.id);
+    market.buy(before["m"].remoteId.toStdString(), 1);
+    // A job on its way to the marketplace: its stock there is not the catalogue's yet.
+    await(database.db().enqueueJobs({{.productId = waits.id,
+                                      .storeConnectionId = "m",
+                                      .action = JobAction::update,
+                                      .nextAttemptAt = 0,
+                                      .createdAt = 1,
+                                      .updatedAt = 1}}));
+    market.buy(listings(waits.id)["m"].remoteId.toStdString(), 1);
+
+    const SalesReport report = sync("m");
+    ASSERT_FALSE(report.error.has_value()) << failure(report);
+    ASSERT_EQ(report.sold.size(), 1);
+    EXPECT_EQ(saleNotice(report.sold[0], "Market", L10n("en")),
+              "Canvas tote sold on Market (its stock there went down): 1 left");
+    EXPECT_EQ(product(pair.id).stock, 1);
+    EXPECT_EQ(product(waits.id).stock, 1);
+    // Asked again, the stock agrees with the catalogue's: nothing more sold.
+    EXPECT_TRUE(sync("m").sold.isEmpty());
+
+    market.buy(before["m"].remoteId.toStdString(), 1);
+    const SalesReport soldOut = sync("m");
+    ASSERT_EQ(soldOut.sold.size(), 1);
+    EXPECT_EQ(saleNotice(soldOut.sold[0], "Market", L10n("en")),
+              "Sold on Market (its stock there went down) — shelf A002");
+    EXPECT_EQ(product(pair.id).status, ProductStatus::sold);
+    EXPECT_EQ(listings(pair.id)["m"].status, ListingStatus::sold);
+}

@@ -58,6 +58,12 @@ void FakeMarketplace::removeProduct(const std::string& id) {
     }
 }
 
+void FakeMarketplace::buy(const std::string& id, int pieces) {
+    std::lock_guard lock(_mutex);
+    Json& product = _products.at(id);
+    product["stock_quantity"] = product.value("stock_quantity", 0) - pieces;
+}
+
 std::map<std::string, FakeMarketplace::Json> FakeMarketplace::products() const {
     std::lock_guard lock(_mutex);
     return _products;

@@ -36,6 +36,8 @@ public:
     std::map<std::string, Json> products() const;
     // The product deleted on the marketplace (its SKU is free again).
     void removeProduct(const std::string& id);
+    // Pieces of the product bought on the marketplace: its stock goes down by them.
+    void buy(const std::string& id, int pieces);
     std::map<std::string, std::pair<std::string, std::string>> objects() const;
     Json brands() const;
 
