@@ -38,7 +38,7 @@ TEST_F(InfoCommand, CreatesAFreshCatalogueAndReportsItAsJson) {
     const auto doc = nlohmann::json::parse(run.out);
     EXPECT_EQ(doc["schema_version"], 6);
     EXPECT_EQ(doc["database"], defaultDatabasePath().toStdString());
-    EXPECT_EQ(doc["tables"].size(), 11u);
+    EXPECT_EQ(doc["tables"].size(), 12u);
     EXPECT_EQ(doc["tables"]["publish_jobs"], 0);
     EXPECT_EQ(doc["tables"]["listings"], 0);
     EXPECT_EQ(doc["tables"]["products"], 0);

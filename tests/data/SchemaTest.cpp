@@ -58,8 +58,8 @@ TEST(Schema, FreshFileHasAllTablesAtVersionSixWithLocationCodeFourth) {
     EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN "
                          "('store_connections','products','media','publish_log','local_users',"
                          "'listings','listing_media','publish_jobs','sales','sales_sync',"
-                         "'seen_orders')"),
-              11);
+                         "'sales_checks','seen_orders')"),
+              12);
     EXPECT_EQ(raw.scalar("SELECT cid FROM pragma_table_info('products') WHERE name='location_code'")
                   .toInt(),
               3);
