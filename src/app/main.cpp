@@ -9,6 +9,7 @@
 #include "providers/QueueProviders.h"
 #include "providers/Registry.h"
 #include "providers/RouterProvider.h"
+#include "providers/SalesProviders.h"
 #include "providers/ScaleProviders.h"
 #include "providers/StartTask.h"
 #include "theme/Icons.h"
@@ -73,6 +74,8 @@ int main(int argc, char* argv[]) {
     }
     // The queue sends what the catalogue holds while the program runs, whichever page is shown.
     tessivane::startTask(&registry, registry, registry.future(tessivane::publishQueueProvider));
+    // The stores' sales are read at start and every few minutes (Settings → Sales).
+    tessivane::startTask(&registry, registry, registry.future(tessivane::salesWatcherProvider));
     tessivane::TessivaneApp window(registry);
     if (options.isSet(openLocation)) {
         registry.read(tessivane::routerProvider)->go(options.value(openLocation));

@@ -42,40 +42,6 @@ Json jsonOf(const SalesReport& report, const L10n& l10n) {
             {"error", report.error ? Json(formatApiError(*report.error, l10n)) : Json()}};
 }
 
-void print(const SalesReport& report, const L10n& l10n, std::ostream& out) {
-    const QString& store = report.store.label;
-    const auto line = [&](const QString& key, L10nParams params) {
-        params.prepend({QStringLiteral("store"), store});
-        out << l10n.t(key, params).toStdString() << '\n';
-    };
-    if (report.unsupported) {
-        line(QStringLiteral("sync.unsupported"), {});
-        return;
-    }
-    line(QStringLiteral("sync.summary"),
-         {{QStringLiteral("orders"), QString::number(report.ordersRead)},
-          {QStringLiteral("sold"), QString::number(report.sold.size())}});
-    for (const OrderEffect::Sold& sold : report.sold) {
-        out << "  " << saleNotice(sold, store, l10n).toStdString() << '\n';
-    }
-    for (const Sale& sale : report.cancelled) {
-        line(QStringLiteral("sync.taken_back"), {{QStringLiteral("order"), sale.orderNumber}});
-    }
-    for (const QString& sku : report.unknownSkus) {
-        line(QStringLiteral("sync.unknown_sku"), {{QStringLiteral("sku"), sku}});
-    }
-    for (const QString& sku : report.ambiguousSkus) {
-        line(QStringLiteral("sync.ambiguous_sku"), {{QStringLiteral("sku"), sku}});
-    }
-    for (const QString& problem : report.problems) {
-        line(QStringLiteral("sync.problem"), {{QStringLiteral("problem"), problem}});
-    }
-    if (report.error) {
-        line(QStringLiteral("sync.stopped"),
-             {{QStringLiteral("error"), formatApiError(*report.error, l10n)}});
-    }
-}
-
 } // namespace
 
 QCoro::Task<int> runSyncCommand(QStringList args, std::ostream& out, std::ostream& err) {
@@ -113,7 +79,9 @@ QCoro::Task<int> runSyncCommand(QStringList args, std::ostream& out, std::ostrea
         if (json) {
             reports.push_back(jsonOf(report, l10n));
         } else {
-            print(report, l10n, out);
+            for (const QString& line : reportLines(report, l10n)) {
+                out << line.toStdString() << '\n';
+            }
         }
     }
     if (json) {

@@ -22,7 +22,8 @@
     X(int, photoRotateTurns, "tv_photo_rotate_turns", 0)                                           \
     X(int, videoRotateTurns, "tv_video_rotate_turns", 0)                                           \
     X(bool, recordAudio, "tv_record_audio", false)                                                 \
-    X(bool, autoDownloadUpdates, "tv_auto_download_updates", true)
+    X(bool, autoDownloadUpdates, "tv_auto_download_updates", true)                                 \
+    X(int, salesSyncMinutes, "tv_sales_sync_minutes", 10)
 
 namespace tessivane {
 

@@ -2,6 +2,7 @@
 
 #include "connectors/OrderFeed.h"
 #include "connectors/StockCheck.h"
+#include "core/FormatApiError.h"
 #include "core/L10n.h"
 #include "data/AppDatabase.h"
 
@@ -24,6 +25,41 @@ QString saleNotice(const OrderEffect::Sold& sold, const QString& storeLabel, con
                                  {QStringLiteral("store"), storeLabel},
                                  {QStringLiteral("order"), sold.sale.orderNumber},
                                  {QStringLiteral("shelf"), product.locationCode}});
+}
+
+QStringList reportLines(const SalesReport& report, const L10n& l10n) {
+    QStringList lines;
+    const auto line = [&](const QString& key, L10nParams params) {
+        params.prepend({QStringLiteral("store"), report.store.label});
+        lines << l10n.t(key, params);
+    };
+    if (report.unsupported) {
+        line(QStringLiteral("sync.unsupported"), {});
+        return lines;
+    }
+    line(QStringLiteral("sync.summary"),
+         {{QStringLiteral("orders"), QString::number(report.ordersRead)},
+          {QStringLiteral("sold"), QString::number(report.sold.size())}});
+    for (const OrderEffect::Sold& sold : report.sold) {
+        lines << QStringLiteral("  ") + saleNotice(sold, report.store.label, l10n);
+    }
+    for (const Sale& sale : report.cancelled) {
+        line(QStringLiteral("sync.taken_back"), {{QStringLiteral("order"), sale.orderNumber}});
+    }
+    for (const QString& sku : report.unknownSkus) {
+        line(QStringLiteral("sync.unknown_sku"), {{QStringLiteral("sku"), sku}});
+    }
+    for (const QString& sku : report.ambiguousSkus) {
+        line(QStringLiteral("sync.ambiguous_sku"), {{QStringLiteral("sku"), sku}});
+    }
+    for (const QString& problem : report.problems) {
+        line(QStringLiteral("sync.problem"), {{QStringLiteral("problem"), problem}});
+    }
+    if (report.error) {
+        line(QStringLiteral("sync.stopped"),
+             {{QStringLiteral("error"), formatApiError(*report.error, l10n)}});
+    }
+    return lines;
 }
 
 SalesSync::SalesSync(AppDatabase& db, ConnectorFactory factory)

@@ -42,6 +42,10 @@ struct SalesReport {
 // Street, order #1043 — shelf A002", at the desk "Sold here — shelf A002"), else the stock left.
 QString saleNotice(const OrderEffect::Sold& sold, const QString& storeLabel, const L10n& l10n);
 
+// The report as the operator reads it: a summary, each sale's notice, what was taken back, the
+// SKUs not found or found twice, what could not be read, and why the sync stopped.
+QStringList reportLines(const SalesReport& report, const L10n& l10n);
+
 // Reads a store's orders changed since its last whole sync and records each sale once: the
 // product's stock goes down, a product with none left is sold and its other listings get "end"
 // jobs, one with stock left gets "update" jobs for them. A store that lists no orders (the

@@ -1,15 +1,21 @@
 // The stores' orders, read as Shopify and WooCommerce list them (paged, in the shops' own time
 // zones) from the fakes: a sale on one store ends the others and says where the item lies, a
 // second sync changes nothing, stock left goes to the other listings, and what cannot be read
-// marks nothing sold and keeps the cursor.
+// marks nothing sold and keeps the cursor; the window's watcher syncs at start, after each
+// interval and when asked.
 #include "services/SalesSync.h"
 
 #include "core/FormatApiError.h"
 #include "core/L10n.h"
 #include "core/Scheduler.h"
 #include "services/PublishQueue.h"
+#include "services/SalesWatcher.h"
 #include "support/Await.h"
+#include "support/ManualScheduler.h"
 #include "support/ThreeStores.h"
+
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace tessivane;
 using namespace tessivane::test;
@@ -241,4 +247,35 @@ TEST_F(Sales, TheMarketplaceShowsASaleInItsStockAndIsAskedOnlyWhatNoJobWillChang
               "Sold on Market (its stock there went down) — shelf A002");
     EXPECT_EQ(product(pair.id).status, ProductStatus::sold);
     EXPECT_EQ(listings(pair.id)["m"].status, ListingStatus::sold);
+}
+
+TEST_F(Sales, TheWatcherSyncsEveryStoreAtStartAfterEachIntervalAndOnceMoreWhenAskedMidway) {
+    const LocalProduct tote = listed("TOTE-W", 1);
+    const auto scheduler = std::make_shared<ManualScheduler>();
+    SalesWatcher watcher(database.db(), scheduler);
+    QSignalSpy synced(&watcher, &SalesWatcher::storeSynced);
+    QSignalSpy finished(&watcher, &SalesWatcher::syncFinished);
+
+    watcher.start(10);
+    // Asked again while the first run reads: one more run follows it.
+    watcher.syncNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 10000));
+    EXPECT_EQ(synced.size(), 6);
+    ASSERT_EQ(scheduler->delays.size(), 1u);
+    EXPECT_EQ(scheduler->delays.back(), std::chrono::minutes(10));
+
+    shop.orders().place({{"TOTE-W", 1}});
+    scheduler->runAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, 10000));
+    int sold = 0;
+    for (const QList<QVariant>& args : std::as_const(synced)) {
+        sold += static_cast<int>(args[0].value<SalesReport>().sold.size());
+    }
+    EXPECT_EQ(sold, 1);
+    EXPECT_EQ(product(tote.id).status, ProductStatus::sold);
+
+    // No timed runs once the interval is 0; the one asked for before is forgotten.
+    watcher.setInterval(0);
+    scheduler->runAll();
+    EXPECT_EQ(finished.size(), 2);
 }

@@ -40,6 +40,7 @@ TEST_F(Settings, AnEmptyStoreLoadsTheDefaults) {
     EXPECT_EQ(s.photoResolution, "640x480");
     EXPECT_TRUE(s.autoDownloadUpdates);
     EXPECT_FALSE(s.recordAudio);
+    EXPECT_EQ(s.salesSyncMinutes, 10);
 }
 
 TEST_F(Settings, TurnsAreMaskedAndUnknownPresetsCleaned) {
@@ -65,9 +66,10 @@ TEST_F(Settings, SaveWritesEveryKeyAndLoadReadsItBack) {
                                                       .photoRotateTurns = 4,
                                                       .videoRotateTurns = 3,
                                                       .recordAudio = true,
-                                                      .autoDownloadUpdates = false});
+                                                      .autoDownloadUpdates = false,
+                                                      .salesSyncMinutes = 0});
     await(service.save(saved));
-    EXPECT_EQ(openPreferenceStore()->allKeys().size(), 16);
+    EXPECT_EQ(openPreferenceStore()->allKeys().size(), 17);
     EXPECT_EQ(stored("tv_photo_rotate_turns").toInt(), 0);
 
     const AppSettings loaded = await(service.load());

@@ -25,6 +25,7 @@ SettingsForm SettingsForm::from(const AppSettings& settings) {
     return {.threshold = QString::number(settings.changeThresholdG),
             .photoLimit = QString::number(settings.photoLimit),
             .recordingSeconds = QString::number(settings.recordingDurationSec),
+            .salesSyncMinutes = QString::number(settings.salesSyncMinutes),
             .weightUnit = settings.weightUnit,
             .currency = settings.currency,
             .language = settings.language,
@@ -56,7 +57,8 @@ QCoro::Task<bool> SettingsController::save(SettingsForm form) {
                              .photoResolution = form.photoPreset,
                              .videoResolution = form.videoPreset,
                              .recordAudio = form.recordAudio,
-                             .autoDownloadUpdates = form.autoDownloadUpdates});
+                             .autoDownloadUpdates = form.autoDownloadUpdates,
+                             .salesSyncMinutes = wholeNumberOr(form.salesSyncMinutes, 10)});
         const auto service = registry.read(settingsServiceProvider);
         auto saving = service->save(next);
         co_await saving;

@@ -18,6 +18,7 @@ struct SettingsForm {
     QString threshold = {};
     QString photoLimit = {};
     QString recordingSeconds = {};
+    QString salesSyncMinutes = {};
     QString weightUnit = QStringLiteral("lb");
     QString currency = QStringLiteral("USD");
     QString language = SettingsService::defaultLanguageFromSystem();

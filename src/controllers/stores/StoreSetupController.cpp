@@ -5,6 +5,7 @@
 #include "providers/DatabaseProviders.h"
 #include "providers/L10nProvider.h"
 #include "providers/Registry.h"
+#include "providers/SalesProviders.h"
 
 #include <QPointer>
 
@@ -20,6 +21,20 @@ StoreSetupController::StoreSetupController(Registry& registry, QObject* parent)
             emit storesChanged();
         }
     });
+}
+
+QCoro::Task<> StoreSetupController::syncSales() {
+    const QPointer<StoreSetupController> self(this);
+    Registry& registry = _registry;
+    emit notice(registry.read(l10nProvider).t(QStringLiteral("sync.running")), false);
+    try {
+        auto syncing = syncSalesNow(registry);
+        co_await syncing;
+    } catch (const std::exception& error) {
+        if (self) {
+            emit notice(formatApiError(error, registry.read(l10nProvider)), true);
+        }
+    }
 }
 
 QCoro::Task<> StoreSetupController::reloadStores() {

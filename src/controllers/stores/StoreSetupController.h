@@ -26,6 +26,8 @@ public:
 
     // Reads the stored connections again from the catalogue, newest first.
     QCoro::Task<> reloadStores();
+    // Every store's sales now; what they brought goes to the application log.
+    QCoro::Task<> syncSales();
     void setPlatform(StorePlatform platform);
     // Removes a connection at once, without asking.
     QCoro::Task<> deleteStore(QString id);

@@ -64,6 +64,7 @@ SettingsPanel::SettingsPanel(Registry& registry, QWidget* parent)
     , _threshold(numberField("threshold"))
     , _photoLimit(numberField("photoLimit"))
     , _recording(numberField("recordingSeconds"))
+    , _salesSync(numberField("salesSyncMinutes"))
     , _photoRes(dropDown("photoResolution", {}))
     , _videoRes(dropDown("videoResolution", {}))
     , _recordAudio(new ToggleSwitch())
@@ -138,6 +139,8 @@ SettingsPanel::SettingsPanel(Registry& registry, QWidget* parent)
                                  labelled("settings.language", _language)));
     column->addLayout(sideBySide(labelled("settings.weight_unit", _weightUnit),
                                  labelled("settings.currency", _currency)));
+    column->addWidget(text("settings.section.sales", "sectionTitle"));
+    column->addLayout(labelled("settings.sales_sync", _salesSync));
     column->addWidget(text("settings.section.updates", "sectionTitle"));
     column->addLayout(switchRow("settings.auto_download_updates", _autoDownload,
                                 "settings.auto_download_updates_hint"));
@@ -178,6 +181,8 @@ SettingsPanel::SettingsPanel(Registry& registry, QWidget* parent)
             [this](const QString& typed) { _form.photoLimit = typed; });
     connect(_recording, &QLineEdit::textChanged, this,
             [this](const QString& typed) { _form.recordingSeconds = typed; });
+    connect(_salesSync, &QLineEdit::textChanged, this,
+            [this](const QString& typed) { _form.salesSyncMinutes = typed; });
     connect(_recordAudio, &QAbstractButton::toggled, this,
             [this](bool on) { _form.recordAudio = on; });
     connect(_autoDownload, &QAbstractButton::toggled, this,
@@ -229,6 +234,7 @@ void SettingsPanel::_showForm() {
     _threshold->setText(_form.threshold);
     _photoLimit->setText(_form.photoLimit);
     _recording->setText(_form.recordingSeconds);
+    _salesSync->setText(_form.salesSyncMinutes);
     select(_photoRes, _form.photoPreset);
     select(_videoRes, _form.videoPreset);
     select(_aiLang, _form.aiLanguage);

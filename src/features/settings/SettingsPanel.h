@@ -48,6 +48,7 @@ private:
     QLineEdit* _threshold;
     QLineEdit* _photoLimit;
     QLineEdit* _recording;
+    QLineEdit* _salesSync;
     QComboBox* _photoRes;
     QComboBox* _videoRes;
     ToggleSwitch* _recordAudio;

@@ -71,7 +71,12 @@ StoreSetupPanel::StoreSetupPanel(Registry& registry, QWidget* parent)
     , _wpPasswordLabel(fieldLabel())
     , _wpPassword(field("wpAppPassword"))
     , _hint(new QLabel())
-    , _save(new WsActionButton(QString(), WsActionTone::blue)) {
+    , _save(new WsActionButton(QString(), WsActionTone::blue))
+    , _syncNow(new QPushButton()) {
+    _syncNow->setObjectName(QStringLiteral("syncSalesNow"));
+    // A scan's Return must not press it.
+    _syncNow->setFocusPolicy(Qt::NoFocus);
+    _syncNow->setCursor(Qt::PointingHandCursor);
     _secret->setEchoMode(QLineEdit::Password);
     _wpPassword->setEchoMode(QLineEdit::Password);
     _hint->setProperty("role", "hint");
@@ -99,6 +104,7 @@ StoreSetupPanel::StoreSetupPanel(Registry& registry, QWidget* parent)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(4, 0, 8, 8);
     column->setSpacing(8);
+    column->addWidget(_syncNow, 0, Qt::AlignRight);
     column->addWidget(_list);
     _divider->setObjectName(QStringLiteral("wsDivider"));
     column->addWidget(_divider);
@@ -120,6 +126,8 @@ StoreSetupPanel::StoreSetupPanel(Registry& registry, QWidget* parent)
         _controller->setPlatform(kSegments[static_cast<std::size_t>(id)].platform);
     });
     connect(_save, &WsActionButton::tapped, this, &StoreSetupPanel::_testAndSave);
+    connect(_syncNow, &QPushButton::clicked, this,
+            [this] { startTask(this, _registry, _controller->syncSales()); });
     connect(_controller, &StoreSetupController::storesChanged, this, &StoreSetupPanel::_showStores);
     connect(_controller, &StoreSetupController::platformChanged, this, &StoreSetupPanel::_relabel);
     connect(_controller, &StoreSetupController::testingChanged, this, &StoreSetupPanel::_relabel);
@@ -140,6 +148,8 @@ void StoreSetupPanel::_relabel() {
     const StorePlatform platform = _controller->platform();
     const bool marvu = platform == StorePlatform::marvu;
     const bool shopify = platform == StorePlatform::shopify;
+    _syncNow->setText(l10n.t(QStringLiteral("sync.now")));
+    _syncNow->setAccessibleName(_syncNow->text());
     _nameLabel->setText(l10n.t(QStringLiteral("store.display_name")));
     _urlLabel->setText(
         l10n.t(shopify ? QStringLiteral("store.url_shopify") : QStringLiteral("store.url_woo")));

@@ -51,6 +51,7 @@ private:
     QLineEdit* _wpPassword;
     QLabel* _hint;
     WsActionButton* _save;
+    QPushButton* _syncNow;
 };
 
 // Opens the panel in the standard popup; completes when the popup closes.

@@ -1,0 +1,80 @@
+#include "providers/SalesProviders.h"
+
+#include "providers/CatalogProviders.h"
+#include "providers/DatabaseProviders.h"
+#include "providers/L10nProvider.h"
+#include "providers/LogProviders.h"
+#include "providers/QueueProviders.h"
+#include "providers/Registry.h"
+#include "providers/SchedulerProviders.h"
+#include "providers/SettingsProviders.h"
+
+#include <QPointer>
+
+namespace tessivane {
+
+const AsyncProvider<std::shared_ptr<SalesWatcher>> salesWatcherProvider{
+    QStringLiteral("salesWatcherProvider"),
+    [](Ref& ref) -> QCoro::Task<std::shared_ptr<SalesWatcher>> {
+        Registry& registry = ref.registry();
+        const auto log = ref.watch(appLogProvider);
+        const auto scheduler = ref.watch(schedulerProvider);
+        auto opening = ref.watchFuture(databaseProvider);
+        AppDatabase* db = co_await opening;
+        auto openingCatalog = ref.watchFuture(catalogServiceProvider);
+        const std::shared_ptr<CatalogService> catalog = co_await openingCatalog;
+        auto startingQueue = ref.watchFuture(publishQueueProvider);
+        const std::shared_ptr<PublishQueue> queue = co_await startingQueue;
+        auto loading = registry.future(settingsProvider);
+        const AppSettings settings = co_await loading;
+        const auto watcher = std::make_shared<SalesWatcher>(*db, scheduler);
+        SalesWatcher* raw = watcher.get();
+        const QPointer<CatalogService> announcer(catalog.get());
+        const QPointer<PublishQueue> sender(queue.get());
+        QObject::connect(raw, &SalesWatcher::storeSynced, raw,
+                         [&registry, log, announcer, sender](const SalesReport& report) {
+                             const L10n l10n = registry.read(l10nProvider);
+                             const QStringList lines = reportLines(report, l10n);
+                             // A quiet store leaves the log alone.
+                             if (report.ordersRead > 0 || report.error || lines.size() > 1) {
+                                 for (const QString& line : lines) {
+                                     log->write(line.trimmed(), report.error.has_value());
+                                 }
+                             }
+                             QStringList changed;
+                             for (const OrderEffect::Sold& sold : report.sold) {
+                                 changed << sold.product.id;
+                             }
+                             if (!changed.isEmpty() && announcer) {
+                                 announcer->announce(changed);
+                             }
+                             if (!changed.isEmpty() && sender) {
+                                 sender->wake();
+                             }
+                         });
+        // A new interval from the settings the operator saves.
+        QObject::connect(&registry, &Registry::changed, raw, [&registry, raw](const QString& key) {
+            if (key != settingsProvider.key) {
+                return;
+            }
+            auto loading = [](Registry& r, QPointer<SalesWatcher> w) -> QCoro::Task<> {
+                auto loadingNext = r.future(settingsProvider);
+                const AppSettings next = co_await loadingNext;
+                if (w) {
+                    w->setInterval(next.salesSyncMinutes);
+                }
+            };
+            auto reading = loading(registry, raw);
+        });
+        watcher->start(settings.salesSyncMinutes);
+        co_return watcher;
+    },
+};
+
+QCoro::Task<> syncSalesNow(Registry& registry) {
+    auto starting = registry.future(salesWatcherProvider);
+    const auto watcher = co_await starting;
+    watcher->syncNow();
+}
+
+} // namespace tessivane

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "providers/Provider.h"
+#include "services/SalesWatcher.h"
+
+#include <memory>
+
+namespace tessivane {
+
+class Registry;
+
+// The window's sales watcher on the opened catalogue, started when first read: every store at
+// start, then every "tv_sales_sync_minutes" (0: only on Sync now). Each report is lines of the
+// application log (a sale as the notice that names the shelf, a stopped sync at error level);
+// the catalogue service announces the products it changed, and the publish queue is woken for
+// the jobs it wrote.
+extern const AsyncProvider<std::shared_ptr<SalesWatcher>> salesWatcherProvider;
+
+// "Sync now": every store's sales now.
+QCoro::Task<> syncSalesNow(Registry& registry);
+
+} // namespace tessivane

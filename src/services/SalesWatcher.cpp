@@ -1,0 +1,76 @@
+#include "services/SalesWatcher.h"
+
+#include "data/AppDatabase.h"
+
+#include <QPointer>
+
+namespace tessivane {
+
+SalesWatcher::SalesWatcher(AppDatabase& db, std::shared_ptr<Scheduler> scheduler,
+                           ConnectorFactory connectors, QObject* parent)
+    : QObject(parent)
+    , _db(db)
+    , _scheduler(std::move(scheduler))
+    , _sync(db, std::move(connectors)) {}
+
+void SalesWatcher::start(int minutes) {
+    _minutes = std::max(0, minutes);
+    syncNow();
+}
+
+void SalesWatcher::setInterval(int minutes) {
+    _minutes = std::max(0, minutes);
+    if (!_running) {
+        _schedule();
+    }
+}
+
+void SalesWatcher::syncNow() {
+    if (_running) {
+        _again = true;
+        return;
+    }
+    auto running = _run();
+}
+
+void SalesWatcher::_schedule() {
+    const int generation = ++_generation;
+    if (_minutes <= 0) {
+        return;
+    }
+    _scheduler->after(std::chrono::minutes(_minutes), this, [this, generation] {
+        if (generation == _generation) {
+            syncNow();
+        }
+    });
+}
+
+QCoro::Task<> SalesWatcher::_run() {
+    const QPointer<SalesWatcher> self(this);
+    _running = true;
+    emit syncStarted();
+    do {
+        _again = false;
+        auto listing = _db.listStores();
+        const QList<StoreConnection> stores = co_await listing;
+        for (const StoreConnection& store : stores) {
+            if (!self) {
+                co_return;
+            }
+            auto syncing = _sync.syncStore(store);
+            const SalesReport report = co_await syncing;
+            if (!self) {
+                co_return;
+            }
+            emit storeSynced(report);
+        }
+    } while (self && _again);
+    if (!self) {
+        co_return;
+    }
+    _running = false;
+    emit syncFinished();
+    _schedule();
+}
+
+} // namespace tessivane
