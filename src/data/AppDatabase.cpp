@@ -842,12 +842,17 @@ QCoro::Task<void> AppDatabase::updateLocalUserPasswordHash(QString id, QString p
     co_await call;
 }
 
-QCoro::Task<OrderEffect> AppDatabase::recordOrder(QString storeId, StoreOrder order) {
+QCoro::Task<QList<OrderEffect>> AppDatabase::recordOrders(QString storeId,
+                                                          QList<StoreOrder> orders) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    auto call = _thread->run([this, storeId, order, now] {
-        OrderEffect effect;
-        _db->transaction([&] { effect = recordOrderIn(*_db, storeId, order, now); });
-        return effect;
+    auto call = _thread->run([this, storeId, orders, now] {
+        QList<OrderEffect> effects;
+        _db->transaction([&] {
+            for (const StoreOrder& order : orders) {
+                effects.append(recordOrderIn(*_db, storeId, order, now));
+            }
+        });
+        return effects;
     });
     co_return co_await call;
 }

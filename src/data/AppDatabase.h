@@ -198,8 +198,9 @@ public:
     QCoro::Task<void> updateLocalUserPasswordHash(QString id, QString passwordHash,
                                                   qint64 updatedAt);
 
-    // One order of the store as read, in one transaction (see recordOrderIn).
-    QCoro::Task<OrderEffect> recordOrder(QString storeId, StoreOrder order);
+    // Orders of the store as read (a page), in one transaction (see recordOrderIn); an effect
+    // for each, in order.
+    QCoro::Task<QList<OrderEffect>> recordOrders(QString storeId, QList<StoreOrder> orders);
     // One piece sold at the desk (see recordDeskSaleIn).
     QCoro::Task<std::optional<OrderEffect::Sold>> recordDeskSale(QString productId);
     // The store's listings whose stock to ask for next (see productsToCheckIn), and a check

@@ -86,22 +86,25 @@ QCoro::Task<SalesReport> SalesSync::syncStore(StoreConnection store) {
     co_return report;
 }
 
-QCoro::Task<> SalesSync::_record(StoreOrder order, SalesReport& report) {
-    auto recording = _db.recordOrder(report.store.id, order);
-    const OrderEffect effect = co_await recording;
-    if (effect.seenBefore) {
-        co_return;
-    }
-    ++report.ordersRead;
-    report.sold << effect.sold;
-    report.cancelled << effect.cancelled;
-    const QString where =
-        order.number.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(order.number);
-    for (const QString& sku : effect.unknownSkus) {
-        report.unknownSkus << sku + where;
-    }
-    for (const QString& sku : effect.ambiguousSkus) {
-        report.ambiguousSkus << sku + where;
+QCoro::Task<> SalesSync::_record(QList<StoreOrder> orders, SalesReport& report) {
+    auto recording = _db.recordOrders(report.store.id, orders);
+    const QList<OrderEffect> effects = co_await recording;
+    for (qsizetype i = 0; i < effects.size(); ++i) {
+        const OrderEffect& effect = effects[i];
+        if (effect.seenBefore) {
+            continue;
+        }
+        ++report.ordersRead;
+        report.sold << effect.sold;
+        report.cancelled << effect.cancelled;
+        const QString& number = orders[i].number;
+        const QString where = number.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(number);
+        for (const QString& sku : effect.unknownSkus) {
+            report.unknownSkus << sku + where;
+        }
+        for (const QString& sku : effect.ambiguousSkus) {
+            report.ambiguousSkus << sku + where;
+        }
     }
 }
 
@@ -117,9 +120,9 @@ QCoro::Task<> SalesSync::_readOrders(OrderFeed& feed, SalesReport& report) {
         auto asking = feed.ordersPage(cursor - overlapMs, next);
         const OrderPage read = co_await asking;
         report.problems << read.problems;
+        auto recording = _record(read.orders, report);
+        co_await recording;
         for (const StoreOrder& order : read.orders) {
-            auto recording = _record(order, report);
-            co_await recording;
             newest = std::max(newest, order.updatedAt);
         }
         if (!read.next) {
@@ -150,11 +153,11 @@ QCoro::Task<> SalesSync::_checkStock(StockCheck& check, SalesReport& report) {
                                                                        : 0;
         if (sold > 0) {
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            auto recording = _record({.id = QStringLiteral("stock-%1-%2").arg(product.id).arg(now),
-                                      .number = QString(),
-                                      .state = StoreOrder::State::sold,
-                                      .updatedAt = now,
-                                      .lines = {{product.sku, sold}}},
+            auto recording = _record({{.id = QStringLiteral("stock-%1-%2").arg(product.id).arg(now),
+                                       .number = QString(),
+                                       .state = StoreOrder::State::sold,
+                                       .updatedAt = now,
+                                       .lines = {{product.sku, sold}}}},
                                      report);
             co_await recording;
         }

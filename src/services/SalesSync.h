@@ -67,8 +67,8 @@ public:
     QCoro::Task<SalesReport> syncStore(StoreConnection store);
 
 private:
-    // One order (or a sale the stock showed) recorded and added to the report.
-    QCoro::Task<> _record(StoreOrder order, SalesReport& report);
+    // A page of orders (or a sale the stock showed) recorded and added to the report.
+    QCoro::Task<> _record(QList<StoreOrder> orders, SalesReport& report);
     QCoro::Task<> _readOrders(OrderFeed& feed, SalesReport& report);
     QCoro::Task<> _checkStock(StockCheck& check, SalesReport& report);
 

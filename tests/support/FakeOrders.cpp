@@ -54,17 +54,18 @@ void FakeOrders::pageAsked(int page) const {
 std::pair<std::vector<FakeOrders::Order>, size_t>
 FakeOrders::changedSince(long long since, size_t offset, size_t limit) const {
     std::lock_guard lock(_mutex);
-    std::vector<Order> changed;
+    std::vector<Order> page;
+    size_t total = 0;
     for (const Order& order : _orders) {
-        if (order.updated >= since) {
-            changed.push_back(order);
+        if (order.updated < since) {
+            continue;
         }
+        if (total >= offset && page.size() < limit) {
+            page.push_back(order);
+        }
+        ++total;
     }
-    const size_t total = changed.size();
-    const size_t from = std::min(offset, total);
-    return {std::vector<Order>(changed.begin() + static_cast<long>(from),
-                               changed.begin() + static_cast<long>(std::min(total, from + limit))),
-            total};
+    return {page, total};
 }
 
 std::string FakeOrders::isoTime(long long at, int offsetMinutes) {
@@ -73,7 +74,7 @@ std::string FakeOrders::isoTime(long long at, int offsetMinutes) {
     const sys_days day = floor<days>(shifted);
     const year_month_day date{day};
     const hh_mm_ss time{shifted - day};
-    char text[32];
+    char text[64];
     std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02ld", int(date.year()),
                   unsigned(date.month()), unsigned(date.day()), long(time.hours().count()),
                   long(time.minutes().count()), long(time.seconds().count()));
