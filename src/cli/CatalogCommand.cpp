@@ -202,7 +202,7 @@ QCoro::Task<int> exportArchive(CliSession& session, const CliArguments& parsed,
     co_return 0;
 }
 
-QCoro::Task<int> soldHere(CliSession& session, const QString& idOrSku, std::ostream& out,
+QCoro::Task<int> soldHere(CliSession& session, QString idOrSku, std::ostream& out,
                           std::ostream& err) {
     const L10n& l10n = session.l10n();
     auto finding = session.findProduct(idOrSku);

@@ -3,6 +3,7 @@
 #include "cli/LabelsCommand.h"
 #include "cli/ListingsCommand.h"
 #include "cli/MediaCommands.h"
+#include "cli/PickListCommand.h"
 #include "cli/ProductsCommand.h"
 #include "cli/PublishCommand.h"
 #include "cli/QueueCommand.h"
@@ -48,6 +49,7 @@ int main(int argc, char* argv[]) {
             {QStringLiteral("listings"), tessivane::runListingsCommand},
             {QStringLiteral("queue"), tessivane::runQueueCommand},
             {QStringLiteral("sync"), tessivane::runSyncCommand},
+            {QStringLiteral("picklist"), tessivane::runPickListCommand},
             {QStringLiteral("update"), tessivane::runUpdateCommand},
             {QStringLiteral("cameras"), tessivane::runCamerasCommand},
         };

@@ -21,6 +21,15 @@ bool LocationBarcode::isScannedLocation(const QString& text) {
     return isValidCode(text) || label.match(text.trimmed()).hasMatch();
 }
 
+std::optional<QString> LocationBarcode::scannedCode(const QString& text) {
+    if (!isScannedLocation(text)) {
+        return std::nullopt;
+    }
+    const QString trimmed = text.trimmed();
+    // "A002", or the part after the date of "0514-A002" and "0514-A002-0001".
+    return (isValidCode(trimmed) ? trimmed : trimmed.mid(5, 4)).toUpper();
+}
+
 QString LocationBarcode::datePrefix() {
     return today().toString(QStringLiteral("MMdd"));
 }

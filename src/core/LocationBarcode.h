@@ -20,6 +20,9 @@ struct LocationBarcode {
     // A scanned code that names a shelf: a location code ("A002") or a label's value
     // ("0514-A002", "0514-A002-0001").
     static bool isScannedLocation(const QString& text);
+    // The location code ("A002", upper case) a scanned location or label names; none for any
+    // other text.
+    static std::optional<QString> scannedCode(const QString& text);
     static QString datePrefix();
     // Neither validates the code; callers check it with isValidCode first.
     static QString locationValue(const QString& code);

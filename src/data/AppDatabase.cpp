@@ -867,6 +867,21 @@ QCoro::Task<std::optional<OrderEffect::Sold>> AppDatabase::recordDeskSale(QStrin
     co_return co_await call;
 }
 
+QCoro::Task<QList<PickItem>> AppDatabase::pickList() {
+    auto call = _thread->run([this] { return pickListIn(*_db); });
+    co_return co_await call;
+}
+
+QCoro::Task<PickOutcome> AppDatabase::pick(QString scan) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    auto call = _thread->run([this, scan, now] {
+        PickOutcome outcome;
+        _db->transaction([&] { outcome = pickIn(*_db, scan, now); });
+        return outcome;
+    });
+    co_return co_await call;
+}
+
 QCoro::Task<QList<LocalProduct>> AppDatabase::productsToCheck(QString storeId, qint64 limit) {
     auto call =
         _thread->run([this, storeId, limit] { return productsToCheckIn(*_db, storeId, limit); });

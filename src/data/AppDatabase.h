@@ -203,6 +203,9 @@ public:
     QCoro::Task<QList<OrderEffect>> recordOrders(QString storeId, QList<StoreOrder> orders);
     // One piece sold at the desk (see recordDeskSaleIn).
     QCoro::Task<std::optional<OrderEffect::Sold>> recordDeskSale(QString productId);
+    // The pick list (see pickListIn), and a scan on it (see pickIn).
+    QCoro::Task<QList<PickItem>> pickList();
+    QCoro::Task<PickOutcome> pick(QString scan);
     // The store's listings whose stock to ask for next (see productsToCheckIn), and a check
     // done.
     QCoro::Task<QList<LocalProduct>> productsToCheck(QString storeId, qint64 limit);

@@ -1,5 +1,6 @@
 #include "data/SaleRows.h"
 
+#include "core/LocationBarcode.h"
 #include "data/JobRows.h"
 #include "data/Listing.h"
 #include "data/sqlite/SqliteDatabase.h"
@@ -147,6 +148,60 @@ std::optional<OrderEffect::Sold> recordDeskSaleIn(SqliteDatabase& db, const QStr
                  .quantity = 1,
                  .soldAt = now},
                 product, now);
+}
+
+namespace {
+
+const QString kPickList =
+    QStringLiteral("SELECT s.* FROM sales s JOIN products p ON p.id = s.product_id "
+                   "WHERE s.state = 'sold' AND s.picked_at = 0 %1 "
+                   "ORDER BY p.location_code, s.sold_at, s.id");
+
+QList<PickItem> pickItems(SqliteDatabase& db, const QString& condition,
+                          const QVariantList& values) {
+    auto rows = db.prepare(kPickList.arg(condition));
+    rows->bindAll(values);
+    QList<PickItem> items;
+    while (rows->step()) {
+        items.append({.sale = Sale::fromRow(*rows)});
+    }
+    for (PickItem& item : items) {
+        auto product = db.prepare(QStringLiteral("SELECT * FROM products WHERE id = ?"));
+        product->bindAll({item.sale.productId});
+        if (product->step()) {
+            item.product = LocalProduct::fromRow(*product);
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+QList<PickItem> pickListIn(SqliteDatabase& db) {
+    return pickItems(db, QString(), {});
+}
+
+PickOutcome pickIn(SqliteDatabase& db, const QString& scan, qint64 now) {
+    const QString value = scan.trimmed();
+    QList<PickItem> items = pickItems(db, QStringLiteral("AND p.sku = ?"), {value});
+    if (items.isEmpty()) {
+        if (const std::optional<QString> code = LocationBarcode::scannedCode(value)) {
+            items = pickItems(db, QStringLiteral("AND UPPER(p.location_code) = ?"), {*code});
+            if (items.size() > 1) {
+                return {PickOutcome::Kind::several, items};
+            }
+        }
+    }
+    if (items.isEmpty()) {
+        return {};
+    }
+    // One piece is taken from the shelf at a time: the oldest sale of that SKU.
+    items = {items.front()};
+    db.prepare(QStringLiteral("UPDATE sales SET picked_at = ? WHERE id = ?"))
+        ->bindAll({now, items.front().sale.id})
+        .run();
+    items.front().sale.pickedAt = now;
+    return {PickOutcome::Kind::picked, items};
 }
 
 QList<LocalProduct> productsToCheckIn(SqliteDatabase& db, const QString& storeId, qint64 limit) {

@@ -44,6 +44,31 @@ OrderEffect recordOrderIn(SqliteDatabase& db, const QString& storeId, const Stor
 std::optional<OrderEffect::Sold> recordDeskSaleIn(SqliteDatabase& db, const QString& productId,
                                                   qint64 now);
 
+// A sold item still on its shelf.
+struct PickItem {
+    Sale sale = {};
+    LocalProduct product = {};
+};
+// The items sold and not yet picked, by location code, then the oldest sale first.
+QList<PickItem> pickListIn(SqliteDatabase& db);
+
+// What a scan on the pick list did.
+struct PickOutcome {
+    enum class Kind {
+        // The items are picked now.
+        picked,
+        // No unpicked item has that SKU or lies on that shelf.
+        none,
+        // Several lie on the shelf the scan names: the SKU says which.
+        several,
+    };
+    Kind kind = Kind::none;
+    QList<PickItem> items = {};
+};
+// An unpicked item with the scanned SKU, else the one unpicked item on the shelf a scanned
+// location or label names, is picked.
+PickOutcome pickIn(SqliteDatabase& db, const QString& scan, qint64 now);
+
 // Up to `limit` products with a live listing on the store and no job waiting for it there (its
 // stock at the store may not be ours yet), the longest unchecked first.
 QList<LocalProduct> productsToCheckIn(SqliteDatabase& db, const QString& storeId, qint64 limit);

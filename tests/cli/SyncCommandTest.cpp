@@ -1,8 +1,9 @@
 // Sales from the command line: a product listed on a WooCommerce site sells there, the sync
 // records it once and says where it lies, a second sync reads nothing new; a piece sold at the
-// desk ends its listings.
+// desk ends its listings and waits on the pick list until its SKU is scanned there.
 #include "cli/SyncCommand.h"
 
+#include "cli/PickListCommand.h"
 #include "cli/ProductsCommand.h"
 #include "cli/PublishCommand.h"
 #include "cli/QueueCommand.h"
@@ -11,6 +12,7 @@
 #include "support/FakeWooCommerce.h"
 #include "support/TemporaryHome.h"
 
+#include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -93,4 +95,16 @@ TEST_F(SyncCommand, ASaleAtTheDeskEndsTheListingsAndNothingIsSoldTwice) {
     const CliRun again = runCli(runProductsCommand, {"sold", "K-1"});
     EXPECT_EQ(again.code, 1);
     EXPECT_EQ(again.err, "K-1: Nothing left to sell: its stock is 0\n");
+
+    // On the pick list until its SKU is scanned there.
+    const QString pdf = home.filePath("picklist.pdf");
+    const CliRun listed = runCli(runPickListCommand, {"--pdf", pdf});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    EXPECT_EQ(listed.out.rfind("B001  K-1  Denim jacket  Sold here, ", 0), 0u) << listed.out;
+    EXPECT_TRUE(QFile(pdf).size() > 0);
+    const CliRun picked = runCli(runPickListCommand, {"pick", "K-1"});
+    EXPECT_EQ(picked.code, 0) << picked.err;
+    EXPECT_EQ(picked.out, "Picked K-1 from B001\n");
+    EXPECT_EQ(runCli(runPickListCommand, {"pick", "K-1"}).code, 1);
+    EXPECT_EQ(runCli(runPickListCommand, {}).out, "");
 }
