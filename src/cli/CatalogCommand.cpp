@@ -237,6 +237,38 @@ QCoro::Task<int> soldHere(CliSession& session, QString idOrSku, std::ostream& ou
     co_return 0;
 }
 
+QCoro::Task<int> relist(CliSession& session, QString idOrSku, std::ostream& out,
+                        std::ostream& err) {
+    const L10n& l10n = session.l10n();
+    auto finding = session.findProduct(idOrSku);
+    const std::optional<LocalProduct> product = co_await finding;
+    if (!product) {
+        err << idOrSku.toStdString() << ": "
+            << formatApiError(QStringLiteral("product_not_found"), l10n).toStdString() << '\n';
+        co_return 1;
+    }
+    auto relisting = session.db().relist(product->id);
+    const std::optional<Relisted> relisted = co_await relisting;
+    if (!relisted) {
+        err << idOrSku.toStdString() << ": "
+            << formatApiError(QStringLiteral("nothing_to_relist"), l10n).toStdString() << '\n';
+        co_return 1;
+    }
+    auto readingNames = session.rowNames({});
+    const RowNames names = co_await readingNames;
+    QStringList stores;
+    for (const QString& id : relisted->stores) {
+        stores << names.store(id);
+    }
+    out << l10n.t(stores.isEmpty() ? QStringLiteral("relist.no_listings")
+                                   : QStringLiteral("relist.done"),
+                  {{QStringLiteral("stock"), QString::number(relisted->product.stock)},
+                   {QStringLiteral("stores"), stores.join(QStringLiteral(", "))}})
+               .toStdString()
+        << '\n';
+    co_return 0;
+}
+
 } // namespace
 
 QCoro::Task<int> runCatalogCommand(QStringList args, std::ostream& out, std::ostream& err) {
@@ -252,7 +284,7 @@ QCoro::Task<int> runCatalogCommand(QStringList args, std::ostream& out, std::ost
     const bool known = (action == QLatin1String("list") && positional == 1) ||
                        (action == QLatin1String("export") && positional == 1) ||
                        ((action == QLatin1String("show") || action == QLatin1String("delete") ||
-                         action == QLatin1String("sold")) &&
+                         action == QLatin1String("sold") || action == QLatin1String("relist")) &&
                         positional == 2);
     if (!known || !filter) {
         printUsage(err);
@@ -268,6 +300,10 @@ QCoro::Task<int> runCatalogCommand(QStringList args, std::ostream& out, std::ost
         if (action == QLatin1String("show")) {
             auto showing = show(*session, parsed->positional[1], json, out, err);
             co_return co_await showing;
+        }
+        if (action == QLatin1String("relist")) {
+            auto relisting = relist(*session, parsed->positional[1], out, err);
+            co_return co_await relisting;
         }
         if (action == QLatin1String("sold")) {
             auto selling = soldHere(*session, parsed->positional[1], out, err);

@@ -867,6 +867,16 @@ QCoro::Task<std::optional<OrderEffect::Sold>> AppDatabase::recordDeskSale(QStrin
     co_return co_await call;
 }
 
+QCoro::Task<std::optional<Relisted>> AppDatabase::relist(QString productId) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    auto call = _thread->run([this, productId, now] {
+        std::optional<Relisted> relisted;
+        _db->transaction([&] { relisted = relistIn(*_db, productId, now); });
+        return relisted;
+    });
+    co_return co_await call;
+}
+
 QCoro::Task<QList<PickItem>> AppDatabase::pickList() {
     auto call = _thread->run([this] { return pickListIn(*_db); });
     co_return co_await call;

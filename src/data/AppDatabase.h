@@ -203,6 +203,8 @@ public:
     QCoro::Task<QList<OrderEffect>> recordOrders(QString storeId, QList<StoreOrder> orders);
     // One piece sold at the desk (see recordDeskSaleIn).
     QCoro::Task<std::optional<OrderEffect::Sold>> recordDeskSale(QString productId);
+    // Lists again an item whose sale was taken back (see relistIn).
+    QCoro::Task<std::optional<Relisted>> relist(QString productId);
     // The pick list (see pickListIn), and a scan on it (see pickIn).
     QCoro::Task<QList<PickItem>> pickList();
     QCoro::Task<PickOutcome> pick(QString scan);

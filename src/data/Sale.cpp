@@ -8,9 +8,10 @@ namespace tessivane {
 
 namespace {
 
-constexpr std::array<std::pair<SaleState, const char*>, 2> kStates{{
+constexpr std::array<std::pair<SaleState, const char*>, 3> kStates{{
     {SaleState::sold, "sold"},
     {SaleState::cancelled, "cancelled"},
+    {SaleState::relisted, "relisted"},
 }};
 
 } // namespace

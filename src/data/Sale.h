@@ -8,8 +8,9 @@
 
 namespace tessivane {
 
-// A sale stands until its order is taken back (cancelled, refunded).
-enum class SaleState { sold, cancelled };
+// A sale stands until its order is taken back (cancelled, refunded); the operator may then list
+// the item again.
+enum class SaleState { sold, cancelled, relisted };
 
 QString nameOf(SaleState state);
 std::optional<SaleState> saleStateFromName(const QString& name);

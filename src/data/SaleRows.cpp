@@ -204,6 +204,47 @@ PickOutcome pickIn(SqliteDatabase& db, const QString& scan, qint64 now) {
     return {PickOutcome::Kind::picked, items};
 }
 
+std::optional<Relisted> relistIn(SqliteDatabase& db, const QString& productId, qint64 now) {
+    auto taken = db.prepare(
+        QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM sales WHERE product_id = ? AND "
+                       "state = 'cancelled' AND picked_at = 0"));
+    taken->bindAll({productId});
+    const qint64 pieces = taken->step() ? taken->valueAt(0).toLongLong() : 0;
+    auto row = db.prepare(QStringLiteral("SELECT * FROM products WHERE id = ?"));
+    row->bindAll({productId});
+    if (pieces <= 0 || !row->step()) {
+        return std::nullopt;
+    }
+    Relisted relisted{.product = LocalProduct::fromRow(*row)};
+    LocalProduct& product = relisted.product;
+    product.stock += pieces;
+    product.status = ProductStatus::ready;
+    product.updatedAt = now;
+    db.prepare(
+          QStringLiteral("UPDATE products SET stock = ?, status = ?, updated_at = ? WHERE id = ?"))
+        ->bindAll({product.stock, nameOf(product.status), now, product.id})
+        .run();
+    db.prepare(QStringLiteral("UPDATE sales SET state = 'relisted' WHERE product_id = ? AND "
+                              "state = 'cancelled' AND picked_at = 0"))
+        ->bindAll({productId})
+        .run();
+    auto listings = db.prepare(QStringLiteral("SELECT store_connection_id FROM listings WHERE "
+                                              "product_id = ? ORDER BY store_connection_id"));
+    listings->bindAll({productId});
+    while (listings->step()) {
+        relisted.stores << listings->textAt(0);
+    }
+    for (const QString& store : std::as_const(relisted.stores)) {
+        enqueueJob(db, {.productId = productId,
+                        .storeConnectionId = store,
+                        .action = JobAction::update,
+                        .nextAttemptAt = now,
+                        .createdAt = now,
+                        .updatedAt = now});
+    }
+    return relisted;
+}
+
 QList<LocalProduct> productsToCheckIn(SqliteDatabase& db, const QString& storeId, qint64 limit) {
     auto rows = db.prepare(QStringLiteral(
         "SELECT p.* FROM listings l JOIN products p ON p.id = l.product_id "

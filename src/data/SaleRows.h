@@ -69,6 +69,17 @@ struct PickOutcome {
 // location or label names, is picked.
 PickOutcome pickIn(SqliteDatabase& db, const QString& scan, qint64 now);
 
+// An item listed again after its sale was taken back: the product as it now stands and the
+// stores whose listings got an "update" job.
+struct Relisted {
+    LocalProduct product = {};
+    QStringList stores = {};
+};
+// Lists again a product whose sales were taken back while it lay on its shelf (cancelled, not
+// picked): its stock gets their pieces back, it is "ready", and every store it had a listing on
+// gets an "update" job (which puts it on sale again). None when no such sale waits.
+std::optional<Relisted> relistIn(SqliteDatabase& db, const QString& productId, qint64 now);
+
 // Up to `limit` products with a live listing on the store and no job waiting for it there (its
 // stock at the store may not be ours yet), the longest unchecked first.
 QList<LocalProduct> productsToCheckIn(SqliteDatabase& db, const QString& storeId, qint64 limit);

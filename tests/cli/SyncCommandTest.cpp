@@ -107,4 +107,8 @@ TEST_F(SyncCommand, ASaleAtTheDeskEndsTheListingsAndNothingIsSoldTwice) {
     EXPECT_EQ(picked.out, "Picked K-1 from B001\n");
     EXPECT_EQ(runCli(runPickListCommand, {"pick", "K-1"}).code, 1);
     EXPECT_EQ(runCli(runPickListCommand, {}).out, "");
+    // Sold in person, nothing was taken back.
+    const CliRun relisted = runCli(runProductsCommand, {"relist", "K-1"});
+    EXPECT_EQ(relisted.code, 1);
+    EXPECT_EQ(relisted.err, "K-1: No cancelled sale of this item waits to be listed again\n");
 }

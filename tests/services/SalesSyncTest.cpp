@@ -279,3 +279,32 @@ TEST_F(Sales, TheWatcherSyncsEveryStoreAtStartAfterEachIntervalAndOnceMoreWhenAs
     scheduler->runAll();
     EXPECT_EQ(finished.size(), 2);
 }
+
+TEST_F(Sales, ASaleTakenBackBeforeThePickIsListedAgainOnEveryStoreInOneAction) {
+    const LocalProduct tote = listed("TOTE-R", 1);
+    const QMap<QString, Listing> before = listings(tote.id);
+    const long long order = site.orders().place({{"TOTE-R", 1}});
+    ASSERT_EQ(sync("w").sold.size(), 1);
+    sendJobs();
+    EXPECT_EQ(shop.products().at(before["s"].remoteId.toStdString())["status"], "draft");
+    EXPECT_FALSE(await(database.db().relist(tote.id)).has_value());
+
+    site.orders().setStatus(order, "cancelled");
+    ASSERT_EQ(sync("w").cancelled.size(), 1);
+    EXPECT_TRUE(await(database.db().pickList()).isEmpty());
+    const std::optional<Relisted> relisted = await(database.db().relist(tote.id));
+    ASSERT_TRUE(relisted.has_value());
+    EXPECT_EQ(relisted->stores, (QStringList{"m", "s", "w"}));
+    EXPECT_EQ(product(tote.id).stock, 1);
+    EXPECT_EQ(product(tote.id).status, ProductStatus::ready);
+
+    sendJobs();
+    EXPECT_EQ(shop.products().at(before["s"].remoteId.toStdString())["status"], "active");
+    EXPECT_EQ(site.products().at(before["w"].remoteId.toStdString())["status"], "publish");
+    EXPECT_EQ(market.products().at(before["m"].remoteId.toStdString())["stock_quantity"], 1);
+    for (const Listing& l : listings(tote.id)) {
+        EXPECT_EQ(l.status, ListingStatus::listed) << l.storeConnectionId.toStdString();
+    }
+    // Once is enough.
+    EXPECT_FALSE(await(database.db().relist(tote.id)).has_value());
+}
