@@ -7,7 +7,6 @@
 #include "core/Json.h"
 #include "services/PickListPdf.h"
 
-#include <QDateTime>
 #include <QSaveFile>
 
 #include <ostream>
@@ -15,21 +14,6 @@
 namespace tessivane {
 
 namespace {
-
-// Where and when it sold, as the operator reads it.
-QString saleText(const Sale& sale, const RowNames& names, const L10n& l10n) {
-    const QString time =
-        QDateTime::fromMSecsSinceEpoch(sale.soldAt).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    const L10nParams values{{QStringLiteral("store"), names.store(sale.storeConnectionId)},
-                            {QStringLiteral("order"), sale.orderNumber},
-                            {QStringLiteral("time"), time}};
-    if (sale.storeConnectionId.isEmpty()) {
-        return l10n.t(QStringLiteral("picklist.sale_here"), values);
-    }
-    return l10n.t(sale.orderNumber.isEmpty() ? QStringLiteral("picklist.sale_stock")
-                                             : QStringLiteral("picklist.sale"),
-                  values);
-}
 
 QCoro::Task<int> show(CliSession& session, bool json, QString pdf, std::ostream& out,
                       std::ostream& err) {
@@ -41,10 +25,7 @@ QCoro::Task<int> show(CliSession& session, bool json, QString pdf, std::ostream&
     QList<PickLine> lines;
     Json rows = Json::array();
     for (const PickItem& item : items) {
-        lines.append({.location = item.product.locationCode,
-                      .sku = item.product.sku,
-                      .title = item.product.title,
-                      .sale = saleText(item.sale, names, l10n)});
+        lines.append(pickLineOf(item, names.store(item.sale.storeConnectionId), l10n));
         rows.push_back({{"sale_id", item.sale.id},
                         {"product_id", item.product.id},
                         {"location", item.product.locationCode},

@@ -1,7 +1,10 @@
 #include "services/PickListPdf.h"
 
 #include "core/Code128.h"
+#include "core/L10n.h"
 #include "services/HaruPdf.h"
+
+#include <QDateTime>
 
 #include <string>
 
@@ -37,6 +40,23 @@ HPDF_Page newPage(HPDF_Doc doc, HPDF_Font font, const QString& title) {
 }
 
 } // namespace
+
+PickLine pickLineOf(const PickItem& item, const QString& storeLabel, const L10n& l10n) {
+    const Sale& sale = item.sale;
+    const L10nParams values{
+        {QStringLiteral("store"), storeLabel},
+        {QStringLiteral("order"), sale.orderNumber},
+        {QStringLiteral("time"),
+         QDateTime::fromMSecsSinceEpoch(sale.soldAt).toString(QStringLiteral("yyyy-MM-dd HH:mm"))}};
+    // At the desk there is no store; a sale a store's stock showed has no order.
+    const QString key = sale.storeConnectionId.isEmpty() ? QStringLiteral("picklist.sale_here")
+                        : sale.orderNumber.isEmpty()     ? QStringLiteral("picklist.sale_stock")
+                                                         : QStringLiteral("picklist.sale");
+    return {.location = item.product.locationCode,
+            .sku = item.product.sku,
+            .title = item.product.title,
+            .sale = l10n.t(key, values)};
+}
 
 QByteArray buildPickListPdf(const QString& title, const QList<PickLine>& lines) {
     HaruStatus status;

@@ -4,6 +4,7 @@
 #include "features/barcode/BarcodePrintPanel.h"
 #include "features/devices/CameraSettingsPanel.h"
 #include "features/devices/ScaleDevicePanel.h"
+#include "features/picklist/PickListPanel.h"
 #include "features/settings/SettingsPanel.h"
 #include "features/shell/RailNavItem.h"
 #include "features/stores/StoreSetupPanel.h"
@@ -41,10 +42,11 @@ struct NavEntry {
     const char* icon;
 };
 
-// Workstation, products, barcodes, stores, scale, camera, settings, about.
-constexpr std::array<NavEntry, 8> kEntries{{
+// Workstation, products, pick list, barcodes, stores, scale, camera, settings, about.
+constexpr std::array<NavEntry, 9> kEntries{{
     {"nav.workstation", "dashboard"},
     {"nav.products", "inventory_2"},
+    {"nav.picklist", "checklist"},
     {"nav.barcode", "qr_code_2"},
     {"nav.stores", "store"},
     {"nav.device", "developer_board"},
@@ -200,16 +202,18 @@ void AppShell::_onNavSelected(int index) {
     } else if (index == 1) {
         _registry.read(routerProvider)->go(QStringLiteral("/products"));
     } else if (index == 2) {
-        startTask(this, _registry, showBarcodePrintPopup(this, _registry));
+        startTask(this, _registry, showPickListPopup(this, _registry));
     } else if (index == 3) {
-        startTask(this, _registry, showStoreSetupPopup(this, _registry));
+        startTask(this, _registry, showBarcodePrintPopup(this, _registry));
     } else if (index == 4) {
-        startTask(this, _registry, showScaleDevicePopup(this, _registry));
+        startTask(this, _registry, showStoreSetupPopup(this, _registry));
     } else if (index == 5) {
-        startTask(this, _registry, showCameraSettingsPopup(this, _registry));
+        startTask(this, _registry, showScaleDevicePopup(this, _registry));
     } else if (index == 6) {
-        startTask(this, _registry, showSettingsPopup(this, _registry));
+        startTask(this, _registry, showCameraSettingsPopup(this, _registry));
     } else if (index == 7) {
+        startTask(this, _registry, showSettingsPopup(this, _registry));
+    } else if (index == 8) {
         startTask(this, _registry, showAboutPopup(this, _registry));
     }
 }

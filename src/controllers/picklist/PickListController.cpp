@@ -1,0 +1,138 @@
+#include "controllers/picklist/PickListController.h"
+
+#include "core/Background.h"
+#include "core/ExportDirectory.h"
+#include "core/FormatApiError.h"
+#include "providers/CatalogProviders.h"
+#include "providers/DatabaseProviders.h"
+#include "providers/L10nProvider.h"
+#include "providers/Registry.h"
+#include "providers/StartTask.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QPointer>
+#include <QSaveFile>
+
+namespace tessivane {
+
+PickListController::PickListController(Registry& registry, QObject* parent)
+    : QObject(parent)
+    , _registry(registry) {
+    startTask(this, _registry, followCatalog(this, _registry, [this](const QStringList&) {
+                  startTask(this, _registry, reload());
+              }));
+}
+
+QCoro::Task<> PickListController::reload() {
+    const QPointer<PickListController> self(this);
+    Registry& registry = _registry;
+    try {
+        auto opening = registry.future(databaseProvider);
+        AppDatabase* db = co_await opening;
+        // Both reads are asked for before the first answer is awaited.
+        auto reading = db->pickList();
+        auto listingStores = db->listStores();
+        const QList<PickItem> items = co_await reading;
+        const QList<StoreConnection> stores = co_await listingStores;
+        if (!self) {
+            co_return;
+        }
+        QHash<QString, QString> labels;
+        for (const StoreConnection& store : stores) {
+            labels.insert(store.id, store.label);
+        }
+        const L10n l10n = registry.read(l10nProvider);
+        _lines.clear();
+        for (const PickItem& item : items) {
+            _lines.append(pickLineOf(
+                item, labels.value(item.sale.storeConnectionId, item.sale.storeConnectionId),
+                l10n));
+        }
+        emit changed();
+    } catch (const std::exception& error) {
+        if (self) {
+            emit notice(formatApiError(error, registry.read(l10nProvider)), true);
+        }
+    }
+}
+
+QCoro::Task<> PickListController::scanned(QString value) {
+    const QPointer<PickListController> self(this);
+    Registry& registry = _registry;
+    if (value.trimmed().isEmpty()) {
+        co_return;
+    }
+    try {
+        auto opening = registry.future(databaseProvider);
+        AppDatabase* db = co_await opening;
+        auto picking = db->pick(value);
+        const PickOutcome outcome = co_await picking;
+        if (!self) {
+            co_return;
+        }
+        const L10n l10n = registry.read(l10nProvider);
+        switch (outcome.kind) {
+        case PickOutcome::Kind::picked:
+            emit notice(
+                l10n.t(QStringLiteral("picklist.picked"),
+                       {{QStringLiteral("sku"), outcome.items.front().product.sku},
+                        {QStringLiteral("shelf"), outcome.items.front().product.locationCode}}),
+                false);
+            break;
+        case PickOutcome::Kind::several:
+            emit notice(
+                l10n.t(QStringLiteral("picklist.several"),
+                       {{QStringLiteral("n"), QString::number(outcome.items.size())},
+                        {QStringLiteral("shelf"), outcome.items.front().product.locationCode}}),
+                true);
+            break;
+        case PickOutcome::Kind::none:
+            emit notice(l10n.t(QStringLiteral("picklist.not_found")), true);
+            break;
+        }
+        auto reloading = reload();
+        co_await reloading;
+    } catch (const std::exception& error) {
+        if (self) {
+            emit notice(formatApiError(error, registry.read(l10nProvider)), true);
+        }
+    }
+}
+
+QCoro::Task<> PickListController::print() {
+    const QPointer<PickListController> self(this);
+    const L10n l10n = _registry.read(l10nProvider);
+    const QList<PickLine> lines = _lines;
+    const QString title = l10n.t(QStringLiteral("picklist.title"),
+                                 {{QStringLiteral("n"), QString::number(lines.size())}});
+    const QString name =
+        QStringLiteral("picklist-%1.pdf")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    try {
+        auto writing = runInBackground([title, lines, name] {
+            const QString path = QDir(resolveExportDirectory()).absoluteFilePath(name);
+            const QByteArray bytes = buildPickListPdf(title, lines);
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+                !file.commit()) {
+                throw std::runtime_error(
+                    ("cannot write " + path + ": " + file.errorString()).toStdString());
+            }
+            // The worker calls the lambda as const: its path is returned as a copy.
+            return path; // NOLINT(performance-no-automatic-move)
+        });
+        const QString path = co_await writing;
+        if (self) {
+            emit notice(
+                l10n.t(QStringLiteral("picklist.printed"), {{QStringLiteral("path"), path}}),
+                false);
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            emit notice(formatApiError(error, l10n), true);
+        }
+    }
+}
+
+} // namespace tessivane

@@ -1,0 +1,60 @@
+// The pick list popup as an operator uses it: the sold items by shelf, a scan that ends in
+// Return picks one and leaves the focus in the scan field, a shelf of two asks for the SKU.
+#include "features/picklist/PickListPanel.h"
+
+#include "controllers/picklist/PickListController.h"
+#include "providers/L10nProvider.h"
+#include "providers/Registry.h"
+#include "support/Await.h"
+#include "support/RegistryOverrides.h"
+#include "support/TestDatabase.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tessivane;
+using namespace tessivane::test;
+
+TEST(PickListPanel, AScanEndingInReturnPicksTheItemAndKeepsTheFieldForTheNext) {
+    TestDatabase t;
+    Registry registry;
+    useDatabase(registry, &t.db());
+    registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
+    for (const auto& [sku, shelf] :
+         {std::pair{"A-1", "A002"}, std::pair{"B-1", "B001"}, std::pair{"B-2", "B001"}}) {
+        LocalProduct p = makeProduct(sku, sku, 1, QStringLiteral("Item ") + sku);
+        p.locationCode = shelf;
+        await(t.db().upsertProduct(p));
+        ASSERT_TRUE(await(t.db().recordDeskSale(p.id)).has_value());
+    }
+    PickListPanel panel(registry);
+    panel.show();
+    QSignalSpy notices(&panel.controller(), &PickListController::notice);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.controller().lines().size() == 3; }));
+    EXPECT_EQ(panel.findChildren<QWidget*>("pickRow").size(), 3);
+    EXPECT_EQ(panel.findChild<QLabel*>("pickCount")->text(), "Pick list: 3 item(s)");
+
+    auto* scan = panel.findChild<QLineEdit*>("pickScan");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    scan->setFocus();
+    QTest::keyClicks(scan, "A-1");
+    QTest::keyClick(scan, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.controller().lines().size() == 2; }));
+    EXPECT_EQ(notices.first().at(0).toString(), "Picked A-1 from A002");
+    EXPECT_TRUE(scan->text().isEmpty());
+    EXPECT_TRUE(scan->hasFocus());
+
+    QTest::keyClicks(scan, "0514-B001");
+    QTest::keyClick(scan, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.size() == 2; }));
+    EXPECT_EQ(notices.last().at(0).toString(),
+              "2 sold items lie on B001: scan the SKU of the one you take");
+    EXPECT_TRUE(notices.last().at(1).toBool());
+    EXPECT_EQ(panel.controller().lines().size(), 2);
+    EXPECT_TRUE(panel.findChild<QPushButton*>("printPickList")->isEnabled());
+}
