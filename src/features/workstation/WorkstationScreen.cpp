@@ -21,6 +21,7 @@
 #include "providers/LauncherProviders.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
+#include "providers/SalesProviders.h"
 #include "providers/SchedulerProviders.h"
 #include "providers/StartTask.h"
 #include "theme/TransparentScroll.h"
@@ -126,6 +127,8 @@ WorkstationScreen::WorkstationScreen(Registry& registry, std::optional<QString> 
             [this] { startTask(this, _registry, showScaleDevicePopup(this, _registry)); });
     connect(_header, &WorkstationHeader::signOutRequested, this,
             [this] { startTask(this, _registry, signOut(_registry)); });
+    connect(_header, &WorkstationHeader::salesSyncRequested, this,
+            [this] { startTask(this, _registry, syncSalesNow(_registry)); });
     connect(_form, &ProductFormCard::photoRequested, this, &WorkstationScreen::_handlePhoto);
     connect(_form, &ProductFormCard::importPhotoRequested, this,
             &WorkstationScreen::_handleImportPhoto);

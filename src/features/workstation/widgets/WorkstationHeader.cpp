@@ -35,6 +35,7 @@ WorkstationHeader::WorkstationHeader(ScaleStatusController* scale, QWidget* pare
     , _busy(new ElidedLabel())
     , _version(new QLabel())
     , _signOut(new QPushButton())
+    , _syncSales(new QPushButton())
     , _bar(new QProgressBar())
     , _workflow(new QLabel()) {
     setObjectName(QStringLiteral("wsHeader"));
@@ -46,6 +47,11 @@ WorkstationHeader::WorkstationHeader(ScaleStatusController* scale, QWidget* pare
     bar->setProperty("role", "separator");
     _signOut->setProperty("tone", "text");
     _signOut->setCursor(Qt::PointingHandCursor);
+    _syncSales->setProperty("tone", "text");
+    _syncSales->setCursor(Qt::PointingHandCursor);
+    _syncSales->setObjectName(QStringLiteral("syncSalesNow"));
+    // A scan's Return on the workstation must never press it.
+    _syncSales->setFocusPolicy(Qt::NoFocus);
 
     auto* line = new QHBoxLayout();
     line->setSpacing(8);
@@ -61,6 +67,7 @@ WorkstationHeader::WorkstationHeader(ScaleStatusController* scale, QWidget* pare
     line->addWidget(_busy, 2);
     line->addSpacing(12);
     line->addWidget(_version);
+    line->addWidget(_syncSales);
     line->addWidget(bar);
     line->addWidget(_signOut);
 
@@ -88,6 +95,7 @@ WorkstationHeader::WorkstationHeader(ScaleStatusController* scale, QWidget* pare
     outer->addWidget(card);
 
     connect(_signOut, &QPushButton::clicked, this, &WorkstationHeader::signOutRequested);
+    connect(_syncSales, &QPushButton::clicked, this, &WorkstationHeader::salesSyncRequested);
     connect(_scale, &ScaleStatusController::changed, this, &WorkstationHeader::refresh);
     connect(_scale, &ScaleStatusController::languageChanged, this, &WorkstationHeader::_relabel);
     setBusy(QString(), std::nullopt);
@@ -127,6 +135,8 @@ void WorkstationHeader::_relabel() {
     _deviceLabel->setText(l10n.t(QStringLiteral("status.device")) + QStringLiteral(":"));
     _version->setText(QStringLiteral("Tessivane v") + AppConfig::version);
     _signOut->setText(l10n.t(QStringLiteral("status.sign_out")));
+    _syncSales->setText(l10n.t(QStringLiteral("sync.now")));
+    _syncSales->setAccessibleName(_syncSales->text());
     _workflow->setText(l10n.t(QStringLiteral("header.workflow")));
     refresh();
 }

@@ -36,6 +36,8 @@ public:
 
 signals:
     void signOutRequested();
+    // "Sync now": the stores' sales, read now.
+    void salesSyncRequested();
 
 private:
     void _relabel();
@@ -50,6 +52,7 @@ private:
     ElidedLabel* _busy;
     QLabel* _version;
     QPushButton* _signOut;
+    QPushButton* _syncSales;
     QProgressBar* _bar;
     QLabel* _workflow;
 };
