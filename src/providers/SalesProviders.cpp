@@ -71,6 +71,22 @@ const AsyncProvider<std::shared_ptr<SalesWatcher>> salesWatcherProvider{
     },
 };
 
+QCoro::Task<std::optional<OrderEffect::Sold>> sellAtDesk(Registry& registry, QString productId) {
+    auto opening = registry.future(databaseProvider);
+    AppDatabase* db = co_await opening;
+    auto selling = db->recordDeskSale(productId);
+    const std::optional<OrderEffect::Sold> sold = co_await selling;
+    if (sold) {
+        auto starting = registry.future(publishQueueProvider);
+        const auto queue = co_await starting;
+        queue->wake();
+        auto openingCatalog = registry.future(catalogServiceProvider);
+        const auto catalog = co_await openingCatalog;
+        catalog->announce({productId});
+    }
+    co_return sold;
+}
+
 QCoro::Task<> syncSalesNow(Registry& registry) {
     auto starting = registry.future(salesWatcherProvider);
     const auto watcher = co_await starting;

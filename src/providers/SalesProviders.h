@@ -4,6 +4,7 @@
 #include "services/SalesWatcher.h"
 
 #include <memory>
+#include <optional>
 
 namespace tessivane {
 
@@ -15,6 +16,11 @@ class Registry;
 // the catalogue service announces the products it changed, and the publish queue is woken for
 // the jobs it wrote.
 extern const AsyncProvider<std::shared_ptr<SalesWatcher>> salesWatcherProvider;
+
+// One piece of the product sold at the desk (AppDatabase::recordDeskSale): the catalogue
+// announces it and the queue is woken for the listings it ends or updates. None when no stock
+// is left to sell.
+QCoro::Task<std::optional<OrderEffect::Sold>> sellAtDesk(Registry& registry, QString productId);
 
 // "Sync now": every store's sales now.
 QCoro::Task<> syncSalesNow(Registry& registry);

@@ -368,3 +368,30 @@ TEST_F(ProductEdit, AProductWhoseStoreWasRemovedSaysSoAndCannotBePublished) {
     EXPECT_TRUE(screen.publishButton()->isEnabled());
     EXPECT_EQ(screen.storeChecks()->boxes().size(), 1);
 }
+
+TEST_F(ProductEdit, SoldHereEndsTheListingThroughTheQueueAndSaysWhereItLay) {
+    addStore();
+    LocalProduct product = makeProduct("p-1", "S1", 1000, "Canvas tote");
+    product.category = "Bags";
+    product.locationCode = "A002";
+    await(database.db().upsertProduct(product));
+    await(database.db().insertMedia({"m-1", "p-1", "photo", photo, {}, 0}));
+    ProductEditScreen screen(registry, QString("p-1"));
+    await(screen.controller()->load());
+    screen.controller()->setStoreIds({"marvu-1"});
+    await(screen.controller()->publish());
+    auto* sold = screen.findChild<QPushButton*>("editSoldHere");
+    ASSERT_NE(sold, nullptr);
+    EXPECT_EQ(sold->focusPolicy(), Qt::NoFocus);
+    QSignalSpy notices(screen.controller(), &ProductEditController::notice);
+    sold->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices.takeFirst()[0].toString(), "Sold here — shelf A002");
+    EXPECT_EQ(stored("p-1").status, ProductStatus::sold);
+    // The queue ends the marketplace listing.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return market.products().begin()->second["stock_quantity"] == 0; }, 20000));
+    sold->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices.first()[0].toString(), "Nothing left to sell: its stock is 0");
+}

@@ -11,6 +11,7 @@
 #include "providers/L10nProvider.h"
 #include "providers/QueueProviders.h"
 #include "providers/Registry.h"
+#include "providers/SalesProviders.h"
 #include "providers/ScaleProviders.h"
 #include "providers/SchedulerProviders.h"
 #include "providers/StartTask.h"
@@ -309,6 +310,28 @@ QCoro::Task<> ProductEditController::endListing(QString storeId) {
     }
     if (failure && self) {
         emit notice(formatApiError(failure, l10n), true);
+    }
+}
+
+QCoro::Task<> ProductEditController::soldHere() {
+    const QPointer<ProductEditController> self(this);
+    Registry& registry = _registry;
+    if (_busy || _draft.id.isEmpty()) {
+        co_return;
+    }
+    const L10n l10n = registry.read(l10nProvider);
+    try {
+        auto selling = sellAtDesk(registry, _draft.id);
+        const std::optional<OrderEffect::Sold> sold = co_await selling;
+        if (self) {
+            emit notice(sold ? saleNotice(*sold, QString(), l10n)
+                             : formatApiError(QStringLiteral("nothing_left_to_sell"), l10n),
+                        !sold);
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            emit notice(formatApiError(error, l10n), true);
+        }
     }
 }
 

@@ -78,6 +78,9 @@ public:
     QCoro::Task<> publish();
     // Takes the product off sale on that store (its listing becomes "ended").
     QCoro::Task<> endListing(QString storeId);
+    // One piece sold here at the desk: with none left the product is sold and its listings are
+    // ended through the queue. Says where it lay.
+    QCoro::Task<> soldHere();
     // A job of the product goes out again now, or is taken off the queue.
     QCoro::Task<> retryJob(qint64 jobId);
     QCoro::Task<> cancelJob(qint64 jobId);

@@ -64,7 +64,8 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
     , _disconnect(makeToneButton("outlined", QStringLiteral("editDisconnect")))
     , _unit(new QComboBox())
     , _save(makeToneButton("outlined", QStringLiteral("editSave")))
-    , _publish(makeToneButton("filled", QStringLiteral("editPublish"))) {
+    , _publish(makeToneButton("filled", QStringLiteral("editPublish")))
+    , _soldHere(makeToneButton("outlined", QStringLiteral("editSoldHere"))) {
     setObjectName(QStringLiteral("productEditScreen"));
     auto* card = new QFrame();
     card->setObjectName(QStringLiteral("wsCard"));
@@ -214,6 +215,11 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
     auto* saving = new QHBoxLayout();
     saving->addWidget(_save, 1);
     saving->addWidget(_publish, 1);
+    saving->addWidget(_soldHere, 1);
+    // A scan's Return must not sell the item.
+    _soldHere->setFocusPolicy(Qt::NoFocus);
+    connect(_soldHere, &QPushButton::clicked, this,
+            [this] { startTask(this, _registry, _controller->soldHere()); });
     connect(_save, &QPushButton::clicked, this,
             [this] { startTask(this, _registry, _controller->saveLocal()); });
     connect(_publish, &QPushButton::clicked, this,
@@ -274,6 +280,7 @@ void ProductEditScreen::_relabel() {
     _noPorts->setText(l10n.t(QStringLiteral("scale.no_ports")));
     _save->setText(l10n.t(QStringLiteral("ws.save")));
     _publish->setText(l10n.t(QStringLiteral("products.publish_to_store")));
+    _soldHere->setText(l10n.t(QStringLiteral("sold_here.action")));
     _redraw();
 }
 
@@ -309,6 +316,7 @@ void ProductEditScreen::_redraw() {
     _save->setEnabled(edit.canEdit());
     _photo->setEnabled(edit.canEdit());
     _publish->setEnabled(edit.canPublish() && storesKnown);
+    _soldHere->setEnabled(edit.canEdit() && !edit.busy());
     const auto shown = edit.shownPort(_shownPorts);
     if (shown) {
         _port->setCurrentIndex(int(_shownPorts.indexOf(*shown)));

@@ -81,6 +81,7 @@ private:
     QComboBox* _unit;
     QPushButton* _save;
     QPushButton* _publish;
+    QPushButton* _soldHere;
     QStringList _shownPorts;
 };
 
