@@ -882,6 +882,11 @@ QCoro::Task<QList<PickItem>> AppDatabase::pickList() {
     co_return co_await call;
 }
 
+QCoro::Task<QList<PickItem>> AppDatabase::takenBack() {
+    auto call = _thread->run([this] { return takenBackIn(*_db); });
+    co_return co_await call;
+}
+
 QCoro::Task<PickOutcome> AppDatabase::pick(QString scan) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     auto call = _thread->run([this, scan, now] {

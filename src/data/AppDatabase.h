@@ -207,6 +207,8 @@ public:
     QCoro::Task<std::optional<Relisted>> relist(QString productId);
     // The pick list (see pickListIn), and a scan on it (see pickIn).
     QCoro::Task<QList<PickItem>> pickList();
+    // Items whose sale was taken back before the pick (see takenBackIn).
+    QCoro::Task<QList<PickItem>> takenBack();
     QCoro::Task<PickOutcome> pick(QString scan);
     // The store's listings whose stock to ask for next (see productsToCheckIn), and a check
     // done.

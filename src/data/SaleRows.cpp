@@ -154,12 +154,12 @@ namespace {
 
 const QString kPickList =
     QStringLiteral("SELECT s.* FROM sales s JOIN products p ON p.id = s.product_id "
-                   "WHERE s.state = 'sold' AND s.picked_at = 0 %1 "
+                   "WHERE s.state = '%1' AND s.picked_at = 0 %2 "
                    "ORDER BY p.location_code, s.sold_at, s.id");
 
-QList<PickItem> pickItems(SqliteDatabase& db, const QString& condition,
-                          const QVariantList& values) {
-    auto rows = db.prepare(kPickList.arg(condition));
+QList<PickItem> pickItems(SqliteDatabase& db, const QString& condition, const QVariantList& values,
+                          SaleState state = SaleState::sold) {
+    auto rows = db.prepare(kPickList.arg(nameOf(state), condition));
     rows->bindAll(values);
     QList<PickItem> items;
     while (rows->step()) {
@@ -179,6 +179,10 @@ QList<PickItem> pickItems(SqliteDatabase& db, const QString& condition,
 
 QList<PickItem> pickListIn(SqliteDatabase& db) {
     return pickItems(db, QString(), {});
+}
+
+QList<PickItem> takenBackIn(SqliteDatabase& db) {
+    return pickItems(db, QString(), {}, SaleState::cancelled);
 }
 
 PickOutcome pickIn(SqliteDatabase& db, const QString& scan, qint64 now) {

@@ -69,6 +69,10 @@ struct PickOutcome {
 // location or label names, is picked.
 PickOutcome pickIn(SqliteDatabase& db, const QString& scan, qint64 now);
 
+// The items whose sales were taken back (cancelled, refunded) while they lay on their shelves,
+// which the operator may list again, by location code.
+QList<PickItem> takenBackIn(SqliteDatabase& db);
+
 // An item listed again after its sale was taken back: the product as it now stands and the
 // stores whose listings got an "update" job.
 struct Relisted {

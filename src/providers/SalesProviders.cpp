@@ -13,6 +13,20 @@
 
 namespace tessivane {
 
+namespace {
+
+// The product changed and has jobs to send: the screens hear of it and the queue wakes.
+QCoro::Task<> announceSaleChange(Registry& registry, QString productId) {
+    auto starting = registry.future(publishQueueProvider);
+    const auto queue = co_await starting;
+    queue->wake();
+    auto openingCatalog = registry.future(catalogServiceProvider);
+    const auto catalog = co_await openingCatalog;
+    catalog->announce({productId});
+}
+
+} // namespace
+
 const AsyncProvider<std::shared_ptr<SalesWatcher>> salesWatcherProvider{
     QStringLiteral("salesWatcherProvider"),
     [](Ref& ref) -> QCoro::Task<std::shared_ptr<SalesWatcher>> {
@@ -77,14 +91,22 @@ QCoro::Task<std::optional<OrderEffect::Sold>> sellAtDesk(Registry& registry, QSt
     auto selling = db->recordDeskSale(productId);
     const std::optional<OrderEffect::Sold> sold = co_await selling;
     if (sold) {
-        auto starting = registry.future(publishQueueProvider);
-        const auto queue = co_await starting;
-        queue->wake();
-        auto openingCatalog = registry.future(catalogServiceProvider);
-        const auto catalog = co_await openingCatalog;
-        catalog->announce({productId});
+        auto waking = announceSaleChange(registry, productId);
+        co_await waking;
     }
     co_return sold;
+}
+
+QCoro::Task<std::optional<Relisted>> relistProduct(Registry& registry, QString productId) {
+    auto opening = registry.future(databaseProvider);
+    AppDatabase* db = co_await opening;
+    auto relisting = db->relist(productId);
+    const std::optional<Relisted> relisted = co_await relisting;
+    if (relisted) {
+        auto waking = announceSaleChange(registry, productId);
+        co_await waking;
+    }
+    co_return relisted;
 }
 
 QCoro::Task<> syncSalesNow(Registry& registry) {

@@ -22,6 +22,10 @@ extern const AsyncProvider<std::shared_ptr<SalesWatcher>> salesWatcherProvider;
 // is left to sell.
 QCoro::Task<std::optional<OrderEffect::Sold>> sellAtDesk(Registry& registry, QString productId);
 
+// Lists again an item whose sale was taken back (AppDatabase::relist), announced, the queue
+// woken for its update jobs. None when no such sale waits.
+QCoro::Task<std::optional<Relisted>> relistProduct(Registry& registry, QString productId);
+
 // "Sync now": every store's sales now.
 QCoro::Task<> syncSalesNow(Registry& registry);
 

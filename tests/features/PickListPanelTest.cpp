@@ -1,5 +1,6 @@
 // The pick list popup as an operator uses it: the sold items by shelf, a scan that ends in
-// Return picks one and leaves the focus in the scan field, a shelf of two asks for the SKU.
+// Return picks one and leaves the focus in the scan field, a shelf of two asks for the SKU; an
+// item whose sale was taken back is listed again with one click.
 #include "features/picklist/PickListPanel.h"
 
 #include "controllers/picklist/PickListController.h"
@@ -57,4 +58,36 @@ TEST(PickListPanel, AScanEndingInReturnPicksTheItemAndKeepsTheFieldForTheNext) {
     EXPECT_TRUE(notices.last().at(1).toBool());
     EXPECT_EQ(panel.controller().lines().size(), 2);
     EXPECT_TRUE(panel.findChild<QPushButton*>("printPickList")->isEnabled());
+}
+
+TEST(PickListPanel, AnItemTakenBackBeforeThePickIsListedAgainInOneClick) {
+    TestDatabase t;
+    Registry registry;
+    useDatabase(registry, &t.db());
+    registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
+    LocalProduct p = makeProduct("r-1", "R-1", 1, "Item R-1");
+    p.locationCode = "D004";
+    await(t.db().upsertProduct(p));
+    StoreOrder order{.id = "55",
+                     .number = "#1055",
+                     .state = StoreOrder::State::sold,
+                     .updatedAt = 1000,
+                     .lines = {{"R-1", 1}}};
+    await(t.db().recordOrders("w", {order}));
+    order.state = StoreOrder::State::cancelled;
+    order.updatedAt = 2000;
+    await(t.db().recordOrders("w", {order}));
+
+    PickListPanel panel(registry);
+    QSignalSpy notices(&panel.controller(), &PickListController::notice);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.controller().takenBack().size() == 1; }));
+    EXPECT_TRUE(panel.controller().lines().isEmpty());
+    auto* relist = panel.findChild<QPushButton*>("relist:r-1");
+    ASSERT_NE(relist, nullptr);
+    EXPECT_EQ(relist->focusPolicy(), Qt::NoFocus);
+    relist->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices.first().at(0).toString(), "R-1 goes on sale again through the publish queue");
+    EXPECT_EQ(await(t.db().getProduct("r-1"))->stock, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.controller().takenBack().isEmpty(); }));
 }

@@ -7,6 +7,7 @@
 #include "providers/DatabaseProviders.h"
 #include "providers/L10nProvider.h"
 #include "providers/Registry.h"
+#include "providers/SalesProviders.h"
 #include "providers/StartTask.h"
 
 #include <QDateTime>
@@ -32,8 +33,10 @@ QCoro::Task<> PickListController::reload() {
         AppDatabase* db = co_await opening;
         // Both reads are asked for before the first answer is awaited.
         auto reading = db->pickList();
+        auto readingTakenBack = db->takenBack();
         auto listingStores = db->listStores();
         const QList<PickItem> items = co_await reading;
+        const QList<PickItem> takenBack = co_await readingTakenBack;
         const QList<StoreConnection> stores = co_await listingStores;
         if (!self) {
             co_return;
@@ -43,11 +46,19 @@ QCoro::Task<> PickListController::reload() {
             labels.insert(store.id, store.label);
         }
         const L10n l10n = registry.read(l10nProvider);
+        const auto lineOf = [&](const PickItem& item) {
+            return pickLineOf(
+                item, labels.value(item.sale.storeConnectionId, item.sale.storeConnectionId), l10n);
+        };
         _lines.clear();
         for (const PickItem& item : items) {
-            _lines.append(pickLineOf(
-                item, labels.value(item.sale.storeConnectionId, item.sale.storeConnectionId),
-                l10n));
+            _lines.append(lineOf(item));
+        }
+        _takenBack.clear();
+        for (const PickItem& item : takenBack) {
+            if (_takenBack.isEmpty() || _takenBack.back().first != item.product.id) {
+                _takenBack.append({item.product.id, lineOf(item)});
+            }
         }
         emit changed();
     } catch (const std::exception& error) {
@@ -96,6 +107,26 @@ QCoro::Task<> PickListController::scanned(QString value) {
     } catch (const std::exception& error) {
         if (self) {
             emit notice(formatApiError(error, registry.read(l10nProvider)), true);
+        }
+    }
+}
+
+QCoro::Task<> PickListController::relist(QString productId) {
+    const QPointer<PickListController> self(this);
+    Registry& registry = _registry;
+    const L10n l10n = registry.read(l10nProvider);
+    try {
+        auto relisting = relistProduct(registry, productId);
+        const std::optional<Relisted> relisted = co_await relisting;
+        if (self) {
+            emit notice(relisted ? l10n.t(QStringLiteral("relist.listed"),
+                                          {{QStringLiteral("sku"), relisted->product.sku}})
+                                 : formatApiError(QStringLiteral("nothing_to_relist"), l10n),
+                        !relisted);
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            emit notice(formatApiError(error, l10n), true);
         }
     }
 }

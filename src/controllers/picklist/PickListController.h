@@ -19,6 +19,8 @@ public:
     explicit PickListController(Registry& registry, QObject* parent = nullptr);
 
     const QList<PickLine>& lines() const { return _lines; }
+    // Items whose sale was taken back before the pick: the product's id and its line.
+    const QList<std::pair<QString, PickLine>>& takenBack() const { return _takenBack; }
 
     // Reads the list again (also whenever the catalogue announces a change).
     QCoro::Task<> reload();
@@ -26,6 +28,8 @@ public:
     QCoro::Task<> scanned(QString value);
     // Writes the list as a PDF into the export folder and says where.
     QCoro::Task<> print();
+    // Lists a taken-back item again on the stores it was listed on.
+    QCoro::Task<> relist(QString productId);
 
 signals:
     void changed();
@@ -34,6 +38,7 @@ signals:
 private:
     Registry& _registry;
     QList<PickLine> _lines;
+    QList<std::pair<QString, PickLine>> _takenBack;
 };
 
 } // namespace tessivane

@@ -26,6 +26,9 @@ PickListPanel::PickListPanel(Registry& registry, QWidget* parent)
     , _rows(new QWidget())
     , _rowsLayout(new QVBoxLayout(_rows))
     , _empty(new QLabel())
+    , _takenBackTitle(new QLabel())
+    , _takenBack(new QWidget())
+    , _takenBackLayout(new QVBoxLayout(_takenBack))
     , _print(new QPushButton()) {
     _count->setObjectName(QStringLiteral("pickCount"));
     _count->setProperty("role", "hint");
@@ -41,6 +44,16 @@ PickListPanel::PickListPanel(Registry& registry, QWidget* parent)
     _print->setCursor(Qt::PointingHandCursor);
     _rowsLayout->setContentsMargins(0, 0, 0, 0);
     _rowsLayout->setSpacing(6);
+    _takenBackLayout->setContentsMargins(0, 0, 0, 0);
+    _takenBackLayout->setSpacing(6);
+    _takenBackTitle->setProperty("role", "sectionTitle");
+    auto* lists = new QWidget();
+    auto* listsColumn = new QVBoxLayout(lists);
+    listsColumn->setContentsMargins(0, 0, 0, 0);
+    listsColumn->addWidget(_rows);
+    listsColumn->addWidget(_takenBackTitle);
+    listsColumn->addWidget(_takenBack);
+    listsColumn->addStretch(1);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 0, 8, 8);
@@ -51,7 +64,7 @@ PickListPanel::PickListPanel(Registry& registry, QWidget* parent)
     column->addLayout(top);
     column->addWidget(_scan);
     column->addWidget(_empty);
-    column->addWidget(makeTransparentScroll(_rows), 1);
+    column->addWidget(makeTransparentScroll(lists), 1);
 
     connect(_scan, &QLineEdit::returnPressed, this, [this] {
         const QString value = _scan->text();
@@ -86,6 +99,7 @@ void PickListPanel::_relabel() {
     _print->setText(l10n.t(QStringLiteral("picklist.print")));
     _print->setAccessibleName(_print->text());
     _empty->setText(l10n.t(QStringLiteral("picklist.empty")));
+    _takenBackTitle->setText(l10n.t(QStringLiteral("picklist.taken_back")));
     _count->setText(l10n.t(QStringLiteral("picklist.title"),
                            {{QStringLiteral("n"), QString::number(_controller->lines().size())}}));
 }
@@ -115,7 +129,30 @@ void PickListPanel::_showLines() {
         row->setAccessibleName(line.location + QLatin1Char(' ') + line.sku);
         _rowsLayout->addWidget(row);
     }
-    _rowsLayout->addStretch(1);
+    while (QLayoutItem* item = _takenBackLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const L10n l10n = _registry.read(l10nProvider);
+    for (const auto& [productId, line] : _controller->takenBack()) {
+        auto* row = new QWidget();
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* what = new QLabel(line.location + QStringLiteral("  ") + line.sku +
+                                QStringLiteral(" · ") + line.title);
+        what->setWordWrap(true);
+        auto* relist = new QPushButton(l10n.t(QStringLiteral("relist.action")));
+        relist->setObjectName(QStringLiteral("relist:") + productId);
+        relist->setFocusPolicy(Qt::NoFocus);
+        relist->setAutoDefault(false);
+        relist->setCursor(Qt::PointingHandCursor);
+        connect(relist, &QPushButton::clicked, this,
+                [this, id = productId] { startTask(this, _registry, _controller->relist(id)); });
+        layout->addWidget(what, 1);
+        layout->addWidget(relist);
+        _takenBackLayout->addWidget(row);
+    }
+    _takenBackTitle->setVisible(!_controller->takenBack().isEmpty());
     _empty->setVisible(lines.isEmpty());
     _print->setEnabled(!lines.isEmpty());
     _relabel();

@@ -37,6 +37,9 @@ private:
     QWidget* _rows;
     QVBoxLayout* _rowsLayout;
     QLabel* _empty;
+    QLabel* _takenBackTitle;
+    QWidget* _takenBack;
+    QVBoxLayout* _takenBackLayout;
     QPushButton* _print;
 };
 
