@@ -202,35 +202,44 @@ QCoro::Task<int> exportArchive(CliSession& session, const CliArguments& parsed,
     co_return 0;
 }
 
+// Says on `err` why nothing was done to the product the operator named.
+int refuse(std::ostream& err, const QString& idOrSku, const QString& code, const L10n& l10n) {
+    err << idOrSku.toStdString() << ": " << formatApiError(code, l10n).toStdString() << '\n';
+    return 1;
+}
+
+// The stores' labels, joined for a sentence.
+QCoro::Task<QString> storeList(CliSession& session, QStringList ids) {
+    auto readingNames = session.rowNames({});
+    const RowNames names = co_await readingNames;
+    QStringList labels;
+    for (const QString& id : ids) {
+        labels << names.store(id);
+    }
+    co_return labels.join(QStringLiteral(", "));
+}
+
 QCoro::Task<int> soldHere(CliSession& session, QString idOrSku, std::ostream& out,
                           std::ostream& err) {
     const L10n& l10n = session.l10n();
     auto finding = session.findProduct(idOrSku);
     const std::optional<LocalProduct> product = co_await finding;
     if (!product) {
-        err << idOrSku.toStdString() << ": "
-            << formatApiError(QStringLiteral("product_not_found"), l10n).toStdString() << '\n';
-        co_return 1;
+        co_return refuse(err, idOrSku, QStringLiteral("product_not_found"), l10n);
     }
     auto selling = session.db().recordDeskSale(product->id);
     const std::optional<OrderEffect::Sold> sold = co_await selling;
     if (!sold) {
-        err << idOrSku.toStdString() << ": "
-            << formatApiError(QStringLiteral("nothing_left_to_sell"), l10n).toStdString() << '\n';
-        co_return 1;
-    }
-    auto readingNames = session.rowNames({});
-    const RowNames names = co_await readingNames;
-    QStringList stores;
-    for (const QString& id : sold->otherStores) {
-        stores << names.store(id);
+        co_return refuse(err, idOrSku, QStringLiteral("nothing_left_to_sell"), l10n);
     }
     out << saleNotice(*sold, QString(), l10n).toStdString() << '\n';
-    if (!stores.isEmpty()) {
+    if (!sold->otherStores.isEmpty()) {
+        auto naming = storeList(session, sold->otherStores);
+        const QString stores = co_await naming;
         out << l10n.t(sold->product.status == ProductStatus::sold
                           ? QStringLiteral("sold_here.ending")
                           : QStringLiteral("sold_here.updating"),
-                      {{QStringLiteral("stores"), stores.join(QStringLiteral(", "))}})
+                      {{QStringLiteral("stores"), stores}})
                    .toStdString()
             << '\n';
     }
@@ -243,27 +252,19 @@ QCoro::Task<int> relist(CliSession& session, QString idOrSku, std::ostream& out,
     auto finding = session.findProduct(idOrSku);
     const std::optional<LocalProduct> product = co_await finding;
     if (!product) {
-        err << idOrSku.toStdString() << ": "
-            << formatApiError(QStringLiteral("product_not_found"), l10n).toStdString() << '\n';
-        co_return 1;
+        co_return refuse(err, idOrSku, QStringLiteral("product_not_found"), l10n);
     }
     auto relisting = session.db().relist(product->id);
     const std::optional<Relisted> relisted = co_await relisting;
     if (!relisted) {
-        err << idOrSku.toStdString() << ": "
-            << formatApiError(QStringLiteral("nothing_to_relist"), l10n).toStdString() << '\n';
-        co_return 1;
+        co_return refuse(err, idOrSku, QStringLiteral("nothing_to_relist"), l10n);
     }
-    auto readingNames = session.rowNames({});
-    const RowNames names = co_await readingNames;
-    QStringList stores;
-    for (const QString& id : relisted->stores) {
-        stores << names.store(id);
-    }
+    auto naming = storeList(session, relisted->stores);
+    const QString stores = co_await naming;
     out << l10n.t(stores.isEmpty() ? QStringLiteral("relist.no_listings")
                                    : QStringLiteral("relist.done"),
                   {{QStringLiteral("stock"), QString::number(relisted->product.stock)},
-                   {QStringLiteral("stores"), stores.join(QStringLiteral(", "))}})
+                   {QStringLiteral("stores"), stores}})
                .toStdString()
         << '\n';
     co_return 0;

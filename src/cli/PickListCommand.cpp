@@ -3,11 +3,10 @@
 #include "cli/CliArguments.h"
 #include "cli/CliSession.h"
 #include "cli/Usage.h"
+#include "core/FileBytes.h"
 #include "core/FormatApiError.h"
 #include "core/Json.h"
 #include "services/PickListPdf.h"
-
-#include <QSaveFile>
 
 #include <ostream>
 
@@ -15,8 +14,7 @@ namespace tessivane {
 
 namespace {
 
-QCoro::Task<int> show(CliSession& session, bool json, QString pdf, std::ostream& out,
-                      std::ostream& err) {
+QCoro::Task<int> show(CliSession& session, bool json, QString pdf, std::ostream& out) {
     const L10n& l10n = session.l10n();
     auto reading = session.db().pickList();
     const QList<PickItem> items = co_await reading;
@@ -41,12 +39,7 @@ QCoro::Task<int> show(CliSession& session, bool json, QString pdf, std::ostream&
             buildPickListPdf(l10n.t(QStringLiteral("picklist.title"),
                                     {{QStringLiteral("n"), QString::number(lines.size())}}),
                              lines);
-        QSaveFile file(pdf);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-            !file.commit()) {
-            err << pdf.toStdString() << ": " << file.errorString().toStdString() << '\n';
-            co_return 1;
-        }
+        writeWholeFile(pdf, bytes);
     }
     if (json) {
         out << rows.dump(2) << '\n';
@@ -107,8 +100,7 @@ QCoro::Task<int> runPickListCommand(QStringList args, std::ostream& out, std::os
             auto marking = pick(*session, positional[1], out, err);
             co_return co_await marking;
         }
-        auto listing =
-            show(*session, json, parsed->options.value(QStringLiteral("--pdf")), out, err);
+        auto listing = show(*session, json, parsed->options.value(QStringLiteral("--pdf")), out);
         co_return co_await listing;
     } catch (const std::exception& error) {
         err << "tessivane-cli: " << formatApiError(error, session->l10n()).toStdString() << '\n';

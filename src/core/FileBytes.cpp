@@ -3,6 +3,9 @@
 #include "core/AppError.h"
 
 #include <QFile>
+#include <QSaveFile>
+
+#include <stdexcept>
 
 namespace tessivane {
 
@@ -12,6 +15,14 @@ QByteArray readWholeFile(const QString& path) {
         throw AppError(QStringLiteral("cannot read ") + path);
     }
     return file.readAll();
+}
+
+void writeWholeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw std::runtime_error(
+            ("cannot write " + path + ": " + file.errorString()).toStdString());
+    }
 }
 
 } // namespace tessivane

@@ -3,10 +3,10 @@
 #include "core/Background.h"
 #include "core/Code128.h"
 #include "core/ExportDirectory.h"
+#include "core/FileBytes.h"
 #include "services/HaruPdf.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <stdexcept>
 #include <string>
@@ -85,13 +85,7 @@ QCoro::Task<QString> BarcodePdfService::savePdfTo(QString directory, QString fil
         fileName.endsWith(QLatin1String(".pdf")) ? fileName : fileName + QStringLiteral(".pdf");
     const QString path = QDir(directory).absoluteFilePath(name);
     auto writing = runInBackground([path, values] {
-        const QByteArray bytes = buildPdfNow(values);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-            !file.commit()) {
-            throw std::runtime_error(
-                ("cannot write " + path + ": " + file.errorString()).toStdString());
-        }
+        writeWholeFile(path, buildPdfNow(values));
         // The worker calls the lambda as const: its copy of the path is returned as a copy.
         return path; // NOLINT(performance-no-automatic-move)
     });

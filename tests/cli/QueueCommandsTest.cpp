@@ -4,9 +4,9 @@
 #include "cli/ProductsCommand.h"
 #include "cli/PublishCommand.h"
 #include "cli/QueueCommand.h"
-#include "cli/StoresCommand.h"
 #include "providers/DatabaseProviders.h"
 #include "support/CliRun.h"
+#include "support/CliStores.h"
 #include "support/FakeWooCommerce.h"
 #include "support/RawSqlite.h"
 #include "support/TemporaryHome.h"
@@ -33,13 +33,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         site.addTerm("categories", "Jackets");
-        ASSERT_EQ(
-            runCli(runStoresCommand,
-                   {"add", "woocommerce", "--name", "Woo", "--url", site.baseUrl(), "--key",
-                    FakeWooCommerce::key, "--secret", FakeWooCommerce::secret, "--wp-user",
-                    FakeWooCommerce::wpUser, "--wp-app-password", FakeWooCommerce::appPassword})
-                .code,
-            0);
+        addWooStoreByCli(site);
         QImage image(640, 480, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
         ASSERT_TRUE(image.save(home.filePath("a.jpg"), "JPG"));

@@ -2,6 +2,7 @@
 
 #include "core/Background.h"
 #include "core/ExportDirectory.h"
+#include "core/FileBytes.h"
 #include "core/FormatApiError.h"
 #include "providers/CatalogProviders.h"
 #include "providers/DatabaseProviders.h"
@@ -13,7 +14,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace tessivane {
 
@@ -143,13 +143,7 @@ QCoro::Task<> PickListController::print() {
     try {
         auto writing = runInBackground([title, lines, name] {
             const QString path = QDir(resolveExportDirectory()).absoluteFilePath(name);
-            const QByteArray bytes = buildPickListPdf(title, lines);
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-                !file.commit()) {
-                throw std::runtime_error(
-                    ("cannot write " + path + ": " + file.errorString()).toStdString());
-            }
+            writeWholeFile(path, buildPickListPdf(title, lines));
             // The worker calls the lambda as const: its path is returned as a copy.
             return path; // NOLINT(performance-no-automatic-move)
         });
