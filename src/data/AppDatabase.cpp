@@ -1,5 +1,6 @@
 #include "data/AppDatabase.h"
 
+#include "core/LocationBarcode.h"
 #include "core/LogCategories.h"
 #include "core/platform/SystemKeyStore.h"
 #include "data/CipherSupply.h"
@@ -889,9 +890,12 @@ QCoro::Task<QList<PickItem>> AppDatabase::takenBack() {
 
 QCoro::Task<PickOutcome> AppDatabase::pick(QString scan) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    auto call = _thread->run([this, scan, now] {
+    // Read here: a regular expression's per-thread state is not for the database thread, whose
+    // end under MinGW could not clean it up.
+    const std::optional<QString> shelf = LocationBarcode::scannedCode(scan);
+    auto call = _thread->run([this, scan, shelf, now] {
         PickOutcome outcome;
-        _db->transaction([&] { outcome = pickIn(*_db, scan, now); });
+        _db->transaction([&] { outcome = pickIn(*_db, scan, shelf, now); });
         return outcome;
     });
     co_return co_await call;

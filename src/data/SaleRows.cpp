@@ -1,6 +1,5 @@
 #include "data/SaleRows.h"
 
-#include "core/LocationBarcode.h"
 #include "data/JobRows.h"
 #include "data/Listing.h"
 #include "data/sqlite/SqliteDatabase.h"
@@ -185,12 +184,13 @@ QList<PickItem> takenBackIn(SqliteDatabase& db) {
     return pickItems(db, QString(), {}, SaleState::cancelled);
 }
 
-PickOutcome pickIn(SqliteDatabase& db, const QString& scan, qint64 now) {
+PickOutcome pickIn(SqliteDatabase& db, const QString& scan, const std::optional<QString>& shelf,
+                   qint64 now) {
     const QString value = scan.trimmed();
     QList<PickItem> items = pickItems(db, QStringLiteral("AND p.sku = ?"), {value});
     if (items.isEmpty()) {
-        if (const std::optional<QString> code = LocationBarcode::scannedCode(value)) {
-            items = pickItems(db, QStringLiteral("AND UPPER(p.location_code) = ?"), {*code});
+        if (shelf) {
+            items = pickItems(db, QStringLiteral("AND UPPER(p.location_code) = ?"), {*shelf});
             if (items.size() > 1) {
                 return {PickOutcome::Kind::several, items};
             }

@@ -65,9 +65,10 @@ struct PickOutcome {
     Kind kind = Kind::none;
     QList<PickItem> items = {};
 };
-// An unpicked item with the scanned SKU, else the one unpicked item on the shelf a scanned
-// location or label names, is picked.
-PickOutcome pickIn(SqliteDatabase& db, const QString& scan, qint64 now);
+// An unpicked item with the scanned SKU, else the one unpicked item on the shelf `shelf` (the
+// code a scanned location or label names, read by the caller), is picked.
+PickOutcome pickIn(SqliteDatabase& db, const QString& scan, const std::optional<QString>& shelf,
+                   qint64 now);
 
 // The items whose sales were taken back (cancelled, refunded) while they lay on their shelves,
 // which the operator may list again, by location code.
