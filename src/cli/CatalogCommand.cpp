@@ -208,6 +208,17 @@ int refuse(std::ostream& err, const QString& idOrSku, const QString& code, const
     return 1;
 }
 
+// The product the operator named; none after saying so on `err`.
+QCoro::Task<std::optional<LocalProduct>> namedProduct(CliSession& session, QString idOrSku,
+                                                      std::ostream& err) {
+    auto finding = session.findProduct(idOrSku);
+    std::optional<LocalProduct> product = co_await finding;
+    if (!product) {
+        refuse(err, idOrSku, QStringLiteral("product_not_found"), session.l10n());
+    }
+    co_return product;
+}
+
 // The stores' labels, joined for a sentence.
 QCoro::Task<QString> storeList(CliSession& session, QStringList ids) {
     auto readingNames = session.rowNames({});
@@ -222,10 +233,10 @@ QCoro::Task<QString> storeList(CliSession& session, QStringList ids) {
 QCoro::Task<int> soldHere(CliSession& session, QString idOrSku, std::ostream& out,
                           std::ostream& err) {
     const L10n& l10n = session.l10n();
-    auto finding = session.findProduct(idOrSku);
+    auto finding = namedProduct(session, idOrSku, err);
     const std::optional<LocalProduct> product = co_await finding;
     if (!product) {
-        co_return refuse(err, idOrSku, QStringLiteral("product_not_found"), l10n);
+        co_return 1;
     }
     auto selling = session.db().recordDeskSale(product->id);
     const std::optional<OrderEffect::Sold> sold = co_await selling;
@@ -249,10 +260,10 @@ QCoro::Task<int> soldHere(CliSession& session, QString idOrSku, std::ostream& ou
 QCoro::Task<int> relist(CliSession& session, QString idOrSku, std::ostream& out,
                         std::ostream& err) {
     const L10n& l10n = session.l10n();
-    auto finding = session.findProduct(idOrSku);
+    auto finding = namedProduct(session, idOrSku, err);
     const std::optional<LocalProduct> product = co_await finding;
     if (!product) {
-        co_return refuse(err, idOrSku, QStringLiteral("product_not_found"), l10n);
+        co_return 1;
     }
     auto relisting = session.db().relist(product->id);
     const std::optional<Relisted> relisted = co_await relisting;

@@ -32,7 +32,6 @@ Json jsonOf(const SalesReport& report, const L10n& l10n) {
     }
     return {{"store_id", report.store.id},
             {"store", report.store.label},
-            {"unsupported", report.unsupported},
             {"orders_read", report.ordersRead},
             {"sold", sold},
             {"cancelled", cancelled},

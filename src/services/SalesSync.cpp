@@ -2,6 +2,7 @@
 
 #include "connectors/OrderFeed.h"
 #include "connectors/StockCheck.h"
+#include "core/AppError.h"
 #include "core/FormatApiError.h"
 #include "core/L10n.h"
 #include "data/AppDatabase.h"
@@ -33,10 +34,6 @@ QStringList reportLines(const SalesReport& report, const L10n& l10n) {
         params.prepend({QStringLiteral("store"), report.store.label});
         lines << l10n.t(key, params);
     };
-    if (report.unsupported) {
-        line(QStringLiteral("sync.unsupported"), {});
-        return lines;
-    }
     line(QStringLiteral("sync.summary"),
          {{QStringLiteral("orders"), QString::number(report.ordersRead)},
           {QStringLiteral("sold"), QString::number(report.sold.size())}});
@@ -78,7 +75,7 @@ QCoro::Task<SalesReport> SalesSync::syncStore(StoreConnection store) {
             auto checking = _checkStock(*check, report);
             co_await checking;
         } else {
-            report.unsupported = true;
+            throw AppError(QStringLiteral("unsupported_platform"));
         }
     } catch (...) {
         report.error = std::current_exception();

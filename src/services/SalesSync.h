@@ -22,8 +22,6 @@ class StockCheck;
 // What one store's sync found.
 struct SalesReport {
     StoreConnection store = {};
-    // The store lists no orders the program can read (the marketplace).
-    bool unsupported = false;
     // Orders new or changed since they were last read.
     qint64 ordersRead = 0;
     QList<OrderEffect::Sold> sold = {};
