@@ -7,6 +7,7 @@
 #include "core/FormatApiError.h"
 #include "core/Json.h"
 #include "services/PickListPdf.h"
+#include "services/SalesSync.h"
 
 #include <ostream>
 
@@ -79,6 +80,67 @@ QCoro::Task<int> pick(CliSession& session, QString scan, std::ostream& out, std:
     co_return 1;
 }
 
+// The order lines that ask which product sold, each with the products it may have been.
+QCoro::Task<int> questions(CliSession& session, bool json, std::ostream& out) {
+    auto reading = session.db().saleQuestions();
+    const QList<SaleQuestion> asked = co_await reading;
+    auto readingNames = session.rowNames({});
+    const RowNames names = co_await readingNames;
+    Json rows = Json::array();
+    for (const SaleQuestion& question : asked) {
+        Json candidates = Json::array();
+        for (const LocalProduct& product : question.candidates) {
+            candidates.push_back({{"product_id", product.id},
+                                  {"title", product.title},
+                                  {"location", product.locationCode},
+                                  {"stock", product.stock}});
+        }
+        rows.push_back({{"question_id", question.id},
+                        {"store", names.store(question.storeConnectionId)},
+                        {"order", question.orderNumber},
+                        {"sku", question.sku},
+                        {"quantity", question.quantity},
+                        {"sold_at", question.soldAt},
+                        {"candidates", candidates}});
+        if (!json) {
+            out << question.id << "  " << names.store(question.storeConnectionId).toStdString()
+                << "  " << question.orderNumber.toStdString() << "  " << question.sku.toStdString()
+                << " x" << question.quantity << '\n';
+            for (const LocalProduct& product : question.candidates) {
+                out << "    " << product.id.toStdString() << "  "
+                    << product.locationCode.toStdString() << "  " << product.title.toStdString()
+                    << '\n';
+            }
+        }
+    }
+    if (json) {
+        out << rows.dump(2) << '\n';
+    }
+    co_return 0;
+}
+
+QCoro::Task<int> answer(CliSession& session, QString questionId, QString productId,
+                        std::ostream& out, std::ostream& err) {
+    bool numeric = false;
+    const qint64 id = questionId.toLongLong(&numeric);
+    if (!numeric) {
+        err << "tessivane-cli: "
+            << formatApiError(QStringLiteral("sale_question_gone"), session.l10n()).toStdString()
+            << '\n';
+        co_return 1;
+    }
+    auto answering = session.db().answerSaleQuestion(id, productId);
+    const std::optional<OrderEffect::Sold> sold = co_await answering;
+    if (sold) {
+        auto readingNames = session.rowNames({});
+        const RowNames names = co_await readingNames;
+        out << saleNotice(*sold, names.store(sold->sale.storeConnectionId), session.l10n())
+                   .toStdString()
+            << '\n';
+    }
+    co_return 0;
+}
+
 } // namespace
 
 QCoro::Task<int> runPickListCommand(QStringList args, std::ostream& out, std::ostream& err) {
@@ -86,10 +148,13 @@ QCoro::Task<int> runPickListCommand(QStringList args, std::ostream& out, std::os
     const auto parsed = CliArguments::parse(args, {QStringLiteral("--pdf")});
     const QStringList positional = parsed ? parsed->positional : QStringList();
     const bool showing = parsed && positional.isEmpty();
-    const bool picking = parsed && positional.size() == 2 &&
-                         positional.front() == QLatin1String("pick") && !json &&
-                         !parsed->options.contains(QStringLiteral("--pdf"));
-    if (!showing && !picking) {
+    const bool noPdf = parsed && !parsed->options.contains(QStringLiteral("--pdf"));
+    const QString verb = positional.value(0);
+    const bool picking = noPdf && positional.size() == 2 && verb == QLatin1String("pick") && !json;
+    const bool asking = noPdf && positional.size() == 1 && verb == QLatin1String("questions");
+    const bool answering =
+        noPdf && positional.size() == 3 && verb == QLatin1String("answer") && !json;
+    if (!showing && !picking && !asking && !answering) {
         printUsage(err);
         co_return 2;
     }
@@ -99,6 +164,14 @@ QCoro::Task<int> runPickListCommand(QStringList args, std::ostream& out, std::os
         if (picking) {
             auto marking = pick(*session, positional[1], out, err);
             co_return co_await marking;
+        }
+        if (asking) {
+            auto listing = questions(*session, json, out);
+            co_return co_await listing;
+        }
+        if (answering) {
+            auto recording = answer(*session, positional[1], positional[2], out, err);
+            co_return co_await recording;
         }
         auto listing = show(*session, json, parsed->options.value(QStringLiteral("--pdf")), out);
         co_return co_await listing;

@@ -901,6 +901,22 @@ QCoro::Task<PickOutcome> AppDatabase::pick(QString scan) {
     co_return co_await call;
 }
 
+QCoro::Task<QList<SaleQuestion>> AppDatabase::saleQuestions() {
+    auto call = _thread->run([this] { return saleQuestionsIn(*_db); });
+    co_return co_await call;
+}
+
+QCoro::Task<std::optional<OrderEffect::Sold>> AppDatabase::answerSaleQuestion(qint64 questionId,
+                                                                              QString productId) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    auto call = _thread->run([this, questionId, productId, now] {
+        std::optional<OrderEffect::Sold> sold;
+        _db->transaction([&] { sold = answerSaleQuestionIn(*_db, questionId, productId, now); });
+        return sold;
+    });
+    co_return co_await call;
+}
+
 QCoro::Task<QList<LocalProduct>> AppDatabase::productsToCheck(QString storeId, qint64 limit) {
     auto call =
         _thread->run([this, storeId, limit] { return productsToCheckIn(*_db, storeId, limit); });
@@ -938,9 +954,10 @@ QCoro::Task<int> AppDatabase::storedSchemaVersion() {
 QCoro::Task<QList<std::pair<QString, qint64>>> AppDatabase::tableRowCounts() {
     auto call = _thread->run([this] {
         QList<std::pair<QString, qint64>> counts;
-        for (const char* table : {"store_connections", "products", "media", "publish_log",
-                                  "local_users", "listings", "listing_media", "publish_jobs",
-                                  "sales", "sales_sync", "sales_checks", "seen_orders"}) {
+        for (const char* table :
+             {"store_connections", "products", "media", "publish_log", "local_users", "listings",
+              "listing_media", "publish_jobs", "sales", "sales_sync", "sales_checks", "seen_orders",
+              "sale_questions"}) {
             auto stmt =
                 _db->prepare(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
             counts.append({QLatin1String(table), stmt->step() ? stmt->valueAt(0).toLongLong() : 0});

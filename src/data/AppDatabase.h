@@ -6,6 +6,7 @@
 #include "data/LocalProduct.h"
 #include "data/LocalUserRow.h"
 #include "data/PublishJob.h"
+#include "data/SaleQuestionRows.h"
 #include "data/SaleRows.h"
 #include "data/StoreConnection.h"
 
@@ -87,7 +88,7 @@ struct PublishRecord {
 // completes on the caller's event loop.
 class AppDatabase {
 public:
-    static constexpr int schemaVersion = 6;
+    static constexpr int schemaVersion = 7;
 
     // The process-wide instance: the first call opens (creating or upgrading) the file and
     // protects credentials with the system key store; later calls return that instance
@@ -210,6 +211,11 @@ public:
     // Items whose sale was taken back before the pick (see takenBackIn).
     QCoro::Task<QList<PickItem>> takenBack();
     QCoro::Task<PickOutcome> pick(QString scan);
+    // Order lines whose SKU several products share, and the operator's answer (see
+    // answerSaleQuestionIn).
+    QCoro::Task<QList<SaleQuestion>> saleQuestions();
+    QCoro::Task<std::optional<OrderEffect::Sold>> answerSaleQuestion(qint64 questionId,
+                                                                     QString productId);
     // The store's listings whose stock to ask for next (see productsToCheckIn), and a check
     // done.
     QCoro::Task<QList<LocalProduct>> productsToCheck(QString storeId, qint64 limit);

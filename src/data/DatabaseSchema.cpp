@@ -136,6 +136,21 @@ CREATE TABLE seen_orders (
 ) WITHOUT ROWID;
 )";
 
+// A line of an order whose SKU several products share waits here until the operator says which
+// product it sold; one question per store, order and SKU.
+const char* const kCreateSaleQuestions = R"(
+CREATE TABLE sale_questions (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  store_connection_id TEXT NOT NULL,
+  order_id TEXT NOT NULL,
+  order_number TEXT NOT NULL DEFAULT '',
+  sku TEXT NOT NULL,
+  quantity INTEGER NOT NULL,
+  sold_at INTEGER NOT NULL,
+  UNIQUE (store_connection_id, order_id, sku)
+);
+)";
+
 // Version 3 kept one store and one remote id per product: each product with a store becomes
 // that store's listing. Published, or saved again after a publish (a remote id kept), is listed;
 // a failed publish stays failed with its error; a store chosen but never sent to is a failed
@@ -192,6 +207,7 @@ void migrateToCurrentSchema(SqliteDatabase& db, int targetVersion) {
             exec(db, kCreateListingMedia);
             exec(db, kCreatePublishJobs);
             exec(db, kCreateSales);
+            exec(db, kCreateSaleQuestions);
         } else {
             if (version < 2) {
                 exec(db, "ALTER TABLE products ADD COLUMN location_code TEXT");
@@ -210,6 +226,9 @@ void migrateToCurrentSchema(SqliteDatabase& db, int targetVersion) {
             }
             if (version < 6) {
                 exec(db, kCreateSales);
+            }
+            if (version < 7) {
+                exec(db, kCreateSaleQuestions);
             }
         }
         exec(db, kCreateIndexes);

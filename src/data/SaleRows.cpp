@@ -2,6 +2,7 @@
 
 #include "data/JobRows.h"
 #include "data/Listing.h"
+#include "data/SaleQuestionRows.h"
 #include "data/sqlite/SqliteDatabase.h"
 
 #include <algorithm>
@@ -9,16 +10,6 @@
 namespace tessivane {
 
 namespace {
-
-QList<LocalProduct> productsWithSku(SqliteDatabase& db, const QString& sku) {
-    auto rows = db.prepare(QStringLiteral("SELECT * FROM products WHERE sku = ? LIMIT 2"));
-    rows->bindAll({sku});
-    QList<LocalProduct> found;
-    while (rows->step()) {
-        found.append(LocalProduct::fromRow(*rows));
-    }
-    return found;
-}
 
 std::optional<Sale> saleOf(SqliteDatabase& db, const QString& storeId, const QString& orderId,
                            const QString& productId) {
@@ -31,8 +22,34 @@ std::optional<Sale> saleOf(SqliteDatabase& db, const QString& storeId, const QSt
     return Sale::fromRow(*row);
 }
 
-// Lowers the product's stock by the sale and gives its listings on the other stores a job.
-OrderEffect::Sold sell(SqliteDatabase& db, Sale sale, LocalProduct product, qint64 now) {
+// The sale of this order taken back, if it stands.
+std::optional<Sale> cancelSaleIn(SqliteDatabase& db, const QString& storeId, const QString& orderId,
+                                 const QString& productId) {
+    std::optional<Sale> before = saleOf(db, storeId, orderId, productId);
+    if (!before || before->state != SaleState::sold) {
+        return std::nullopt;
+    }
+    db.prepare(QStringLiteral("UPDATE sales SET state = 'cancelled' WHERE id = ?"))
+        ->bindAll({before->id})
+        .run();
+    before->state = SaleState::cancelled;
+    return before;
+}
+
+} // namespace
+
+QList<LocalProduct> productsWithSkuIn(SqliteDatabase& db, const QString& sku) {
+    auto rows = db.prepare(QStringLiteral("SELECT * FROM products WHERE sku = ? ORDER BY "
+                                          "location_code, created_at, id LIMIT ?"));
+    rows->bindAll({sku, kMostSkuMatches});
+    QList<LocalProduct> found;
+    while (rows->step()) {
+        found.append(LocalProduct::fromRow(*rows));
+    }
+    return found;
+}
+
+OrderEffect::Sold sellIn(SqliteDatabase& db, Sale sale, LocalProduct product, qint64 now) {
     auto inserting = db.prepare(QStringLiteral(
         "INSERT INTO sales (product_id, store_connection_id, order_id, order_number, quantity, "
         "state, sold_at) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id"));
@@ -78,8 +95,6 @@ OrderEffect::Sold sell(SqliteDatabase& db, Sale sale, LocalProduct product, qint
     return {std::move(sale), std::move(product), others};
 }
 
-} // namespace
-
 OrderEffect recordOrderIn(SqliteDatabase& db, const QString& storeId, const StoreOrder& order,
                           qint64 now) {
     OrderEffect effect;
@@ -93,30 +108,30 @@ OrderEffect recordOrderIn(SqliteDatabase& db, const QString& storeId, const Stor
     // An order awaiting payment is neither; it is read again once it changes.
     if (order.state != StoreOrder::State::pending) {
         for (const OrderLine& line : order.lines) {
-            const QList<LocalProduct> found = productsWithSku(db, line.sku);
-            if (found.size() != 1) {
-                (found.isEmpty() ? effect.unknownSkus : effect.ambiguousSkus) << line.sku;
-                continue;
-            }
-            const LocalProduct& product = found.front();
-            const std::optional<Sale> before = saleOf(db, storeId, order.id, product.id);
-            if (order.state == StoreOrder::State::sold && !before) {
-                effect.sold.append(sell(db,
-                                        {.productId = product.id,
-                                         .storeConnectionId = storeId,
-                                         .orderId = order.id,
-                                         .orderNumber = order.number,
-                                         .quantity = line.quantity,
-                                         .soldAt = order.updatedAt},
-                                        product, now));
-            } else if (order.state == StoreOrder::State::cancelled && before &&
-                       before->state == SaleState::sold) {
-                db.prepare(QStringLiteral("UPDATE sales SET state = 'cancelled' WHERE id = ?"))
-                    ->bindAll({before->id})
-                    .run();
-                Sale cancelled = *before;
-                cancelled.state = SaleState::cancelled;
-                effect.cancelled.append(cancelled);
+            const QList<LocalProduct> found = productsWithSkuIn(db, line.sku);
+            if (found.isEmpty()) {
+                effect.unknownSkus << line.sku;
+            } else if (order.state == StoreOrder::State::cancelled) {
+                // Whichever product the operator said it was, if the line asked.
+                forgetSaleQuestionIn(db, storeId, order.id, line.sku);
+                for (const LocalProduct& product : found) {
+                    if (std::optional<Sale> cancelled =
+                            cancelSaleIn(db, storeId, order.id, product.id)) {
+                        effect.cancelled.append(*cancelled);
+                    }
+                }
+            } else if (found.size() > 1) {
+                effect.ambiguousSkus << line.sku;
+                askWhichProductIn(db, storeId, order, line, found);
+            } else if (!saleOf(db, storeId, order.id, found.front().id)) {
+                effect.sold.append(sellIn(db,
+                                          {.productId = found.front().id,
+                                           .storeConnectionId = storeId,
+                                           .orderId = order.id,
+                                           .orderNumber = order.number,
+                                           .quantity = line.quantity,
+                                           .soldAt = order.updatedAt},
+                                          found.front(), now));
             }
         }
     }
@@ -139,14 +154,14 @@ std::optional<OrderEffect::Sold> recordDeskSaleIn(SqliteDatabase& db, const QStr
     if (product.stock <= 0) {
         return std::nullopt;
     }
-    return sell(db,
-                {.productId = product.id,
-                 .storeConnectionId = QString(),
-                 .orderId = QStringLiteral("desk-%1").arg(now),
-                 .orderNumber = QString(),
-                 .quantity = 1,
-                 .soldAt = now},
-                product, now);
+    return sellIn(db,
+                  {.productId = product.id,
+                   .storeConnectionId = QString(),
+                   .orderId = QStringLiteral("desk-%1").arg(now),
+                   .orderNumber = QString(),
+                   .quantity = 1,
+                   .soldAt = now},
+                  product, now);
 }
 
 namespace {

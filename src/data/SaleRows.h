@@ -34,8 +34,18 @@ struct OrderEffect {
     QStringList ambiguousSkus = {};
 };
 
+// The products with this SKU (at most kMostSkuMatches), by location code.
+inline constexpr qint64 kMostSkuMatches = 20;
+QList<LocalProduct> productsWithSkuIn(SqliteDatabase& db, const QString& sku);
+
+// Records the sale and lowers the product's stock by it ("sold" when none is left); its live
+// listings on the other stores get a job (ended when none is left, else updated for the stock).
+OrderEffect::Sold sellIn(SqliteDatabase& db, Sale sale, LocalProduct product, qint64 now);
+
 // Records one order of the store, inside the caller's transaction: each line whose SKU is one
-// product's is a sale of it, once; an order taken back marks its sales so.
+// product's is a sale of it, once; a line whose SKU several products share asks the operator
+// which one it sold (see askWhichProductIn); an order taken back marks its sales so and forgets
+// what it asked.
 OrderEffect recordOrderIn(SqliteDatabase& db, const QString& storeId, const StoreOrder& order,
                           qint64 now);
 

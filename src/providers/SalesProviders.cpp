@@ -27,11 +27,17 @@ QCoro::Task<> announceSaleChange(Registry& registry, QString productId) {
 
 } // namespace
 
+const Provider<std::shared_ptr<SaleNotices>> saleNoticesProvider{
+    QStringLiteral("saleNoticesProvider"),
+    [](Ref&) { return std::make_shared<SaleNotices>(); },
+};
+
 const AsyncProvider<std::shared_ptr<SalesWatcher>> salesWatcherProvider{
     QStringLiteral("salesWatcherProvider"),
     [](Ref& ref) -> QCoro::Task<std::shared_ptr<SalesWatcher>> {
         Registry& registry = ref.registry();
         const auto log = ref.watch(appLogProvider);
+        const auto notices = ref.watch(saleNoticesProvider);
         const auto scheduler = ref.watch(schedulerProvider);
         auto opening = ref.watchFuture(databaseProvider);
         AppDatabase* db = co_await opening;
@@ -46,7 +52,7 @@ const AsyncProvider<std::shared_ptr<SalesWatcher>> salesWatcherProvider{
         const QPointer<CatalogService> announcer(catalog.get());
         const QPointer<PublishQueue> sender(queue.get());
         QObject::connect(raw, &SalesWatcher::storeSynced, raw,
-                         [&registry, log, announcer, sender](const SalesReport& report) {
+                         [&registry, log, notices, announcer, sender](const SalesReport& report) {
                              const L10n l10n = registry.read(l10nProvider);
                              const QStringList lines = reportLines(report, l10n);
                              // A quiet store leaves the log alone.
@@ -58,6 +64,13 @@ const AsyncProvider<std::shared_ptr<SalesWatcher>> salesWatcherProvider{
                              QStringList changed;
                              for (const OrderEffect::Sold& sold : report.sold) {
                                  changed << sold.product.id;
+                                 notices->post(saleNotice(sold, report.store.label, l10n));
+                             }
+                             for (const QString& sku : report.ambiguousSkus) {
+                                 notices->post(
+                                     l10n.t(QStringLiteral("sync.ambiguous_sku"),
+                                            {{QStringLiteral("store"), report.store.label},
+                                             {QStringLiteral("sku"), sku}}));
                              }
                              if (!changed.isEmpty() && announcer) {
                                  announcer->announce(changed);
@@ -107,6 +120,18 @@ QCoro::Task<std::optional<Relisted>> relistProduct(Registry& registry, QString p
         co_await waking;
     }
     co_return relisted;
+}
+
+QCoro::Task<std::optional<OrderEffect::Sold>>
+answerSaleQuestion(Registry& registry, qint64 questionId, QString productId) {
+    auto opening = registry.future(databaseProvider);
+    AppDatabase* db = co_await opening;
+    auto answering = db->answerSaleQuestion(questionId, productId);
+    const std::optional<OrderEffect::Sold> sold = co_await answering;
+    // The pick list hears of the answer even when the sale was recorded before.
+    auto waking = announceSaleChange(registry, productId);
+    co_await waking;
+    co_return sold;
 }
 
 QCoro::Task<> syncSalesNow(Registry& registry) {

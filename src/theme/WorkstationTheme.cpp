@@ -84,6 +84,8 @@ QLabel#wsWorkflow {
   color: #795548;
 }
 QFrame#skuConflictBox { background: #FFF8E1; border: 1px solid #FFC107; border-radius: 8px; }
+QFrame#wsSaleNotice { background: #FFF8E1; border: 1px solid #FFB300; border-radius: 8px; }
+QFrame#wsSaleNotice QLabel#saleNoticeText { color: #4E342E; font-weight: 600; }
 QFrame#wsSubmitAlert { border-radius: 8px; }
 QFrame#wsSubmitAlert[tone="success"] { background: #E8F5E9; border: 1px solid #4CAF50; }
 QFrame#wsSubmitAlert[tone="success"] QLabel { color: #1B5E20; }

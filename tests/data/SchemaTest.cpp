@@ -50,16 +50,16 @@ class SchemaUpgrade : public ::testing::TestWithParam<UpgradeCase> {};
 
 } // namespace
 
-TEST(Schema, FreshFileHasAllTablesAtVersionSixWithLocationCodeFourth) {
+TEST(Schema, FreshFileHasAllTablesAtVersionSevenWithLocationCodeFourth) {
     TestDatabase t;
     t.db();
     RawSqlite raw(t.path());
-    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 6);
+    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 7);
     EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN "
                          "('store_connections','products','media','publish_log','local_users',"
                          "'listings','listing_media','publish_jobs','sales','sales_sync',"
-                         "'sales_checks','seen_orders')"),
-              12);
+                         "'sales_checks','seen_orders','sale_questions')"),
+              13);
     EXPECT_EQ(raw.scalar("SELECT cid FROM pragma_table_info('products') WHERE name='location_code'")
                   .toInt(),
               3);
@@ -85,13 +85,14 @@ TEST_P(SchemaUpgrade, OlderFileGainsWhatItLacksAndKeepsItsRows) {
     EXPECT_EQ(product->locationCode, "");
 
     RawSqlite raw(t.path());
-    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 6);
+    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 7);
     EXPECT_EQ(
         count(raw, "SELECT COUNT(*) FROM pragma_table_info('products') WHERE name='location_code'"),
         1);
     EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM listings"), 0);
     EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM publish_jobs"), 0);
     EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM sales"), 0);
+    EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM sale_questions"), 0);
     EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM sqlite_master WHERE name='local_users'"), 1);
     if (c.version == 1) {
         EXPECT_EQ(
@@ -130,7 +131,7 @@ INSERT INTO media VALUES ('m1', 'pub', 'photo', '/p/a.jpg', 'https://cdn/a.jpg',
 PRAGMA user_version = 3;)");
     }
     auto db = t.open();
-    EXPECT_EQ(await(db->storedSchemaVersion()), 6);
+    EXPECT_EQ(await(db->storedSchemaVersion()), 7);
     EXPECT_EQ(await(db->countProducts(std::nullopt, std::nullopt)), 6);
     const QList<Listing> all = await(db->listListings(std::nullopt));
     ASSERT_EQ(all.size(), 4);
@@ -165,7 +166,7 @@ TEST(Schema, ReopeningACurrentFileChangesNothing) {
     TestDatabase t;
     await(t.db().upsertProduct(makeProduct("a", "S1", 5)));
     auto again = t.open();
-    EXPECT_EQ(await(again->storedSchemaVersion()), 6);
+    EXPECT_EQ(await(again->storedSchemaVersion()), 7);
     EXPECT_EQ(await(again->countProducts(std::nullopt, std::nullopt)), 1);
 }
 
@@ -193,7 +194,7 @@ TEST(Schema, ANewerCatalogueIsRefusedAndLeftUnchanged) {
         shown = formatApiError(error, L10n("en"));
     }
     EXPECT_TRUE(shown.contains("catalogue version 9")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("up to version 6")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("up to version 7")) << shown.toStdString();
 
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);

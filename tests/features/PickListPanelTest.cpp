@@ -91,3 +91,42 @@ TEST(PickListPanel, AnItemTakenBackBeforeThePickIsListedAgainInOneClick) {
     EXPECT_EQ(await(t.db().getProduct("r-1"))->stock, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel.controller().takenBack().isEmpty(); }));
 }
+
+// An order line whose SKU two products share asks on the pick list which one sold: a button for
+// each that takes no focus from the scan field; the click records the sale on that product.
+TEST(PickListPanel, AnOrderLineTwoProductsShareIsAnsweredWithOneClick) {
+    TestDatabase t;
+    Registry registry;
+    useDatabase(registry, &t.db());
+    registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
+    for (const auto& [id, shelf] : {std::pair{"q-1", "D005"}, std::pair{"q-2", "E001"}}) {
+        LocalProduct p = makeProduct(id, "TWIN", 1, QStringLiteral("Twin ") + id);
+        p.locationCode = shelf;
+        await(t.db().upsertProduct(p));
+    }
+    await(t.db().recordOrders("w", {{.id = "60",
+                                     .number = "#1060",
+                                     .state = StoreOrder::State::sold,
+                                     .updatedAt = 1000,
+                                     .lines = {{"TWIN", 1}}}}));
+
+    PickListPanel panel(registry);
+    panel.show();
+    QSignalSpy notices(&panel.controller(), &PickListController::notice);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.controller().questions().size() == 1; }));
+    EXPECT_EQ(panel.controller().questions()[0].text, "w, order #1060: SKU TWIN × 1");
+    const qint64 question = panel.controller().questions()[0].id;
+    auto* second = panel.findChild<QPushButton*>(QStringLiteral("answer:%1:q-2").arg(question));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->text(), "E001 · Twin q-2 · stock 1");
+    EXPECT_EQ(second->focusPolicy(), Qt::NoFocus);
+    ASSERT_NE(panel.findChild<QPushButton*>(QStringLiteral("answer:%1:q-1").arg(question)),
+              nullptr);
+    second->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices.first().at(0).toString(), "Sold on w, order #1060 — shelf E001");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.controller().lines().size() == 1; }));
+    EXPECT_TRUE(panel.controller().questions().isEmpty());
+    EXPECT_EQ(await(t.db().getProduct("q-2"))->status, ProductStatus::sold);
+    EXPECT_EQ(await(t.db().getProduct("q-1"))->stock, 1);
+}

@@ -308,3 +308,60 @@ TEST_F(Sales, ASaleTakenBackBeforeThePickIsListedAgainOnEveryStoreInOneAction) {
     // Once is enough.
     EXPECT_FALSE(await(database.db().relist(tote.id)).has_value());
 }
+
+// Two products share a SKU: the sync asks which one sold and marks neither, asks once however
+// often the order is read, and the answer is the sale, with the other listings ended; a question
+// whose order is cancelled before the answer goes.
+TEST_F(Sales, ASkuTwoProductsShareAsksWhichOneSoldAndTheAnswerIsTheSale) {
+    const LocalProduct listedOne = listed("BAG-D", 1);
+    LocalProduct twin = listedOne;
+    twin.id = "twin";
+    twin.locationCode = "B007";
+    await(database.db().upsertProduct(twin));
+    const long long first = site.orders().place({{"BAG-D", 1}});
+
+    const SalesReport report = sync("w");
+    EXPECT_TRUE(report.sold.isEmpty());
+    EXPECT_EQ(report.ambiguousSkus, QStringList{"BAG-D (1001)"});
+    site.orders().setStatus(first, "completed");
+    EXPECT_EQ(sync("w").ordersRead, 1);
+    QList<SaleQuestion> asked = await(database.db().saleQuestions());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].orderNumber, "1001");
+    ASSERT_EQ(asked[0].candidates.size(), 2);
+    EXPECT_EQ(asked[0].candidates[0].locationCode, "A002");
+    EXPECT_EQ(product(listedOne.id).status, ProductStatus::published);
+    EXPECT_TRUE(jobs().isEmpty());
+
+    const auto refusal = [&](qint64 question, const QString& productId) {
+        try {
+            await(database.db().answerSaleQuestion(question, productId));
+        } catch (const std::exception& error) {
+            return formatApiError(error, L10n("en"));
+        }
+        return QString();
+    };
+    EXPECT_EQ(refusal(asked[0].id, "someone-else"),
+              "That product no longer has the SKU of the order");
+    const std::optional<OrderEffect::Sold> sold =
+        await(database.db().answerSaleQuestion(asked[0].id, listedOne.id));
+    ASSERT_TRUE(sold.has_value());
+    EXPECT_EQ(saleNotice(*sold, "Site", L10n("en")), "Sold on Site, order 1001 — shelf A002");
+    EXPECT_EQ(product(listedOne.id).status, ProductStatus::sold);
+    EXPECT_EQ(product("twin").stock, 1);
+    EXPECT_EQ(jobs().size(), 2);
+    EXPECT_EQ(refusal(asked[0].id, listedOne.id),
+              "This sale was answered already or its order was cancelled");
+    // Read again once it changes, the answered order asks nothing more.
+    site.orders().setStatus(first, "processing");
+    EXPECT_EQ(sync("w").ordersRead, 1);
+    EXPECT_TRUE(await(database.db().saleQuestions()).isEmpty());
+
+    const long long second = site.orders().place({{"BAG-D", 1}});
+    sync("w");
+    ASSERT_EQ(await(database.db().saleQuestions()).size(), 1);
+    site.orders().setStatus(second, "refunded");
+    sync("w");
+    EXPECT_TRUE(await(database.db().saleQuestions()).isEmpty());
+    EXPECT_EQ(product("twin").stock, 1);
+}

@@ -10,6 +10,7 @@
 #include "providers/Registry.h"
 #include "providers/SalesProviders.h"
 #include "providers/StartTask.h"
+#include "services/SalesSync.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -34,9 +35,11 @@ QCoro::Task<> PickListController::reload() {
         // Both reads are asked for before the first answer is awaited.
         auto reading = db->pickList();
         auto readingTakenBack = db->takenBack();
+        auto readingQuestions = db->saleQuestions();
         auto listingStores = db->listStores();
         const QList<PickItem> items = co_await reading;
         const QList<PickItem> takenBack = co_await readingTakenBack;
+        const QList<SaleQuestion> questions = co_await readingQuestions;
         const QList<StoreConnection> stores = co_await listingStores;
         if (!self) {
             co_return;
@@ -53,6 +56,28 @@ QCoro::Task<> PickListController::reload() {
         _lines.clear();
         for (const PickItem& item : items) {
             _lines.append(lineOf(item));
+        }
+        _questions.clear();
+        for (const SaleQuestion& question : questions) {
+            PickQuestion asked{
+                .id = question.id,
+                .text = l10n.t(QStringLiteral("picklist.question"),
+                               {{QStringLiteral("store"), labels.value(question.storeConnectionId,
+                                                                       question.storeConnectionId)},
+                                {QStringLiteral("order"), question.orderNumber},
+                                {QStringLiteral("sku"), question.sku},
+                                {QStringLiteral("quantity"), QString::number(question.quantity)}})};
+            for (const LocalProduct& product : question.candidates) {
+                asked.choices.append(
+                    {product.id,
+                     l10n.t(QStringLiteral("picklist.candidate"),
+                            {{QStringLiteral("shelf"), product.locationCode.isEmpty()
+                                                           ? QStringLiteral("—")
+                                                           : product.locationCode},
+                             {QStringLiteral("title"), product.title},
+                             {QStringLiteral("stock"), QString::number(product.stock)}})});
+            }
+            _questions.append(asked);
         }
         _takenBack.clear();
         for (const PickItem& item : takenBack) {
@@ -127,6 +152,35 @@ QCoro::Task<> PickListController::relist(QString productId) {
     } catch (const std::exception& error) {
         if (self) {
             emit notice(formatApiError(error, l10n), true);
+        }
+    }
+}
+
+QCoro::Task<> PickListController::answer(qint64 questionId, QString productId) {
+    const QPointer<PickListController> self(this);
+    Registry& registry = _registry;
+    const L10n l10n = registry.read(l10nProvider);
+    try {
+        auto opening = registry.future(databaseProvider);
+        AppDatabase* db = co_await opening;
+        auto listingStores = db->listStores();
+        auto answering = answerSaleQuestion(registry, questionId, productId);
+        const QList<StoreConnection> stores = co_await listingStores;
+        const std::optional<OrderEffect::Sold> sold = co_await answering;
+        if (self && sold) {
+            QString label = sold->sale.storeConnectionId;
+            for (const StoreConnection& store : stores) {
+                if (store.id == sold->sale.storeConnectionId) {
+                    label = store.label;
+                }
+            }
+            emit notice(saleNotice(*sold, label, l10n), false);
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            emit notice(formatApiError(error, l10n), true);
+            // The question went or changed meanwhile: the list shows it as it stands.
+            startTask(this, registry, reload());
         }
     }
 }

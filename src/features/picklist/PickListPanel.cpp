@@ -17,6 +17,28 @@
 
 namespace tessivane {
 
+namespace {
+
+void clearRows(QVBoxLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+// A button of a row: a click does it, a scan's Return stays in the scan field.
+QPushButton* rowButton(const QString& text, const QString& name) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setAccessibleName(text);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
 PickListPanel::PickListPanel(Registry& registry, QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
@@ -26,6 +48,9 @@ PickListPanel::PickListPanel(Registry& registry, QWidget* parent)
     , _rows(new QWidget())
     , _rowsLayout(new QVBoxLayout(_rows))
     , _empty(new QLabel())
+    , _questionsTitle(new QLabel())
+    , _questions(new QWidget())
+    , _questionsLayout(new QVBoxLayout(_questions))
     , _takenBackTitle(new QLabel())
     , _takenBack(new QWidget())
     , _takenBackLayout(new QVBoxLayout(_takenBack))
@@ -44,12 +69,17 @@ PickListPanel::PickListPanel(Registry& registry, QWidget* parent)
     _print->setCursor(Qt::PointingHandCursor);
     _rowsLayout->setContentsMargins(0, 0, 0, 0);
     _rowsLayout->setSpacing(6);
-    _takenBackLayout->setContentsMargins(0, 0, 0, 0);
-    _takenBackLayout->setSpacing(6);
+    for (QVBoxLayout* layout : {_questionsLayout, _takenBackLayout}) {
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+    }
+    _questionsTitle->setProperty("role", "sectionTitle");
     _takenBackTitle->setProperty("role", "sectionTitle");
     auto* lists = new QWidget();
     auto* listsColumn = new QVBoxLayout(lists);
     listsColumn->setContentsMargins(0, 0, 0, 0);
+    listsColumn->addWidget(_questionsTitle);
+    listsColumn->addWidget(_questions);
     listsColumn->addWidget(_rows);
     listsColumn->addWidget(_takenBackTitle);
     listsColumn->addWidget(_takenBack);
@@ -99,16 +129,14 @@ void PickListPanel::_relabel() {
     _print->setText(l10n.t(QStringLiteral("picklist.print")));
     _print->setAccessibleName(_print->text());
     _empty->setText(l10n.t(QStringLiteral("picklist.empty")));
+    _questionsTitle->setText(l10n.t(QStringLiteral("picklist.questions")));
     _takenBackTitle->setText(l10n.t(QStringLiteral("picklist.taken_back")));
     _count->setText(l10n.t(QStringLiteral("picklist.title"),
                            {{QStringLiteral("n"), QString::number(_controller->lines().size())}}));
 }
 
 void PickListPanel::_showLines() {
-    while (QLayoutItem* item = _rowsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows(_rowsLayout);
     const QList<PickLine>& lines = _controller->lines();
     for (const PickLine& line : lines) {
         auto* row = new QWidget();
@@ -129,10 +157,34 @@ void PickListPanel::_showLines() {
         row->setAccessibleName(line.location + QLatin1Char(' ') + line.sku);
         _rowsLayout->addWidget(row);
     }
-    while (QLayoutItem* item = _takenBackLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    _showQuestions();
+    _showTakenBack();
+    _empty->setVisible(lines.isEmpty());
+    _print->setEnabled(!lines.isEmpty());
+    _relabel();
+}
+
+void PickListPanel::_showQuestions() {
+    clearRows(_questionsLayout);
+    for (const PickQuestion& question : _controller->questions()) {
+        auto* asked = new QLabel(question.text);
+        asked->setWordWrap(true);
+        _questionsLayout->addWidget(asked);
+        for (const auto& [productId, text] : question.choices) {
+            auto* choose =
+                rowButton(text, QStringLiteral("answer:%1:%2").arg(question.id).arg(productId));
+            connect(choose, &QPushButton::clicked, this,
+                    [this, id = question.id, product = productId] {
+                        startTask(this, _registry, _controller->answer(id, product));
+                    });
+            _questionsLayout->addWidget(choose);
+        }
     }
+    _questionsTitle->setVisible(!_controller->questions().isEmpty());
+}
+
+void PickListPanel::_showTakenBack() {
+    clearRows(_takenBackLayout);
     const L10n l10n = _registry.read(l10nProvider);
     for (const auto& [productId, line] : _controller->takenBack()) {
         auto* row = new QWidget();
@@ -141,11 +193,8 @@ void PickListPanel::_showLines() {
         auto* what = new QLabel(line.location + QStringLiteral("  ") + line.sku +
                                 QStringLiteral(" · ") + line.title);
         what->setWordWrap(true);
-        auto* relist = new QPushButton(l10n.t(QStringLiteral("relist.action")));
-        relist->setObjectName(QStringLiteral("relist:") + productId);
-        relist->setFocusPolicy(Qt::NoFocus);
-        relist->setAutoDefault(false);
-        relist->setCursor(Qt::PointingHandCursor);
+        auto* relist = rowButton(l10n.t(QStringLiteral("relist.action")),
+                                 QStringLiteral("relist:") + productId);
         connect(relist, &QPushButton::clicked, this,
                 [this, id = productId] { startTask(this, _registry, _controller->relist(id)); });
         layout->addWidget(what, 1);
@@ -153,9 +202,6 @@ void PickListPanel::_showLines() {
         _takenBackLayout->addWidget(row);
     }
     _takenBackTitle->setVisible(!_controller->takenBack().isEmpty());
-    _empty->setVisible(lines.isEmpty());
-    _print->setEnabled(!lines.isEmpty());
-    _relabel();
 }
 
 QCoro::Task<> showPickListPopup(QWidget* context, Registry& registry) {

@@ -15,7 +15,9 @@ class Registry;
 
 // The "Pick list" popup: the items sold and still on their shelves, by location, each with its
 // shelf, SKU, title and sale; a scan field (an item's SKU, or its shelf's label) that picks one;
-// and "Print pick list", a PDF in the export folder. Its behaviour is the controller's.
+// "Print pick list", a PDF in the export folder; above the list, the order lines that ask which
+// product sold (a button per product), and under it the items taken back (Relist). Its
+// behaviour is the controller's.
 class PickListPanel : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +30,8 @@ protected:
 
 private:
     void _showLines();
+    void _showQuestions();
+    void _showTakenBack();
     void _relabel();
 
     Registry& _registry;
@@ -37,6 +41,9 @@ private:
     QWidget* _rows;
     QVBoxLayout* _rowsLayout;
     QLabel* _empty;
+    QLabel* _questionsTitle;
+    QWidget* _questions;
+    QVBoxLayout* _questionsLayout;
     QLabel* _takenBackTitle;
     QWidget* _takenBack;
     QVBoxLayout* _takenBackLayout;

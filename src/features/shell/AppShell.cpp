@@ -7,6 +7,7 @@
 #include "features/picklist/PickListPanel.h"
 #include "features/settings/SettingsPanel.h"
 #include "features/shell/RailNavItem.h"
+#include "features/shell/SaleNoticeBar.h"
 #include "features/stores/StoreSetupPanel.h"
 #include "features/update/AboutPanel.h"
 #include "features/update/UpdatePrompt.h"
@@ -69,6 +70,8 @@ AppShell::AppShell(Registry& registry, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     _pageArea->setContentsMargins(0, 0, 0, 0);
+    // The sales notices stand over whichever page is shown.
+    _pageArea->addWidget(new SaleNoticeBar(_registry));
     row->addLayout(_pageArea, 1);
 
     auto* rail = new QFrame();

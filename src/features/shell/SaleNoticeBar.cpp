@@ -1,0 +1,106 @@
+#include "features/shell/SaleNoticeBar.h"
+
+#include "features/picklist/PickListPanel.h"
+#include "providers/L10nProvider.h"
+#include "providers/Registry.h"
+#include "providers/SalesProviders.h"
+#include "providers/StartTask.h"
+#include "theme/Icons.h"
+#include "theme/WorkstationTheme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessivane {
+
+namespace {
+
+// The notices kept of one run; the oldest go first.
+constexpr qsizetype kMostNotices = 50;
+
+} // namespace
+
+SaleNoticeBar::SaleNoticeBar(Registry& registry, QWidget* parent)
+    : QWidget(parent)
+    , _registry(registry)
+    , _text(new QLabel())
+    , _more(new QLabel())
+    , _open(new QPushButton())
+    , _close(new QToolButton()) {
+    auto* frame = new QFrame();
+    frame->setObjectName(QStringLiteral("wsSaleNotice"));
+    auto* outside = new QVBoxLayout(this);
+    outside->setContentsMargins(12, 12, 0, 0);
+    outside->addWidget(frame);
+    _text->setObjectName(QStringLiteral("saleNoticeText"));
+    _text->setWordWrap(true);
+    _text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _more->setObjectName(QStringLiteral("saleNoticeMore"));
+    _more->setProperty("role", "hint");
+    _open->setObjectName(QStringLiteral("saleNoticeOpen"));
+    _close->setObjectName(QStringLiteral("saleNoticeClose"));
+    _close->setIcon(themedIcon(QStringLiteral("close"), colors::muted));
+    _close->setAutoRaise(true);
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{_open, _close}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+    }
+    _open->setAutoDefault(false);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(12, 8, 8, 8);
+    row->addWidget(_text, 1);
+    row->addWidget(_more);
+    row->addWidget(_open);
+    row->addWidget(_close);
+
+    connect(_open, &QPushButton::clicked, this, [this] {
+        dismiss();
+        startTask(this, _registry, showPickListPopup(this, _registry));
+    });
+    connect(_close, &QToolButton::clicked, this, &SaleNoticeBar::dismiss);
+    connect(_registry.read(saleNoticesProvider).get(), &SaleNotices::posted, this,
+            &SaleNoticeBar::_add);
+    connect(&_registry, &Registry::changed, this, [this](const QString& key) {
+        if (key == l10nProvider.key) {
+            _show();
+        }
+    });
+    _show();
+}
+
+void SaleNoticeBar::dismiss() {
+    _notices.clear();
+    _show();
+}
+
+void SaleNoticeBar::_add(const QString& text) {
+    _notices.append(text);
+    if (_notices.size() > kMostNotices) {
+        _notices.removeFirst();
+    }
+    _show();
+}
+
+void SaleNoticeBar::_show() {
+    const L10n l10n = _registry.read(l10nProvider);
+    _open->setText(l10n.t(QStringLiteral("notices.open")));
+    _open->setAccessibleName(_open->text());
+    _close->setToolTip(l10n.t(QStringLiteral("notices.dismiss")));
+    _close->setAccessibleName(_close->toolTip());
+    const QString newest = _notices.isEmpty() ? QString() : _notices.back();
+    _text->setText(newest);
+    _text->setAccessibleName(newest);
+    _more->setText(l10n.t(QStringLiteral("notices.more"),
+                          {{QStringLiteral("n"), QString::number(_notices.size() - 1)}}));
+    _more->setVisible(_notices.size() > 1);
+    // Every notice of the strip, newest first, under the pointer.
+    QStringList newestFirst(_notices.rbegin(), _notices.rend());
+    setToolTip(newestFirst.join(QLatin1Char('\n')));
+    setVisible(!_notices.isEmpty());
+}
+
+} // namespace tessivane
