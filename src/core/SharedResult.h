@@ -2,14 +2,29 @@
 
 #include "core/SettledSignal.h"
 
-#include <QCoroSignal>
 #include <QCoroTask>
 
+#include <coroutine>
 #include <exception>
 #include <functional>
 #include <optional>
 
 namespace tessivane {
+
+// Waits for the next `settled`. The awaiting coroutine is resumed once, on a later turn of the
+// event loop, however often the signal is emitted before that turn: a connection that queues an
+// event per emission would resume it again after it has ended.
+struct NextSettle {
+    SettledSignal* notifier;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const {
+        QObject::connect(
+            notifier, &SettledSignal::settled, notifier, [waiting] { waiting.resume(); },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
+    void await_resume() const noexcept {}
+};
 
 // The result of one asynchronous build shared by every reader: the first `start` runs the
 // build, every `wait` (also one issued while the build runs) completes with its value or
@@ -39,20 +54,32 @@ public:
         _error = nullptr;
     }
 
-    // Waits until the current build settles. Must only be called once `start` ran.
+    // Waits until the current build settles. Must only be called once `start` ran, and fails
+    // when the result is forgotten before this reader runs.
     QCoro::Task<T> wait() {
+        auto settling = settled();
+        std::optional<T> value = co_await settling;
+        if (!value) {
+            throw std::logic_error("SharedResult::wait before start");
+        }
+        co_return std::move(*value);
+    }
+
+    // Waits until the current build settles and gives its value (rethrows its error); none when
+    // nothing was started, or the result was forgotten (reset) after it settled and before this
+    // reader ran: the reader may then start it again.
+    QCoro::Task<std::optional<T>> settled() {
         while (_state == State::loading) {
-            auto settling = qCoro(&_notifier, &SettledSignal::settled);
-            co_await settling;
+            co_await NextSettle{&_notifier};
         }
         if (_state == State::error) {
             std::rethrow_exception(_error);
         }
         if (_state != State::value) {
-            throw std::logic_error("SharedResult::wait before start");
+            co_return std::nullopt;
         }
-        // QCoro moves from a non-const lvalue in co_return; every reader gets a copy.
-        co_return static_cast<const T&>(*_value);
+        // Every reader gets a copy.
+        co_return std::optional<T>(static_cast<const T&>(*_value));
     }
 
 private:

@@ -81,10 +81,16 @@ public:
         return current;
     }
 
-    // Completes with the entry's value, sharing one build among all concurrent readers.
+    // Completes with the entry's value, sharing one build among all concurrent readers; an entry
+    // invalidated after it settled and before this reader ran is built again.
     template <typename T> QCoro::Task<T> future(const AsyncProvider<T>& provider) {
-        auto waiting = startIfIdle(provider).result.wait();
-        co_return co_await waiting;
+        for (;;) {
+            auto waiting = startIfIdle(provider).result.settled();
+            std::optional<T> value = co_await waiting;
+            if (value) {
+                co_return std::move(*value);
+            }
+        }
     }
 
     void invalidate(const QString& key);

@@ -1,5 +1,6 @@
-// The strip over every page that tells of sales: hidden until a notice comes, the newest shown
-// with how many came before, buttons a scan's Return cannot press, gone once dismissed.
+// The strip over every page that tells of sales: hidden until a notice comes (also one that came
+// before it was made), the newest shown with how many came before, buttons a scan's Return cannot
+// press, gone once dismissed.
 #include "features/shell/SaleNoticeBar.h"
 
 #include "providers/L10nProvider.h"
@@ -22,8 +23,12 @@ TEST(SaleNoticeBar, ShowsTheNewestNoticeUntilDismissed) {
     page.show();
     EXPECT_FALSE(bar->isVisible());
 
+    // One found before the window's pages existed, one while the page is shown.
     const auto notices = registry.read(saleNoticesProvider);
     notices->post("Sold on Shop, order #1043 — shelf A002");
+    QWidget nextPage;
+    bar = new SaleNoticeBar(registry, &nextPage);
+    nextPage.show();
     notices->post("Sold on Site, order 1001 — shelf B007");
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->findChild<QLabel*>("saleNoticeText")->text(),
@@ -40,5 +45,5 @@ TEST(SaleNoticeBar, ShowsTheNewestNoticeUntilDismissed) {
 
     close->click();
     EXPECT_FALSE(bar->isVisible());
-    EXPECT_TRUE(bar->notices().isEmpty());
+    EXPECT_TRUE(notices->notices().isEmpty());
 }

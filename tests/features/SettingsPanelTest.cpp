@@ -16,6 +16,7 @@
 #include "theme/WsPopup.h"
 
 #include <QComboBox>
+#include <QCoroSignal>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>

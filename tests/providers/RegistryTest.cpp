@@ -48,6 +48,22 @@ TEST(Registry, InvalidatingDuringABuildGivesWaitingReadersTheNewValue) {
     EXPECT_EQ(await(std::move(waiting)), 20);
 }
 
+// Invalidated as it settles (a screen's save that forgets the settings), before the waiting
+// reader ran: the reader gets the value built again, not a failure.
+TEST(Registry, AReaderWokenAfterItsEntryWasInvalidatedGetsTheRebuiltValue) {
+    Registry registry;
+    Counted counted;
+    bool invalidated = false;
+    QObject::connect(&registry, &Registry::changed, [&](const QString& key) {
+        if (key == counted.provider.key && !invalidated) {
+            invalidated = true;
+            registry.invalidate(counted.provider);
+        }
+    });
+    EXPECT_EQ(await(registry.future(counted.provider)), 20);
+    EXPECT_EQ(counted.builds, 2);
+}
+
 TEST(Registry, ErrorsAreHeldAndDependantsFollowTheirSources) {
     Registry registry;
     bool failing = true;

@@ -85,8 +85,8 @@ std::vector<FakeStore::Json> FakeWooCommerce::terms(const std::string& kind) con
     return found == _terms.end() ? std::vector<Json>() : found->second;
 }
 
-FakeWooCommerce::FakeWooCommerce(const QString& certFolder)
-    : FakeStore(certFolder) {
+FakeWooCommerce::FakeWooCommerce(const QString& certFolder, int port)
+    : FakeStore(certFolder, port) {
     route();
 }
 

@@ -31,7 +31,8 @@ public:
     static constexpr const char* wpUser = "shopkeeper";
     static constexpr const char* appPassword = "abcd efgh ijkl mnop";
 
-    explicit FakeWooCommerce(const QString& certFolder = {});
+    // Over HTTP (on `port`, 0 for any free one), or HTTPS with the certificate of `certFolder`.
+    explicit FakeWooCommerce(const QString& certFolder = {}, int port = 0);
 
     // A site with a plug-in that serves "wc/v3/products/media".
     void setProductsMedia(bool on);

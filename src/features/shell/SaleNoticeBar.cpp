@@ -17,16 +17,10 @@
 
 namespace tessivane {
 
-namespace {
-
-// The notices kept of one run; the oldest go first.
-constexpr qsizetype kMostNotices = 50;
-
-} // namespace
-
 SaleNoticeBar::SaleNoticeBar(Registry& registry, QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
+    , _notices(registry.read(saleNoticesProvider))
     , _text(new QLabel())
     , _more(new QLabel())
     , _open(new QPushButton())
@@ -58,30 +52,16 @@ SaleNoticeBar::SaleNoticeBar(Registry& registry, QWidget* parent)
     row->addWidget(_close);
 
     connect(_open, &QPushButton::clicked, this, [this] {
-        dismiss();
+        _notices->dismiss();
         startTask(this, _registry, showPickListPopup(this, _registry));
     });
-    connect(_close, &QToolButton::clicked, this, &SaleNoticeBar::dismiss);
-    connect(_registry.read(saleNoticesProvider).get(), &SaleNotices::posted, this,
-            &SaleNoticeBar::_add);
+    connect(_close, &QToolButton::clicked, _notices.get(), &SaleNotices::dismiss);
+    connect(_notices.get(), &SaleNotices::changed, this, &SaleNoticeBar::_show);
     connect(&_registry, &Registry::changed, this, [this](const QString& key) {
         if (key == l10nProvider.key) {
             _show();
         }
     });
-    _show();
-}
-
-void SaleNoticeBar::dismiss() {
-    _notices.clear();
-    _show();
-}
-
-void SaleNoticeBar::_add(const QString& text) {
-    _notices.append(text);
-    if (_notices.size() > kMostNotices) {
-        _notices.removeFirst();
-    }
     _show();
 }
 
@@ -91,16 +71,17 @@ void SaleNoticeBar::_show() {
     _open->setAccessibleName(_open->text());
     _close->setToolTip(l10n.t(QStringLiteral("notices.dismiss")));
     _close->setAccessibleName(_close->toolTip());
-    const QString newest = _notices.isEmpty() ? QString() : _notices.back();
+    const QStringList& notices = _notices->notices();
+    const QString newest = notices.isEmpty() ? QString() : notices.back();
     _text->setText(newest);
     _text->setAccessibleName(newest);
     _more->setText(l10n.t(QStringLiteral("notices.more"),
-                          {{QStringLiteral("n"), QString::number(_notices.size() - 1)}}));
-    _more->setVisible(_notices.size() > 1);
+                          {{QStringLiteral("n"), QString::number(notices.size() - 1)}}));
+    _more->setVisible(notices.size() > 1);
     // Every notice of the strip, newest first, under the pointer.
-    QStringList newestFirst(_notices.rbegin(), _notices.rend());
+    const QStringList newestFirst(notices.rbegin(), notices.rend());
     setToolTip(newestFirst.join(QLatin1Char('\n')));
-    setVisible(!_notices.isEmpty());
+    setVisible(!notices.isEmpty());
 }
 
 } // namespace tessivane
