@@ -70,7 +70,8 @@ public:
     // reader ran: the reader may then start it again.
     QCoro::Task<std::optional<T>> settled() {
         while (_state == State::loading) {
-            co_await NextSettle{&_notifier};
+            const NextSettle next{&_notifier};
+            co_await next;
         }
         if (_state == State::error) {
             std::rethrow_exception(_error);
