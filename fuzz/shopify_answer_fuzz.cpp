@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     (void)graphqlErrorsOf(answer);
-    (void)userErrorsOf(answer, "productCreateMedia", "mediaUserErrors");
+    (void)userErrorsOf(answer, "productUpdate", "userErrors");
     if (const SkuSearch found = skuSearchOf(answer, "S1");
         found.state == SkuSearch::State::found && found.remoteId.isEmpty()) {
         __builtin_trap();

@@ -163,13 +163,20 @@ std::optional<StagedTarget> stagedTargetOf(const Json& answer) {
 }
 
 std::optional<QString> createdMediaSourceOf(const Json& answer) {
-    const Json result = operationData(answer, "productCreateMedia");
-    if (nonEmptyList(result, "mediaUserErrors") || !nonEmptyList(result, "media")) {
+    const Json result = operationData(answer, "productUpdate");
+    if (nonEmptyList(result, "userErrors") || !result.is_object() || !result.contains("product") ||
+        !result["product"].is_object()) {
         return std::nullopt;
     }
-    const Json& first = result["media"].front();
-    if (first.is_object() && first.contains("originalSource")) {
-        if (auto source = jsonMemberText(first["originalSource"], "url");
+    const Json& product = result["product"];
+    if (!product.contains("media") || !nonEmptyList(product["media"], "nodes")) {
+        return std::nullopt;
+    }
+    // The newest medium is the last; only a video's own address counts.
+    const Json& newest = product["media"]["nodes"].back();
+    if (newest.is_object() && newest.value("mediaContentType", Json()) == "VIDEO" &&
+        newest.contains("originalSource")) {
+        if (auto source = jsonMemberText(newest["originalSource"], "url");
             source && !source->isEmpty()) {
             return source;
         }

@@ -53,7 +53,8 @@ struct StagedTarget {
     QList<std::pair<QString, QString>> parameters;
 };
 std::optional<StagedTarget> stagedTargetOf(const Json& answer);
-// The video's own address from a productCreateMedia answer without user errors.
+// The video's own address from a productUpdate answer with media and without user errors:
+// the newest medium of the product, when it is a video whose source the shop shows.
 std::optional<QString> createdMediaSourceOf(const Json& answer);
 
 // The orders of an orders.json answer: cancelled ones and those refunded or voided in full are

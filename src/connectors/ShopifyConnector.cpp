@@ -1,7 +1,9 @@
 #include "connectors/ShopifyConnector.h"
 
 #include "connectors/FailedSend.h"
+#include "connectors/ShopifyAccess.h"
 #include "connectors/ShopifyAnswers.h"
+#include "connectors/ShopifyDocuments.h"
 #include "connectors/StoreErrors.h"
 #include "core/AppError.h"
 #include "core/DecimalText.h"
@@ -24,7 +26,7 @@ using namespace shopify_answers;
 namespace {
 
 HttpClient::Options apiOptions(const std::optional<QString>& base, std::chrono::seconds connect,
-                               const QString& token) {
+                               const ShopifyCredentials& credentials) {
     HttpClient::Options options;
     if (base) {
         options.baseUrl = QUrl(*base + QStringLiteral("/admin/api/") +
@@ -32,7 +34,11 @@ HttpClient::Options apiOptions(const std::optional<QString>& base, std::chrono::
     }
     options.connectTimeout = connect;
     options.credentialHeaders << "X-Shopify-Access-Token";
-    options.secrets = {token};
+    for (const QString& secret : {credentials.accessToken, credentials.clientSecret}) {
+        if (!secret.isEmpty()) {
+            options.secrets << secret;
+        }
+    }
     return options;
 }
 
@@ -42,40 +48,12 @@ std::optional<QList<LocalMedia>> sentOrNone(const QList<LocalMedia>& sent) {
 
 } // namespace
 
-const char* const ShopifyConnector::stagedUploadsMutation =
-    "mutation stagedUploadsCreate($input: [StagedUploadInput!]!) {\n"
-    "  stagedUploadsCreate(input: $input) {\n"
-    "    stagedTargets { url resourceUrl parameters { name value } }\n"
-    "    userErrors { field message }\n"
-    "  }\n"
-    "}";
-
-const char* const ShopifyConnector::variantsBySkuQuery =
-    "query productVariantsBySku($query: String!) {\n"
-    "  productVariants(first: 10, query: $query) {\n"
-    "    edges { node { sku product { id } } }\n"
-    "  }\n"
-    "}";
-
-const char* const ShopifyConnector::productCreateMediaMutation =
-    "mutation productCreateMedia($productId: ID!, $media: [CreateMediaInput!]!) {\n"
-    "  productCreateMedia(productId: $productId, media: $media) {\n"
-    "    media {\n"
-    "      ... on Video { id status originalSource { url } }\n"
-    "      ... on MediaImage { id }\n"
-    "      ... on Model3d { id }\n"
-    "      ... on ExternalVideo { id }\n"
-    "    }\n"
-    "    mediaUserErrors { field message }\n"
-    "  }\n"
-    "}";
-
-ShopifyConnector::ShopifyConnector(const QString& baseUrl, QString accessToken)
+ShopifyConnector::ShopifyConnector(const QString& baseUrl, ShopifyCredentials credentials)
     : _base(shopBase(baseUrl))
-    , _accessToken(std::move(accessToken))
-    , _rest(std::make_shared<HttpClient>(apiOptions(_base, std::chrono::seconds(60), _accessToken)))
+    , _credentials(std::move(credentials))
+    , _rest(std::make_shared<HttpClient>(apiOptions(_base, std::chrono::seconds(60), _credentials)))
     , _graphql(
-          std::make_shared<HttpClient>(apiOptions(_base, std::chrono::seconds(120), _accessToken)))
+          std::make_shared<HttpClient>(apiOptions(_base, std::chrono::seconds(120), _credentials)))
     , _staged(std::make_shared<HttpClient>(HttpClient::Options{})) {}
 
 std::unique_ptr<ShopifyConnector> ShopifyConnector::fromStore(const StoreConnection& connection) {
@@ -83,11 +61,20 @@ std::unique_ptr<ShopifyConnector> ShopifyConnector::fromStore(const StoreConnect
     if (!credentials.is_object()) {
         throw AppError(QStringLiteral("credentials_not_json"));
     }
-    const auto token = credentials.find("access_token");
-    if (token == credentials.end() || !token->is_string()) {
+    const auto text = [&](const char* member) {
+        const auto found = credentials.find(member);
+        return found != credentials.end() && found->is_string() ? jsonText(*found) : QString();
+    };
+    ShopifyCredentials signIn{.accessToken = text("access_token"),
+                              .clientId = text("client_id"),
+                              .clientSecret = text("client_secret")};
+    const bool complete = signIn.appCredentials() ? !signIn.clientSecret.isEmpty()
+                                                  : credentials.contains("access_token") &&
+                                                        credentials["access_token"].is_string();
+    if (!complete) {
         throw AppError(QStringLiteral("credentials_incomplete"));
     }
-    return std::make_unique<ShopifyConnector>(connection.baseUrl, jsonText(*token));
+    return std::make_unique<ShopifyConnector>(connection.baseUrl, std::move(signIn));
 }
 
 std::optional<QString> ShopifyConnector::shopBase(const QString& typed) {
@@ -118,9 +105,53 @@ void ShopifyConnector::_requireShop() const {
     }
 }
 
-QMap<QByteArray, QByteArray> ShopifyConnector::_headers() const {
-    return {{"X-Shopify-Access-Token", _accessToken.toUtf8()},
-            {"Content-Type", "application/json"}};
+QCoro::Task<HttpResponse> ShopifyConnector::_send(std::shared_ptr<HttpClient> client,
+                                                  HttpRequest request) {
+    ShopifyTokens& tokens = ShopifyTokens::shared();
+    request.headers.insert("Content-Type", "application/json");
+    // A token that expired early, or was taken back, is renewed once before the shop's 401
+    // stands.
+    for (int attempt = 0;; ++attempt) {
+        auto signing = tokens.token(*_base, _credentials);
+        _token = co_await signing;
+        request.headers.insert("X-Shopify-Access-Token", _token.toUtf8());
+        bool renew = false;
+        try {
+            auto sending = client->send(request);
+            const HttpResponse response = co_await sending;
+            noteAnsweredVersion(response.header("X-Shopify-API-Version"));
+            co_return response;
+        } catch (const HttpError& error) {
+            renew = _credentials.appCredentials() && attempt == 0 && error.status() == 401;
+            if (!renew) {
+                throw;
+            }
+        }
+        tokens.refused(*_base, _credentials, _token);
+    }
+}
+
+QString ShopifyConnector::answeredVersion() {
+    return answeredVersionHolder();
+}
+
+QString& ShopifyConnector::answeredVersionHolder() {
+    static QString answered;
+    return answered;
+}
+
+void ShopifyConnector::noteAnsweredVersion(const QByteArray& header) {
+    const QString version = QString::fromLatin1(header).trimmed().left(16);
+    QString& answered = answeredVersionHolder();
+    if (version.isEmpty() || version == answered) {
+        return;
+    }
+    // Once per run and version: a shop serves another version when the one asked for is retired.
+    if (version != QLatin1String(apiVersion)) {
+        qCWarning(lcPublish).noquote()
+            << "Shopify answers with API version" << version << "instead of" << apiVersion;
+    }
+    answered = version;
 }
 
 QString ShopifyConnector::_videoMime(const QString& path) {
@@ -245,14 +276,14 @@ Json ShopifyConnector::_variantUpdateBody(const LocalProduct& product, qint64 va
 QCoro::Task<bool> ShopifyConnector::testConnection() {
     _requireShop();
     const std::shared_ptr<HttpClient> rest = _rest;
-    auto asking = rest->send({.path = QStringLiteral("shop.json"), .headers = _headers()});
+    auto asking = _send(rest, {.path = QStringLiteral("shop.json")});
     const HttpResponse response = co_await asking;
     if (response.status != 200) {
         co_return false;
     }
     // A token that cannot publish is refused now rather than at its first publish.
-    auto scoping = rest->send({.path = *_base + QStringLiteral("/admin/oauth/access_scopes.json"),
-                               .headers = _headers()});
+    auto scoping =
+        _send(rest, {.path = *_base + QStringLiteral("/admin/oauth/access_scopes.json")});
     const HttpResponse scopes = co_await scoping;
     const QStringList missing = missingScopes(scopes.json());
     if (!missing.isEmpty()) {
@@ -302,16 +333,14 @@ QCoro::Task<PublishResult> ShopifyConnector::createProduct(LocalProduct product,
         const ImagePayloads images = _buildImagePayloads(media);
         const Json body = _productBody(product, images.images);
         const std::shared_ptr<HttpClient> rest = _rest;
-        auto creating = rest->send({.method = "POST",
-                                    .path = QStringLiteral("products.json"),
-                                    .headers = _headers(),
-                                    .body = body});
+        auto creating =
+            _send(rest, {.method = "POST", .path = QStringLiteral("products.json"), .body = body});
         const HttpResponse response = co_await creating;
         const Json created = productOf(response.json());
         remoteId = jsonMemberText(created, "id");
         if (!remoteId || remoteId->isEmpty()) {
             co_return PublishResult{.success = false,
-                                    .error = createNoIdError(response.body, {_accessToken})};
+                                    .error = createNoIdError(response.body, {_token})};
         }
         qCDebug(lcPublish) << "created Shopify product" << *remoteId;
         auto stocking = _setStock(firstVariant(created), product.stock);
@@ -340,31 +369,28 @@ QCoro::Task<PublishResult> ShopifyConnector::updateProduct(LocalProduct product,
         const std::shared_ptr<HttpClient> rest = _rest;
         const QString path =
             QStringLiteral("products/") + product.remoteId + QStringLiteral(".json");
-        auto reading = rest->send({.path = path, .headers = _headers()});
+        auto reading = _send(rest, {.path = path});
         const HttpResponse listedAnswer = co_await reading;
         found = true;
         // The pictures the listing has keep their ids: the shop neither fetches them again nor
         // loses their alt texts.
         const ImagePayloads images =
             _buildImagePayloads(media, imagesOf(productOf(listedAnswer.json())));
-        auto updating = rest->send({.method = "PUT",
-                                    .path = path,
-                                    .headers = _headers(),
-                                    .body = _updateBody(product, images.images)});
+        auto updating = _send(
+            rest, {.method = "PUT", .path = path, .body = _updateBody(product, images.images)});
         const HttpResponse response = co_await updating;
         const Json updated = productOf(response.json());
         const Json variant = firstVariant(updated);
         const std::optional<QString> variantId = jsonMemberText(variant, "id");
         if (!jsonMemberText(updated, "id") || !variantId || variantId->isEmpty()) {
             co_return PublishResult{.success = false,
-                                    .error = updateNoIdError(response.body, {_accessToken})};
+                                    .error = updateNoIdError(response.body, {_token})};
         }
         // What a buyer pays, the SKU and the weight live on the variant, not on the product.
         auto pricing =
-            rest->send({.method = "PUT",
-                        .path = QStringLiteral("variants/") + *variantId + QStringLiteral(".json"),
-                        .headers = _headers(),
-                        .body = _variantUpdateBody(product, variantId->toLongLong())});
+            _send(rest, {.method = "PUT",
+                         .path = QStringLiteral("variants/") + *variantId + QStringLiteral(".json"),
+                         .body = _variantUpdateBody(product, variantId->toLongLong())});
         co_await pricing;
         auto stocking = _setStock(variant, product.stock);
         co_await stocking;
@@ -386,7 +412,7 @@ QCoro::Task<SkuSearch> ShopifyConnector::findBySku(QString sku) {
         quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
             .replace(QLatin1Char('"'), QStringLiteral("\\\""));
         auto asking = _graphqlCall(
-            Json{{"query", variantsBySkuQuery},
+            Json{{"query", shopifyDocument(ShopifyDocument::variantsBySku)},
                  {"variables", {{"query", QStringLiteral("sku:\"") + quoted + QLatin1Char('"')}}}});
         const Json answer = co_await asking;
         co_return skuSearchOf(answer, sku);
@@ -401,16 +427,16 @@ QCoro::Task<PublishResult> ShopifyConnector::endListing(LocalProduct product) {
         bool numeric = false;
         const qint64 id = product.remoteId.toLongLong(&numeric);
         const std::shared_ptr<HttpClient> rest = _rest;
-        auto ending = rest->send(
+        auto ending = _send(
+            rest,
             {.method = "PUT",
              .path = QStringLiteral("products/") + product.remoteId + QStringLiteral(".json"),
-             .headers = _headers(),
              .body = Json{
                  {"product", {{"id", numeric ? Json(id) : Json(nullptr)}, {"status", "draft"}}}}});
         const HttpResponse response = co_await ending;
         if (!jsonMemberText(productOf(response.json()), "id")) {
             co_return PublishResult{.success = false,
-                                    .error = updateNoIdError(response.body, {_accessToken})};
+                                    .error = updateNoIdError(response.body, {_token})};
         }
         co_return PublishResult{.success = true, .remoteId = product.remoteId};
     } catch (...) {
@@ -422,10 +448,9 @@ QCoro::Task<PublishResult> ShopifyConnector::endListing(LocalProduct product) {
 
 QCoro::Task<Json> ShopifyConnector::_graphqlCall(Json body) {
     const std::shared_ptr<HttpClient> graphql = _graphql;
-    auto asking = graphql->send({.method = "POST",
-                                 .path = QStringLiteral("graphql.json"),
-                                 .headers = _headers(),
-                                 .body = std::move(body)});
+    auto asking =
+        _send(graphql,
+              {.method = "POST", .path = QStringLiteral("graphql.json"), .body = std::move(body)});
     const HttpResponse response = co_await asking;
     const Json answer = response.json();
     if (const QStringList errors = graphqlErrorsOf(answer); !errors.isEmpty()) {
@@ -442,12 +467,11 @@ QCoro::Task<> ShopifyConnector::_setStock(Json variant, qint64 stock) {
         throw AppError(QStringLiteral("stock_not_set"));
     }
     const std::shared_ptr<HttpClient> rest = _rest;
-    auto setting = rest->send({.method = "POST",
-                               .path = QStringLiteral("inventory_levels/set.json"),
-                               .headers = _headers(),
-                               .body = Json{{"location_id", location->toLongLong()},
-                                            {"inventory_item_id", item->toLongLong()},
-                                            {"available", stock}}});
+    auto setting = _send(rest, {.method = "POST",
+                                .path = QStringLiteral("inventory_levels/set.json"),
+                                .body = Json{{"location_id", location->toLongLong()},
+                                             {"inventory_item_id", item->toLongLong()},
+                                             {"available", stock}}});
     co_await setting;
 }
 
@@ -466,8 +490,7 @@ QCoro::Task<OrderPage> ShopifyConnector::ordersPage(qint64 sinceMs, QString next
         query << std::pair{QStringLiteral("page_info"), next};
     }
     const std::shared_ptr<HttpClient> rest = _rest;
-    auto asking =
-        rest->send({.path = QStringLiteral("orders.json"), .query = query, .headers = _headers()});
+    auto asking = _send(rest, {.path = QStringLiteral("orders.json"), .query = query});
     const HttpResponse response = co_await asking;
     std::optional<OrderPage> read = ordersOf(response.json());
     if (!read) {
@@ -479,13 +502,13 @@ QCoro::Task<OrderPage> ShopifyConnector::ordersPage(qint64 sinceMs, QString next
 
 QCoro::Task<std::optional<QString>> ShopifyConnector::_primaryLocation() {
     const std::shared_ptr<HttpClient> rest = _rest;
-    auto asking = rest->send({.path = QStringLiteral("shop.json"), .headers = _headers()});
+    auto asking = _send(rest, {.path = QStringLiteral("shop.json")});
     const HttpResponse shop = co_await asking;
     if (const auto primary = primaryLocationOf(shop.json())) {
         co_return primary;
     }
     // A shop that names no primary location keeps its stock at its first one.
-    auto listing = rest->send({.path = QStringLiteral("locations.json"), .headers = _headers()});
+    auto listing = _send(rest, {.path = QStringLiteral("locations.json")});
     const HttpResponse locations = co_await listing;
     co_return firstLocationOf(locations.json());
 }
@@ -525,15 +548,14 @@ QCoro::Task<ShopifyConnector::Sent> ShopifyConnector::_attachVideos(QList<LocalM
     }
     try {
         const std::shared_ptr<HttpClient> rest = _rest;
-        auto tagging = rest->send(
-            {.method = "POST",
-             .path = QStringLiteral("products/") + remoteId + QStringLiteral("/metafields.json"),
-             .headers = _headers(),
-             .body = Json{{"metafield",
-                           {{"namespace", "custom"},
-                            {"key", "video_url"},
-                            {"type", "single_line_text_field"},
-                            {"value", *chosen}}}}});
+        auto tagging = _send(rest, {.method = "POST",
+                                    .path = QStringLiteral("products/") + remoteId +
+                                            QStringLiteral("/metafields.json"),
+                                    .body = Json{{"metafield",
+                                                  {{"namespace", "custom"},
+                                                   {"key", "video_url"},
+                                                   {"type", "single_line_text_field"},
+                                                   {"value", *chosen}}}}});
         co_await tagging;
     } catch (const std::exception& error) {
         qCDebug(lcPublish) << "Shopify video metafield not set:" << error.what();
@@ -547,7 +569,7 @@ ShopifyConnector::_uploadProductVideo(QString path, QString remoteId, QString* r
     const QString mime = _videoMime(path);
     const QByteArray bytes = readWholeFile(path);
     auto staging = _graphqlCall(
-        Json{{"query", stagedUploadsMutation},
+        Json{{"query", shopifyDocument(ShopifyDocument::stagedUploads)},
              {"variables",
               {{"input", Json::array({{{"filename", name},
                                        {"mimeType", mime},
@@ -578,13 +600,13 @@ ShopifyConnector::_uploadProductVideo(QString path, QString remoteId, QString* r
                                   ? remoteId
                                   : QStringLiteral("gid://shopify/Product/") + remoteId;
     auto attaching =
-        _graphqlCall(Json{{"query", productCreateMediaMutation},
+        _graphqlCall(Json{{"query", shopifyDocument(ShopifyDocument::productUpdateMedia)},
                           {"variables",
-                           {{"productId", productId},
+                           {{"product", {{"id", productId}}},
                             {"media", Json::array({{{"originalSource", target->resourceUrl},
                                                     {"mediaContentType", "VIDEO"}}})}}}});
     const Json attached = co_await attaching;
-    if (const QStringList refused = userErrorsOf(attached, "productCreateMedia", "mediaUserErrors");
+    if (const QStringList refused = userErrorsOf(attached, "productUpdate", "userErrors");
         !refused.isEmpty()) {
         *refusal = refused.join(QStringLiteral("; "));
         co_return std::nullopt;

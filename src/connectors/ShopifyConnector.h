@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connectors/OrderFeed.h"
+#include "connectors/ShopifyAccess.h"
 #include "connectors/ShopifyAnswers.h"
 #include "connectors/StoreConnector.h"
 #include "core/HttpClient.h"
@@ -16,22 +17,31 @@
 
 namespace tessivane {
 
-// A Shopify shop through the Admin API 2024-10: products, their variant, images and metafields
-// over REST, videos through staged uploads and product media over GraphQL, the stock through
-// the inventory levels of the shop's primary location. Authenticates with an Admin API token
-// that must grant write_products, write_inventory, read_locations and read_orders.
+// A Shopify shop through the Admin API of `apiVersion`: products, their variant, images and
+// metafields over REST, videos through staged uploads and the product's media over GraphQL, the
+// stock through the inventory levels of the shop's primary location. Signs in with an app's
+// client credentials (tokens renewed as they expire, and once after a 401) or a fixed Admin API
+// token (see ShopifyTokens); either must grant write_products, write_inventory, read_locations
+// and read_orders.
 class ShopifyConnector : public StoreConnector, public OrderFeed {
 public:
-    static constexpr const char* apiVersion = "2024-10";
+    // The one version every request asks for; its GraphQL documents are checked against its
+    // Admin schema (scripts/check-shopify-graphql).
+    static constexpr const char* apiVersion = "2026-10";
 
-    ShopifyConnector(const QString& baseUrl, QString accessToken);
-    // From a stored connection: credentials {"access_token"}. Fails with
+    ShopifyConnector(const QString& baseUrl, ShopifyCredentials credentials);
+    // From a stored connection: credentials {"client_id", "client_secret"} (an app's) or
+    // {"access_token"} (a custom app made in the shop's admin). Fails with
     // "credentials_not_json" or "credentials_incomplete".
     static std::unique_ptr<ShopifyConnector> fromStore(const StoreConnection& connection);
 
     // "https://" and the shop's domain as typed, without a leading scheme and without any
     // "/"; none when what is left is not a host name (with an optional port).
     static std::optional<QString> shopBase(const QString& typed);
+
+    // The API version the shops answered with last in this run ("X-Shopify-API-Version"), empty
+    // before any answer; it differs from `apiVersion` when a shop no longer serves that one.
+    static QString answeredVersion();
 
     QCoro::Task<bool> testConnection() override;
     QCoro::Task<PublishResult> createProduct(LocalProduct product,
@@ -61,10 +71,6 @@ public:
     // What an update sends to the product's variant: price, compare-at price, SKU, weight.
     static Json _variantUpdateBody(const LocalProduct& product, qint64 variantId);
     static QString _videoMime(const QString& path);
-    // The GraphQL documents the connector sends.
-    static const char* const stagedUploadsMutation;
-    static const char* const productCreateMediaMutation;
-    static const char* const variantsBySkuQuery;
 
 private:
     // The media a send gave the shop, with their addresses, and what the shop refused.
@@ -90,10 +96,16 @@ private:
     QCoro::Task<> _setStock(Json variant, qint64 stock);
     QCoro::Task<std::optional<QString>> _primaryLocation();
     void _requireShop() const;
-    QMap<QByteArray, QByteArray> _headers() const;
+    // Sends with the shop's token, renewed once after a 401 when it is an app's, and notes the
+    // API version of the answer.
+    QCoro::Task<HttpResponse> _send(std::shared_ptr<HttpClient> client, HttpRequest request);
+    static QString& answeredVersionHolder();
+    static void noteAnsweredVersion(const QByteArray& header);
 
     std::optional<QString> _base;
-    QString _accessToken;
+    ShopifyCredentials _credentials;
+    // The token of the latest request, which the shop's answers must not repeat.
+    QString _token;
     std::shared_ptr<HttpClient> _rest;
     std::shared_ptr<HttpClient> _graphql;
     std::shared_ptr<HttpClient> _staged;

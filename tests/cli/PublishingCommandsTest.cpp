@@ -425,7 +425,7 @@ TEST_F(PublishingCommands, RateLimitedStoresAreAskedAgainOnEveryPlatform) {
         return std::count_if(sent.begin(), sent.end(),
                              [&](const FakeStore::Request& r) { return r.path == path; });
     };
-    EXPECT_EQ(creates(stores.shop, "/admin/api/2024-10/products.json"), 3);
+    EXPECT_EQ(creates(stores.shop, stores.shop.apiPath("/products.json")), 3);
     EXPECT_EQ(creates(stores.site, "/wp-json/wc/v3/products"), 3);
     EXPECT_EQ(creates(stores.market, "/wp-json/marvu/v1/products"), 3);
 }

@@ -19,7 +19,7 @@ class Shopify : public ::testing::Test {
 protected:
     ShopifyConnector connector(const QString& token = FakeShopify::token) {
         // Typed as an operator would: with a scheme and a trailing slash.
-        return ShopifyConnector(shop.baseUrl() + "/", token);
+        return ShopifyConnector(shop.baseUrl() + "/", {.accessToken = token});
     }
     QString file(const QString& name, const QByteArray& bytes) {
         QFile f(dir.filePath(name));
@@ -149,11 +149,11 @@ TEST_F(Shopify, CreateSetsTheStockAndAttachesEveryVideo) {
     EXPECT_EQ(staged[0].at("file"), "one.MOV:9");
     EXPECT_EQ(staged[1].at("file"), "two.webm:10");
     EXPECT_EQ(staged[0].count(""), 0u); // parameters without a name are left out
-    const auto graphql = shop.requestsTo("POST", "/admin/api/2024-10/graphql.json");
+    const auto graphql = shop.requestsTo("POST", shop.apiPath("/graphql.json"));
     ASSERT_EQ(graphql.size(), 4u);
     EXPECT_EQ(graphql[0].json()["variables"]["input"][0]["mimeType"], "video/quicktime");
     EXPECT_EQ(graphql[0].json()["variables"]["input"][0]["fileSize"], "9");
-    EXPECT_EQ(graphql[1].json()["variables"]["productId"],
+    EXPECT_EQ(graphql[1].json()["variables"]["product"]["id"],
               "gid://shopify/Product/" + r.remoteId->toStdString());
     const auto metafields = shop.metafields();
     ASSERT_EQ(metafields.size(), 1u);
@@ -358,6 +358,7 @@ TEST_F(Shopify, MalformedAnswersOfCreateAndTest) {
     } catch (const AppError& error) {
         EXPECT_EQ(error.code(), "missing_scopes:write_inventory, read_orders");
     }
-    EXPECT_THROW(await(ShopifyConnector("me@evil.example", FakeShopify::token).testConnection()),
+    EXPECT_THROW(await(ShopifyConnector("me@evil.example", {.accessToken = FakeShopify::token})
+                           .testConnection()),
                  AppError);
 }

@@ -97,7 +97,7 @@ TEST_F(Listings, ACreateWhoseAnswerWasLostIsAdoptedOnEveryPlatform) {
     EXPECT_EQ(market.products().count(adopted["m"].remoteId.toStdString()), 1u);
     EXPECT_EQ(shop.products().count(adopted["s"].remoteId.toStdString()), 1u);
     EXPECT_EQ(site.products().count(adopted["w"].remoteId.toStdString()), 1u);
-    EXPECT_EQ(shop.requestsTo("POST", "/admin/api/2024-10/products.json").size(), 1u);
+    EXPECT_EQ(shop.requestsTo("POST", shop.apiPath("/products.json")).size(), 1u);
 }
 
 TEST_F(Listings, AListingDeletedInTheStoreIsMadeAgainOnce) {

@@ -1,6 +1,8 @@
 #include "support/FakeShopify.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <regex>
 #include <set>
 
@@ -8,7 +10,9 @@ namespace tessivane::test {
 
 namespace {
 
-const std::string kRoot = "/admin/api/2024-10";
+// Any version's API root; the answer names the version served (see the pre-routing handler).
+const std::string kRoot = "/admin/api/(?:[0-9]{4}-[0-9]{2}|unstable)";
+const std::string kVersionPrefix = "/admin/api/";
 
 struct Operation {
     const char* name;
@@ -22,10 +26,10 @@ const Operation kStaged{
     {"stagedUploadsCreate", "input", "stagedTargets", "url", "resourceUrl", "parameters", "name",
      "value", "userErrors", "field", "message"}};
 const Operation kMedia{
-    "productCreateMedia",
-    R"(mutation\s+productCreateMedia\s*\(\s*\$productId\s*:\s*ID\s*!\s*,\s*\$media\s*:\s*\[\s*CreateMediaInput\s*!\s*\]\s*!\s*\))",
-    {"productCreateMedia", "productId", "media", "Video", "id", "status", "originalSource", "url",
-     "MediaImage", "Model3d", "ExternalVideo", "mediaUserErrors", "field", "message"}};
+    "productUpdate",
+    R"(mutation\s+\w+\s*\(\s*\$product\s*:\s*ProductUpdateInput\s*!\s*,\s*\$media\s*:\s*\[\s*CreateMediaInput\s*!\s*\]\s*!\s*\))",
+    {"productUpdate", "product", "media", "id", "last", "nodes", "mediaContentType", "Video",
+     "status", "originalSource", "url", "userErrors", "field", "message"}};
 
 const Operation kVariants{
     "productVariants",
@@ -66,8 +70,35 @@ FakeShopify::FakeShopify(const QString& certFolder)
     route();
 }
 
-std::string FakeShopify::apiRoot() const {
-    return baseUrl().toStdString() + kRoot;
+void FakeShopify::setSupportedVersions(std::vector<std::string> versions) {
+    std::lock_guard lock(_mutex);
+    _versions = std::move(versions);
+}
+
+void FakeShopify::expireTokens() {
+    std::lock_guard lock(_mutex);
+    for (auto& [issued, expiry] : _issued) {
+        expiry = 0;
+    }
+}
+
+int FakeShopify::tokenExchanges() const {
+    std::lock_guard lock(_mutex);
+    return _exchanges;
+}
+
+std::vector<std::string> FakeShopify::issuedTokens() const {
+    std::lock_guard lock(_mutex);
+    std::vector<std::string> tokens;
+    for (const auto& [issued, expiry] : _issued) {
+        tokens.push_back(issued);
+    }
+    return tokens;
+}
+
+std::string FakeShopify::apiPath(const std::string& endpoint) const {
+    std::lock_guard lock(_mutex);
+    return kVersionPrefix + _versions.back() + endpoint;
 }
 
 void FakeShopify::setStagedUserErrors(bool on) {
@@ -173,8 +204,16 @@ int FakeShopify::rejectedDocuments() const {
 }
 
 bool FakeShopify::authorised(const httplib::Request& req, httplib::Response& res) const {
-    if (req.get_header_value("X-Shopify-Access-Token") == token) {
+    const std::string given = req.get_header_value("X-Shopify-Access-Token");
+    if (given == token) {
         return true;
+    }
+    {
+        std::lock_guard lock(_mutex);
+        const auto issued = _issued.find(given);
+        if (issued != _issued.end() && issued->second > std::time(nullptr)) {
+            return true;
+        }
     }
     answer(res, 401,
            {{"errors", "[API] Invalid API key or access token (unrecognized login or "
@@ -206,9 +245,10 @@ FakeStore::Json FakeShopify::graphql(const Json& request) {
             problem = "Variable $input of type [StagedUploadInput!]! was provided invalid value";
         }
     } else if (!problem) {
-        const std::string id = variables.value("productId", "");
+        const Json product = variables.value("product", Json::object());
+        const std::string id = product.is_object() ? product.value("id", "") : "";
         if (id.rfind("gid://shopify/Product/", 0) != 0 || !variables["media"].is_array()) {
-            problem = "Variable $productId of type ID! was provided invalid value";
+            problem = "Variable $product of type ProductUpdateInput! was provided invalid value";
         }
     }
     std::lock_guard lock(_mutex);
@@ -235,18 +275,24 @@ FakeStore::Json FakeShopify::graphql(const Json& request) {
     }
     const std::string source = variables["media"][0].value("originalSource", "");
     if (_mediaUserErrors) {
-        return {{"data",
-                 {{"productCreateMedia",
-                   {{"media", Json::array()},
-                    {"mediaUserErrors",
-                     Json::array({{{"field", {"media"}}, {"message", "Invalid"}}})}}}}}};
+        return {
+            {"data",
+             {{"productUpdate",
+               {{"product", nullptr},
+                {"userErrors", Json::array({{{"field", {"media"}}, {"message", "Invalid"}}})}}}}}};
     }
+    // The product's newest medium, just made from the staged file.
     return {{"data",
-             {{"productCreateMedia",
-               {{"media", Json::array({{{"id", "gid://shopify/Video/" + n},
-                                        {"status", "UPLOADED"},
-                                        {"originalSource", {{"url", source + "/original.mp4"}}}}})},
-                {"mediaUserErrors", Json::array()}}}}}};
+             {{"productUpdate",
+               {{"product",
+                 {{"id", variables["product"].value("id", "")},
+                  {"media",
+                   {{"nodes",
+                     Json::array({{{"id", "gid://shopify/Video/" + n},
+                                   {"mediaContentType", "VIDEO"},
+                                   {"status", "UPLOADED"},
+                                   {"originalSource", {{"url", source + "/original.mp4"}}}}})}}}}},
+                {"userErrors", Json::array()}}}}}};
 }
 
 void FakeShopify::answerOrders(const httplib::Request& req, httplib::Response& res) {
@@ -319,6 +365,52 @@ void FakeShopify::answerOrders(const httplib::Request& req, httplib::Response& r
 
 void FakeShopify::route() {
     auto& s = server();
+    // Like Shopify, a version it no longer serves is answered by the oldest it does, and every
+    // answer of the API names the version that served it.
+    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (req.path.rfind(kVersionPrefix, 0) == 0) {
+            const std::string asked = req.path.substr(kVersionPrefix.size(), 7);
+            std::lock_guard lock(_mutex);
+            const bool served =
+                std::find(_versions.begin(), _versions.end(), asked) != _versions.end();
+            res.set_header("X-Shopify-API-Version", served ? asked : _versions.front());
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    // The client credentials grant: an installed app's ID and secret give a token for a day.
+    s.Post("/admin/oauth/access_token", [this](const httplib::Request& req,
+                                               httplib::Response& res) {
+        if (faulted("POST /oauth/access_token", req, res)) {
+            return;
+        }
+        const bool form =
+            req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0;
+        std::lock_guard lock(_mutex);
+        ++_exchanges;
+        if (!form || req.get_param_value("grant_type") != "client_credentials") {
+            answer(res, 400,
+                   {{"error", "unsupported_grant_type"},
+                    {"error_description", "The grant type is not supported."}});
+            return;
+        }
+        if (req.get_param_value("client_id") != clientId ||
+            req.get_param_value("client_secret") != clientSecret) {
+            answer(res, 400,
+                   {{"error", "invalid_client"},
+                    {"error_description", "Client authentication failed due to "
+                                          "unknown client, no client authentication "
+                                          "included, or unsupported authentication "
+                                          "method."}});
+            return;
+        }
+        const std::string issued = "shpat_cc_" + std::to_string(_nextId++) + "_0f9e8d7c";
+        _issued[issued] = std::time(nullptr) + 86399;
+        std::string scopes;
+        for (const std::string& scope : _scopes) {
+            scopes += (scopes.empty() ? "" : ",") + scope;
+        }
+        answer(res, 200, {{"access_token", issued}, {"scope", scopes}, {"expires_in", 86399}});
+    });
     s.Get(kRoot + "/orders.json", [this](const httplib::Request& req, httplib::Response& res) {
         if (!faulted("GET /orders.json", req, res) && authorised(req, res)) {
             answerOrders(req, res);
