@@ -78,7 +78,7 @@ QCoro::Task<int> runStoresCommandWithInput(QStringList args, std::istream& in, s
     const auto parsed = CliArguments::parse(
         args, {QStringLiteral("--name"), QStringLiteral("--url"), QStringLiteral("--key"),
                QStringLiteral("--secret"), QStringLiteral("--wp-user"),
-               QStringLiteral("--wp-app-password")});
+               QStringLiteral("--wp-app-password"), QStringLiteral("--client-id")});
     const QString action =
         parsed && !parsed->positional.isEmpty() ? parsed->positional.front() : QString();
     const qsizetype operands = parsed ? parsed->positional.size() - 1 : 0;
@@ -92,7 +92,11 @@ QCoro::Task<int> runStoresCommandWithInput(QStringList args, std::istream& in, s
          (action == QLatin1String("add") && platform &&
           parsed->options.contains(QStringLiteral("--name"))) ||
          ((action == QLatin1String("test") || action == QLatin1String("remove")) && operands == 1));
-    if (!valid || (json && action != QLatin1String("list")) ||
+    // A client ID is a Shopify app's, and takes the place of the key.
+    const bool clientId = parsed && parsed->options.contains(QStringLiteral("--client-id"));
+    const bool misplacedClientId = clientId && (platform != StorePlatform::shopify ||
+                                                parsed->options.contains(QStringLiteral("--key")));
+    if (!valid || misplacedClientId || (json && action != QLatin1String("list")) ||
         (secretFromInput && (action != QLatin1String("add") ||
                              parsed->options.contains(QStringLiteral("--secret"))))) {
         printUsage(err);
@@ -120,10 +124,13 @@ QCoro::Task<int> runStoresCommandWithInput(QStringList args, std::istream& in, s
             add(*session, *platform,
                 {.displayName = parsed->options.value(QStringLiteral("--name")),
                  .baseUrl = parsed->options.value(QStringLiteral("--url")),
-                 .key = parsed->options.value(QStringLiteral("--key")),
+                 .key = clientId ? parsed->options.value(QStringLiteral("--client-id"))
+                                 : parsed->options.value(QStringLiteral("--key")),
                  .secret = secret,
                  .wpUser = parsed->options.value(QStringLiteral("--wp-user")),
-                 .wpAppPassword = option("--wp-app-password", "TESSIVANE_WP_APP_PASSWORD")},
+                 .wpAppPassword = option("--wp-app-password", "TESSIVANE_WP_APP_PASSWORD"),
+                 // Without a client ID the secret is a fixed access token, as it always was.
+                 .shopifyAccessToken = !clientId},
                 out, err);
         co_return co_await adding;
     }

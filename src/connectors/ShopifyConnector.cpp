@@ -9,6 +9,7 @@
 #include "core/DecimalText.h"
 #include "core/FileBytes.h"
 #include "core/LogCategories.h"
+#include "core/ShopifyApiVersion.h"
 #include "core/WeightUnit.h"
 
 #include <QDateTime>
@@ -29,8 +30,8 @@ HttpClient::Options apiOptions(const std::optional<QString>& base, std::chrono::
                                const ShopifyCredentials& credentials) {
     HttpClient::Options options;
     if (base) {
-        options.baseUrl = QUrl(*base + QStringLiteral("/admin/api/") +
-                               QLatin1String(ShopifyConnector::apiVersion));
+        options.baseUrl =
+            QUrl(*base + QStringLiteral("/admin/api/") + QLatin1String(kShopifyApiVersion));
     }
     options.connectTimeout = connect;
     options.credentialHeaders << "X-Shopify-Access-Token";
@@ -119,7 +120,7 @@ QCoro::Task<HttpResponse> ShopifyConnector::_send(std::shared_ptr<HttpClient> cl
         try {
             auto sending = client->send(request);
             const HttpResponse response = co_await sending;
-            noteAnsweredVersion(response.header("X-Shopify-API-Version"));
+            noteShopifyApiVersion(response.header("X-Shopify-API-Version"));
             co_return response;
         } catch (const HttpError& error) {
             renew = _credentials.appCredentials() && attempt == 0 && error.status() == 401;
@@ -129,29 +130,6 @@ QCoro::Task<HttpResponse> ShopifyConnector::_send(std::shared_ptr<HttpClient> cl
         }
         tokens.refused(*_base, _credentials, _token);
     }
-}
-
-QString ShopifyConnector::answeredVersion() {
-    return answeredVersionHolder();
-}
-
-QString& ShopifyConnector::answeredVersionHolder() {
-    static QString answered;
-    return answered;
-}
-
-void ShopifyConnector::noteAnsweredVersion(const QByteArray& header) {
-    const QString version = QString::fromLatin1(header).trimmed().left(16);
-    QString& answered = answeredVersionHolder();
-    if (version.isEmpty() || version == answered) {
-        return;
-    }
-    // Once per run and version: a shop serves another version when the one asked for is retired.
-    if (version != QLatin1String(apiVersion)) {
-        qCWarning(lcPublish).noquote()
-            << "Shopify answers with API version" << version << "instead of" << apiVersion;
-    }
-    answered = version;
 }
 
 QString ShopifyConnector::_videoMime(const QString& path) {

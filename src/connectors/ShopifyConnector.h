@@ -17,7 +17,7 @@
 
 namespace tessivane {
 
-// A Shopify shop through the Admin API of `apiVersion`: products, their variant, images and
+// A Shopify shop through the Admin API of kShopifyApiVersion: products, their variant, images and
 // metafields over REST, videos through staged uploads and the product's media over GraphQL, the
 // stock through the inventory levels of the shop's primary location. Signs in with an app's
 // client credentials (tokens renewed as they expire, and once after a 401) or a fixed Admin API
@@ -25,10 +25,6 @@ namespace tessivane {
 // and read_orders.
 class ShopifyConnector : public StoreConnector, public OrderFeed {
 public:
-    // The one version every request asks for; its GraphQL documents are checked against its
-    // Admin schema (scripts/check-shopify-graphql).
-    static constexpr const char* apiVersion = "2026-10";
-
     ShopifyConnector(const QString& baseUrl, ShopifyCredentials credentials);
     // From a stored connection: credentials {"client_id", "client_secret"} (an app's) or
     // {"access_token"} (a custom app made in the shop's admin). Fails with
@@ -38,10 +34,6 @@ public:
     // "https://" and the shop's domain as typed, without a leading scheme and without any
     // "/"; none when what is left is not a host name (with an optional port).
     static std::optional<QString> shopBase(const QString& typed);
-
-    // The API version the shops answered with last in this run ("X-Shopify-API-Version"), empty
-    // before any answer; it differs from `apiVersion` when a shop no longer serves that one.
-    static QString answeredVersion();
 
     QCoro::Task<bool> testConnection() override;
     QCoro::Task<PublishResult> createProduct(LocalProduct product,
@@ -99,8 +91,6 @@ private:
     // Sends with the shop's token, renewed once after a 401 when it is an app's, and notes the
     // API version of the answer.
     QCoro::Task<HttpResponse> _send(std::shared_ptr<HttpClient> client, HttpRequest request);
-    static QString& answeredVersionHolder();
-    static void noteAnsweredVersion(const QByteArray& header);
 
     std::optional<QString> _base;
     ShopifyCredentials _credentials;

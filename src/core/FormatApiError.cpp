@@ -16,7 +16,7 @@ struct KnownCode {
     const char* key;
 };
 
-constexpr std::array<KnownCode, 11> kKnownCodes{{
+constexpr std::array<KnownCode, 12> kKnownCodes{{
     {"email and password (min 6) required", "error.email_password_min"},
     {"email_already_registered", "error.email_already_registered"},
     {"invalid_credentials", "error.invalid_credentials"},
@@ -27,6 +27,7 @@ constexpr std::array<KnownCode, 11> kKnownCodes{{
     {"store_not_found", "error.store_not_found"},
     {"err_marvu_creds", "store.err_marvu_creds"},
     {"err_test_failed", "store.err_test_failed"},
+    {"err_shopify_creds", "store.err_shopify_creds"},
     {"export_none", "products.export_none"},
 }};
 

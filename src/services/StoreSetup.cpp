@@ -43,7 +43,13 @@ QCoro::Task<StoreConnection> describeStore(StorePlatform platform, StoreForm for
         if (!ShopifyConnector::shopBase(baseUrl)) {
             throw AppError(QStringLiteral("invalid_shop_domain"));
         }
-        credentials = Json{{"access_token", secret}};
+        if (form.shopifyAccessToken) {
+            credentials = Json{{"access_token", secret}};
+        } else if (key.isEmpty() || secret.isEmpty()) {
+            throw AppError(QStringLiteral("err_shopify_creds"));
+        } else {
+            credentials = Json{{"client_id", key}, {"client_secret", secret}};
+        }
         break;
     }
     const QString label = form.displayName.trimmed();

@@ -103,12 +103,24 @@ TEST_F(StoreSetup, MarvuStoresAreSavedOnlyAfterSignInAndTest) {
 }
 
 TEST_F(StoreSetup, AFailedTestStoresNothing) {
-    // WooCommerce offers the optional WordPress fields for photo uploads; Shopify does not.
+    // WooCommerce offers the optional WordPress fields for photo uploads; Shopify does not, and
+    // asks for an app's client ID and secret unless the operator has a fixed access token.
     EXPECT_FALSE(panel->findChild<QLineEdit*>("wpAppPassword")->isHidden());
     EXPECT_EQ(panel->findChild<QLineEdit*>("wpAppPassword")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(panel->findChild<QPushButton*>("shopifyAppCredentials")->isVisibleTo(panel.get()));
     panel->findChild<QPushButton*>("platform_shopify")->click();
     EXPECT_TRUE(panel->findChild<QLineEdit*>("wpAppPassword")->isHidden());
+    EXPECT_TRUE(panel->findChild<QPushButton*>("shopifyAppCredentials")->isChecked());
+    EXPECT_EQ(panel->findChild<QLineEdit*>("key")->accessibleName(), "Client ID");
+    EXPECT_EQ(panel->findChild<QLineEdit*>("secret")->accessibleName(), "Client secret");
+    type("baseUrl", "my-shop.myshopify.com");
+    type("key", "app-id");
+    EXPECT_EQ(save(), std::make_pair(true, QString("Enter the app's client ID and client secret")));
+    panel->findChild<QLineEdit*>("baseUrl")->clear();
+    panel->findChild<QPushButton*>("shopifyAccessToken")->click();
     EXPECT_TRUE(panel->findChild<QLineEdit*>("key")->isHidden());
+    EXPECT_EQ(panel->findChild<QLineEdit*>("secret")->accessibleName(), "Admin API access token");
+    panel->findChild<QLineEdit*>("key")->clear();
     panel->findChild<QPushButton*>("platform_woocommerce")->click();
     type("displayName", "My shop");
     type("key", "ck");

@@ -102,6 +102,8 @@ QCoro::Task<bool> StoreSetupController::testAndSave(StoreForm form) {
         stored = true;
     } catch (const AppError& error) {
         problem = error.code() == QLatin1String("err_marvu_creds") ||
+                          error.code() == QLatin1String("err_shopify_creds") ||
+                          error.code().startsWith(QLatin1String("shopify_app_refused:")) ||
                           error.code() == QLatin1String("err_test_failed") ||
                           error.code() == QLatin1String("invalid_shop_domain")
                       ? formatApiError(error, l10n)

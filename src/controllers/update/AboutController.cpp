@@ -1,6 +1,7 @@
 #include "controllers/update/AboutController.h"
 
 #include "core/AppConfig.h"
+#include "core/ShopifyApiVersion.h"
 #include "core/platform/PlatformName.h"
 #include "providers/L10nProvider.h"
 #include "providers/LauncherProviders.h"
@@ -10,6 +11,17 @@
 #include <QPointer>
 
 namespace tessivane {
+
+QString AboutController::shopifyApiLine() const {
+    const L10n l10n = _registry.read(l10nProvider);
+    const QString asked = QLatin1String(kShopifyApiVersion);
+    const QString answered = answeredShopifyApiVersion();
+    if (answered.isEmpty() || answered == asked) {
+        return l10n.t(QStringLiteral("about.shopify_api"), {{QStringLiteral("version"), asked}});
+    }
+    return l10n.t(QStringLiteral("about.shopify_api_answered"),
+                  {{QStringLiteral("version"), asked}, {QStringLiteral("answered"), answered}});
+}
 
 AboutController::AboutController(Registry& registry, QObject* parent)
     : QObject(parent)

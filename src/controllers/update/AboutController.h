@@ -20,6 +20,10 @@ public:
 
     explicit AboutController(Registry& registry, QObject* parent = nullptr);
 
+    // The Shopify API version the program asks for, and the one the shops answered with when
+    // it differs.
+    QString shopifyApiLine() const;
+
     bool checking() const { return _checking; }
 
     // Asks for an update, offering a version skipped earlier again: an available one goes to

@@ -58,6 +58,8 @@ StoreSetupPanel::StoreSetupPanel(Registry& registry, QWidget* parent)
     , _list(new QWidget())
     , _divider(new QFrame())
     , _platforms(new QButtonGroup(this))
+    , _shopifyLogin(new QButtonGroup(this))
+    , _shopifyLoginRow(new QWidget())
     , _nameLabel(fieldLabel())
     , _name(field("displayName"))
     , _urlLabel(fieldLabel())
@@ -99,6 +101,20 @@ StoreSetupPanel::StoreSetupPanel(Registry& registry, QWidget* parent)
         segments->addWidget(segment, 1);
     }
     _platforms->button(0)->setChecked(true);
+    auto* loginRow = new QHBoxLayout(_shopifyLoginRow);
+    loginRow->setContentsMargins(0, 0, 0, 0);
+    loginRow->setSpacing(0);
+    for (const char* name : {"shopifyAppCredentials", "shopifyAccessToken"}) {
+        auto* choice = new QPushButton();
+        choice->setObjectName(QLatin1String(name));
+        choice->setCheckable(true);
+        choice->setProperty("role", "segment");
+        choice->setCursor(Qt::PointingHandCursor);
+        _shopifyLogin->addButton(choice, _shopifyLogin->buttons().size());
+        loginRow->addWidget(choice, 1);
+    }
+    // A new store is an app's: shops can no longer make the custom apps that gave fixed tokens.
+    _shopifyLogin->button(0)->setChecked(true);
 
     auto* content = new QWidget();
     auto* column = new QVBoxLayout(content);
@@ -109,6 +125,7 @@ StoreSetupPanel::StoreSetupPanel(Registry& registry, QWidget* parent)
     _divider->setObjectName(QStringLiteral("wsDivider"));
     column->addWidget(_divider);
     column->addLayout(segments);
+    column->addWidget(_shopifyLoginRow);
     for (QWidget* w : std::initializer_list<QWidget*>{
              _nameLabel, _name, _urlLabel, _url, _keyLabel, _key, _secretLabel, _secret,
              _wpUserLabel, _wpUser, _wpPasswordLabel, _wpPassword, _hint}) {
@@ -125,6 +142,7 @@ StoreSetupPanel::StoreSetupPanel(Registry& registry, QWidget* parent)
     connect(_platforms, &QButtonGroup::idClicked, this, [this](int id) {
         _controller->setPlatform(kSegments[static_cast<std::size_t>(id)].platform);
     });
+    connect(_shopifyLogin, &QButtonGroup::idClicked, this, &StoreSetupPanel::_relabel);
     connect(_save, &WsActionButton::tapped, this, &StoreSetupPanel::_testAndSave);
     connect(_syncNow, &QPushButton::clicked, this,
             [this] { startTask(this, _registry, _controller->syncSales()); });
@@ -155,14 +173,25 @@ void StoreSetupPanel::_relabel() {
         l10n.t(shopify ? QStringLiteral("store.url_shopify") : QStringLiteral("store.url_woo")));
     _urlLabel->setVisible(!marvu);
     _url->setVisible(!marvu);
-    _keyLabel->setText(
-        l10n.t(marvu ? QStringLiteral("store.key_marvu") : QStringLiteral("store.key_woo")));
-    _keyLabel->setVisible(!shopify);
-    _key->setVisible(!shopify);
+    const bool shopifyToken = shopify && _shopifyLogin->checkedId() == 1;
+    _shopifyLoginRow->setVisible(shopify);
+    _shopifyLogin->button(0)->setText(l10n.t(QStringLiteral("store.shopify_app")));
+    _shopifyLogin->button(1)->setText(l10n.t(QStringLiteral("store.shopify_token")));
+    for (QAbstractButton* choice : _shopifyLogin->buttons()) {
+        choice->setAccessibleName(choice->text());
+    }
+    _keyLabel->setText(l10n.t(marvu     ? QStringLiteral("store.key_marvu")
+                              : shopify ? QStringLiteral("store.client_id")
+                                        : QStringLiteral("store.key_woo")));
+    _keyLabel->setVisible(!shopifyToken);
+    _key->setVisible(!shopifyToken);
     _key->setInputMethodHints(marvu ? Qt::ImhEmailCharactersOnly : Qt::ImhNone);
-    _secretLabel->setText(l10n.t(marvu     ? QStringLiteral("store.secret_marvu")
-                                 : shopify ? QStringLiteral("store.secret_shopify")
-                                           : QStringLiteral("store.secret_woo")));
+    _secretLabel->setText(l10n.t(marvu          ? QStringLiteral("store.secret_marvu")
+                                 : shopifyToken ? QStringLiteral("store.secret_shopify")
+                                 : shopify      ? QStringLiteral("store.client_secret")
+                                                : QStringLiteral("store.secret_woo")));
+    _key->setAccessibleName(_keyLabel->text());
+    _secret->setAccessibleName(_secretLabel->text());
     const bool woo = platform == StorePlatform::woocommerce;
     _wpUserLabel->setText(l10n.t(QStringLiteral("store.wp_user")));
     _wpPasswordLabel->setText(l10n.t(QStringLiteral("store.wp_app_password")));
@@ -170,8 +199,10 @@ void StoreSetupPanel::_relabel() {
          std::initializer_list<QWidget*>{_wpUserLabel, _wpUser, _wpPasswordLabel, _wpPassword}) {
         w->setVisible(woo);
     }
-    _hint->setText(l10n.t(QStringLiteral("store.marvu_hint")));
-    _hint->setVisible(marvu);
+    _hint->setText(l10n.t(marvu          ? QStringLiteral("store.marvu_hint")
+                          : shopifyToken ? QStringLiteral("store.shopify_token_hint")
+                                         : QStringLiteral("store.shopify_app_hint")));
+    _hint->setVisible(marvu || shopify);
     const bool testing = _controller->testing();
     _save->setLabel(
         l10n.t(testing ? QStringLiteral("store.testing") : QStringLiteral("store.test_save")));
@@ -224,10 +255,11 @@ void StoreSetupPanel::_testAndSave() {
               _controller->testAndSave({.displayName = _name->text(),
                                         // MARVU stores live at the marketplace's site.
                                         .baseUrl = _url->isHidden() ? QString() : _url->text(),
-                                        .key = _key->text(),
+                                        .key = _key->isHidden() ? QString() : _key->text(),
                                         .secret = _secret->text(),
                                         .wpUser = _wpUser->text(),
-                                        .wpAppPassword = _wpPassword->text()}));
+                                        .wpAppPassword = _wpPassword->text(),
+                                        .shopifyAccessToken = _shopifyLogin->checkedId() == 1}));
 }
 
 void StoreSetupPanel::_clearForm() {

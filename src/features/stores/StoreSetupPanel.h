@@ -37,6 +37,9 @@ private:
     QWidget* _list;
     QFrame* _divider;
     QButtonGroup* _platforms;
+    // Shopify: an app's client credentials (0) or a fixed access token (1).
+    QButtonGroup* _shopifyLogin;
+    QWidget* _shopifyLoginRow;
     QLabel* _nameLabel;
     QLineEdit* _name;
     QLabel* _urlLabel;

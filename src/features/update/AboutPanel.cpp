@@ -27,6 +27,7 @@ AboutPanel::AboutPanel(Registry& registry, QWidget* parent)
     , _controller(new AboutController(registry, this))
     , _version(new QLabel())
     , _description(new QLabel())
+    , _shopifyApi(new QLabel())
     , _check(new QPushButton())
     , _spinner(new Spinner(16, 2, _check))
     , _web(new QPushButton()) {
@@ -38,6 +39,8 @@ AboutPanel::AboutPanel(Registry& registry, QWidget* parent)
     name->setFont(nameFont);
     _version->setObjectName(QStringLiteral("aboutVersion"));
     _description->setObjectName(QStringLiteral("aboutDescription"));
+    _shopifyApi->setObjectName(QStringLiteral("aboutShopifyApi"));
+    _shopifyApi->setProperty("role", "hint");
     _description->setWordWrap(true);
     _description->setProperty("role", "hint");
     _check->setObjectName(QStringLiteral("checkUpdate"));
@@ -58,6 +61,7 @@ AboutPanel::AboutPanel(Registry& registry, QWidget* parent)
     column->addWidget(name);
     column->addWidget(_version);
     column->addWidget(_description);
+    column->addWidget(_shopifyApi);
     column->addSpacing(8);
     auto* checkRow = new QHBoxLayout();
     checkRow->setSpacing(8);
@@ -88,6 +92,7 @@ void AboutPanel::_relabel() {
     _version->setText(
         l10n.t(QStringLiteral("about.version"), {{QStringLiteral("version"), AppConfig::version}}));
     _description->setText(l10n.t(QStringLiteral("about.description")));
+    _shopifyApi->setText(_controller->shopifyApiLine());
     const bool checking = _controller->checking();
     _check->setText(l10n.t(QStringLiteral("update.check")));
     _check->setEnabled(!checking);

@@ -29,6 +29,7 @@ private:
     AboutController* _controller;
     QLabel* _version;
     QLabel* _description;
+    QLabel* _shopifyApi;
     QPushButton* _check;
     Spinner* _spinner;
     QPushButton* _web;
