@@ -55,7 +55,8 @@ QCoro::Task<QString> ShopifyTokens::token(QString shopBase, ShopifyCredentials c
     const bool fresh = !held.issued.token.isEmpty() &&
                        (held.issued.expiresAt == 0 || held.issued.expiresAt - margin > now);
     if (fresh) {
-        co_return held.issued.token;
+        // A copy: QCoro moves from a non-const lvalue in co_return, which would empty the cache.
+        co_return QString(held.issued.token);
     }
     if (!held.pending || held.pending->state() != SharedResult<Issued>::State::loading) {
         held.pending = std::make_shared<SharedResult<Issued>>();

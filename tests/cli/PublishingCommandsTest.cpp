@@ -476,3 +476,85 @@ TEST_F(PublishingCommands, OnePublishToEveryStoreThenItsListingsAndEndingOne) {
     EXPECT_EQ(runCli(runPublishCommand, {"SKU-ALL", "--store", "Main", "--store", "Nowhere"}).code,
               2);
 }
+
+// A shop added by its app's client ID and secret: a wrong secret is refused in setup with the
+// shop's words and nothing is stored; the right one publishes; once the shop expired the token,
+// the next publish renews it (one request refused, one exchange) and succeeds; neither the
+// secret nor any token shows in an output, the log, the catalogue's file or an error.
+TEST_F(PublishingCommands, AShopifyAppsStoreRenewsItsTokenAndShowsNoSecret) {
+    const TrustedCertificate certificate;
+    FakeShopify shop(certificate.folder());
+    const char* wrongSecret = "shpss_wrong_secret_0000";
+    static QStringList diagnostics;
+    diagnostics.clear();
+    QLoggingCategory::setFilterRules("tessivane.*.debug=true");
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& m) { diagnostics << m; });
+    const auto addApp = [&](const char* secret) {
+        qputenv("TESSIVANE_STORE_SECRET", secret);
+        const CliRun run =
+            runCli(runStoresCommand, {"add", "shopify", "--name", "Shop", "--url", shop.baseUrl(),
+                                      "--client-id", FakeShopify::clientId});
+        qunsetenv("TESSIVANE_STORE_SECRET");
+        return run;
+    };
+    std::string everything;
+    const CliRun wrong = addApp(wrongSecret);
+    EXPECT_EQ(wrong.code, 1);
+    EXPECT_EQ(wrong.err, "Shopify refused the app's client ID and secret (Client authentication "
+                         "failed due to unknown client, no client authentication included, or "
+                         "unsupported authentication method.). Check them, and that the app is "
+                         "installed on this shop.\n");
+    EXPECT_EQ(runCli(runStoresCommand, {"list"}).out, "");
+    const CliRun added = addApp(FakeShopify::clientSecret);
+    ASSERT_EQ(added.code, 0) << added.err;
+    EXPECT_EQ(shop.tokenExchanges(), 2);
+
+    const auto publishNewCounting = [&](const QString& sku, std::size_t& requests) {
+        const std::size_t before = shop.requests().size();
+        const CliRun run = publishNew(sku, "Shop");
+        requests = shop.requests().size() - before;
+        everything += run.out + run.err;
+        return run.code;
+    };
+    std::size_t first = 0;
+    std::size_t renewed = 0;
+    EXPECT_EQ(publishNewCounting("SKU-A", first), 0);
+    EXPECT_EQ(shop.tokenExchanges(), 2);
+    shop.expireTokens();
+    EXPECT_EQ(publishNewCounting("SKU-B", renewed), 0);
+    EXPECT_EQ(shop.tokenExchanges(), 3);
+    EXPECT_EQ(renewed, first + 2) << "the request the shop refused and the exchange";
+    EXPECT_EQ(row("SKU-B", "status"), "published");
+
+    // A shop that repeats the token it got in its failure.
+    const std::string issued = shop.issuedTokens().back();
+    shop.fault("POST /products.json", {500, R"({"errors":"token )" + issued + R"( refused"})"});
+    ASSERT_EQ(addProduct({"--photo", photo("c.jpg")}, "SKU-C").code, 0);
+    const CliRun failed = runCli(runPublishCommand, {"SKU-C", "--store", "Shop"});
+    EXPECT_EQ(failed.code, 1);
+    everything += failed.out + failed.err + wrong.out + wrong.err + added.out + added.err;
+    everything += runCli(runStoresCommand, {"list", "--json"}).out;
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules("tessivane.*.debug=false");
+
+    RawSqlite db(defaultDatabasePath());
+    everything +=
+        db.scalar("SELECT group_concat(message, ' ') FROM publish_log").toString().toStdString();
+    everything +=
+        db.scalar("SELECT group_concat(last_error, ' ') FROM listings").toString().toStdString();
+    everything += diagnostics.join('\n').toStdString();
+    for (const QString& file : {defaultDatabasePath(), defaultDatabasePath() + "-wal"}) {
+        QFile bytes(file);
+        if (bytes.open(QIODevice::ReadOnly)) {
+            everything += bytes.readAll().toStdString();
+        }
+    }
+    EXPECT_NE(everything.find("token [redacted] refused"), std::string::npos);
+    std::vector<std::string> secrets = shop.issuedTokens();
+    secrets.push_back(FakeShopify::clientSecret);
+    secrets.push_back(wrongSecret);
+    for (const std::string& secret : secrets) {
+        EXPECT_EQ(everything.find(secret), std::string::npos) << secret;
+    }
+}

@@ -1,5 +1,6 @@
 #include "connectors/ShopifyConnector.h"
 
+#include "core/ShopifyApiVersion.h"
 #include "support/Await.h"
 #include "support/FakeShopify.h"
 #include "support/TrustedCertificate.h"
@@ -361,4 +362,27 @@ TEST_F(Shopify, MalformedAnswersOfCreateAndTest) {
     EXPECT_THROW(await(ShopifyConnector("me@evil.example", {.accessToken = FakeShopify::token})
                            .testConnection()),
                  AppError);
+}
+
+// An app's first token, asked for by two requests at once, is one exchange; a shop that no
+// longer serves the version asked for answers with the oldest it serves, which is noted and
+// logged once.
+TEST_F(Shopify, AnAppsFirstTokenIsOneExchangeAndAnotherVersionIsLoggedOnce) {
+    shop.setSupportedVersions({"2027-01", "2027-04"});
+    static int warnings = 0;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            warnings += message.contains("Shopify answers with API version 2027-01") ? 1 : 0;
+        });
+    ShopifyConnector app(shop.baseUrl(), {.clientId = FakeShopify::clientId,
+                                          .clientSecret = FakeShopify::clientSecret});
+    auto one = app.findBySku("A-1");
+    auto two = app.findBySku("B-2");
+    EXPECT_EQ(await(std::move(one)).state, SkuSearch::State::none);
+    EXPECT_EQ(await(std::move(two)).state, SkuSearch::State::none);
+    EXPECT_TRUE(await(app.testConnection()));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(shop.tokenExchanges(), 1);
+    EXPECT_EQ(answeredShopifyApiVersion(), "2027-01");
+    EXPECT_EQ(warnings, 1);
 }

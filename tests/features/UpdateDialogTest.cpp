@@ -285,6 +285,8 @@ TEST_F(UpdateScreens, TheAboutPanelChecksAndOpensTheWebSite) {
     about.show();
     EXPECT_EQ(about.findChild<QLabel*>("aboutName")->text(), "Tessivane");
     EXPECT_EQ(about.findChild<QLabel*>("aboutVersion")->text(), "Version 2.3.0");
+    // No shop has answered in this run: the version asked for.
+    EXPECT_EQ(about.findChild<QLabel*>("aboutShopifyApi")->text(), "Shopify API version: 2026-10");
     std::vector<QString> notices;
     QObject::connect(&about.controller(), &AboutController::notice,
                      [&](const QString& text, bool) { notices.push_back(text); });
