@@ -22,6 +22,10 @@ FailureKind failureKindOf(const std::exception_ptr& error) {
         }
         return status >= 400 ? FailureKind::refused : FailureKind::unclear;
     } catch (const AppError& app) {
+        // An app's login the shop refused is the store's credentials, as a 401 is.
+        if (app.code().startsWith(QLatin1String("shopify_app_refused:"))) {
+            return FailureKind::unauthorized;
+        }
         // A shop that throttles its GraphQL says so inside an answer of HTTP 200.
         return app.code().contains(QLatin1String("THROTTLED")) ? FailureKind::transient
                                                                : FailureKind::refused;

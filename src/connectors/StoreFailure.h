@@ -14,7 +14,8 @@ enum class FailureKind {
     // The store refused what was sent (a 4xx but 401, 403 and 429), or the program itself could
     // not send it (a file it cannot read): the operator has to change something.
     refused,
-    // 401 or 403: the store's credentials or their permissions.
+    // 401 or 403, or an app's login the shop refused: the store's credentials or their
+    // permissions.
     unauthorized,
     // A 5xx, a 429, a timeout, no connection, the store throttling: the same send may go
     // through later.

@@ -386,3 +386,18 @@ TEST_F(Shopify, AnAppsFirstTokenIsOneExchangeAndAnotherVersionIsLoggedOnce) {
     EXPECT_EQ(answeredShopifyApiVersion(), "2027-01");
     EXPECT_EQ(warnings, 1);
 }
+
+// An app whose secret the shop no longer takes fails a publish as a login problem (the queue
+// pauses the store), in the shop's words, never with the secret.
+TEST_F(Shopify, AnAppTheShopRefusesFailsAPublishAsALoginProblem) {
+    ShopifyConnector app(shop.baseUrl(),
+                         {.clientId = FakeShopify::clientId, .clientSecret = "shpss_revoked_1"});
+    const PublishResult r = await(app.createProduct(product(), {}));
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.failure, FailureKind::unauthorized);
+    ASSERT_TRUE(r.error.has_value());
+    EXPECT_TRUE(r.error->startsWith("shopify_app_refused:Client authentication failed"))
+        << r.error->toStdString();
+    EXPECT_FALSE(r.error->contains("shpss_revoked_1"));
+    EXPECT_TRUE(shop.products().empty());
+}
