@@ -104,13 +104,14 @@ StoreSetupPanel::StoreSetupPanel(Registry& registry, QWidget* parent)
     auto* loginRow = new QHBoxLayout(_shopifyLoginRow);
     loginRow->setContentsMargins(0, 0, 0, 0);
     loginRow->setSpacing(0);
+    int next = 0;
     for (const char* name : {"shopifyAppCredentials", "shopifyAccessToken"}) {
         auto* choice = new QPushButton();
         choice->setObjectName(QLatin1String(name));
         choice->setCheckable(true);
         choice->setProperty("role", "segment");
         choice->setCursor(Qt::PointingHandCursor);
-        _shopifyLogin->addButton(choice, _shopifyLogin->buttons().size());
+        _shopifyLogin->addButton(choice, next++);
         loginRow->addWidget(choice, 1);
     }
     // A new store is an app's: shops can no longer make the custom apps that gave fixed tokens.
