@@ -40,7 +40,7 @@ const QString kFirstThumb = QStringLiteral(
     "SELECT local_path FROM media WHERE product_id = ? AND type IN ('photo', 'tryon') "
     "ORDER BY sort_order ASC LIMIT 1");
 
-std::optional<LocalProduct> findBySku(SqliteDatabase& db, const QString& trimmedSku,
+std::optional<LocalProduct> findBySku(SqlDatabase& db, const QString& trimmedSku,
                                       const std::optional<QString>& excludeId) {
     const bool exclude = excludeId && !excludeId->isEmpty();
     auto stmt = db.prepare(exclude ? kSkuExcludingQuery : kSkuQuery);
@@ -51,11 +51,11 @@ std::optional<LocalProduct> findBySku(SqliteDatabase& db, const QString& trimmed
     return LocalProduct::fromRow(*stmt);
 }
 
-void insertMediaRow(SqliteDatabase& db, const LocalMedia& m) {
+void insertMediaRow(SqlDatabase& db, const LocalMedia& m) {
     bindRecord(*db.prepare(kInsertMedia), LocalMedia::columns(), m).run();
 }
 
-void deleteMediaOf(SqliteDatabase& db, const QString& productId) {
+void deleteMediaOf(SqlDatabase& db, const QString& productId) {
     db.prepare(QStringLiteral("DELETE FROM media WHERE product_id = ?"))
         ->bindAll({productId})
         .run();
@@ -64,7 +64,7 @@ void deleteMediaOf(SqliteDatabase& db, const QString& productId) {
 const QString kUpsertListing =
     insertSql(QStringLiteral("INSERT OR REPLACE"), QStringLiteral("listings"), Listing::columns());
 
-void writeListing(SqliteDatabase& db, const Listing& listing, bool withMedia) {
+void writeListing(SqlDatabase& db, const Listing& listing, bool withMedia) {
     bindRecord(*db.prepare(kUpsertListing), Listing::columns(), listing).run();
     if (!withMedia) {
         return;
@@ -83,7 +83,7 @@ void writeListing(SqliteDatabase& db, const Listing& listing, bool withMedia) {
 
 // Listings of the statement's rows, newest change first as the statement orders them, with
 // their media addresses.
-QList<Listing> readListings(SqliteDatabase& db, SqliteStatement& rows) {
+QList<Listing> readListings(SqlDatabase& db, SqlStatement& rows) {
     QList<Listing> listings;
     while (rows.step()) {
         listings.append(Listing::fromRow(rows));
@@ -102,7 +102,7 @@ QList<Listing> readListings(SqliteDatabase& db, SqliteStatement& rows) {
 const QString kListingsNewestFirst =
     QStringLiteral(" ORDER BY updated_at DESC, store_connection_id ASC");
 
-QList<PublishJob> readJobs(SqliteStatement& rows) {
+QList<PublishJob> readJobs(SqlStatement& rows) {
     QList<PublishJob> jobs;
     while (rows.step()) {
         jobs.append(PublishJob::fromRow(rows));
@@ -116,7 +116,7 @@ QString placeholders(qsizetype count) {
 }
 
 // One row of the publish history; `storeId` names the store (none for a row of no store).
-void insertPublishLog(SqliteDatabase& db, const QString& productId, bool success,
+void insertPublishLog(SqlDatabase& db, const QString& productId, bool success,
                       const QString& message, qint64 now, const QVariant& storeId = {}) {
     db.prepare(QStringLiteral("INSERT INTO publish_log (product_id, success, message, "
                               "created_at, store_connection_id) VALUES (?, ?, ?, ?, ?)"))
@@ -131,7 +131,7 @@ StoreConnection withCredentials(StoreConnection store, QString credentials) {
     return store;
 }
 
-std::optional<QString> firstThumb(SqliteDatabase& db, const QString& productId) {
+std::optional<QString> firstThumb(SqlDatabase& db, const QString& productId) {
     auto stmt = db.prepare(kFirstThumb);
     stmt->bindAll({productId});
     if (!stmt->step()) {
@@ -178,8 +178,7 @@ struct ProductFilter {
 };
 
 template <typename Record>
-std::optional<Record> firstRow(SqliteDatabase& db, const QString& sql,
-                               const QVariantList& bindings) {
+std::optional<Record> firstRow(SqlDatabase& db, const QString& sql, const QVariantList& bindings) {
     auto stmt = db.prepare(sql);
     stmt->bindAll(bindings);
     if (!stmt->step()) {
@@ -444,7 +443,7 @@ QCoro::Task<void> AppDatabase::recordPublish(PublishRecord record) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     auto call = _thread->run([this, record, now] {
         const LocalProduct& p = record.product;
-        _db->transaction(SqliteDatabase::Durability::relaxed, [&] {
+        _db->transaction(SqlDatabase::Durability::relaxed, [&] {
             if (record.ownColumns) {
                 _db->prepare(
                        QStringLiteral("UPDATE products SET store_connection_id = ?, status = ?, "
@@ -474,7 +473,7 @@ QCoro::Task<void> AppDatabase::recordPublish(PublishRecord record) {
 QCoro::Task<void> AppDatabase::recordListing(Listing listing, bool success, QString message) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     auto call = _thread->run([this, listing, success, message, now] {
-        _db->transaction(SqliteDatabase::Durability::relaxed, [&] {
+        _db->transaction(SqlDatabase::Durability::relaxed, [&] {
             writeListing(*_db, listing, false);
             insertPublishLog(*_db, listing.productId, success, message, now,
                              listing.storeConnectionId);
@@ -497,7 +496,7 @@ QCoro::Task<void> AppDatabase::enqueueJobs(QList<PublishJob> jobs) {
 QCoro::Task<std::optional<PublishJob>> AppDatabase::claimNextJob(QString storeId, qint64 now) {
     auto call = _thread->run([this, storeId, now]() -> std::optional<PublishJob> {
         std::optional<PublishJob> claimed;
-        _db->transaction(SqliteDatabase::Durability::relaxed, [&] {
+        _db->transaction(SqlDatabase::Durability::relaxed, [&] {
             // The store's oldest waiting job goes first, or none does: the order they were made
             // holds, also while the oldest waits for another attempt.
             auto next = _db->prepare(QStringLiteral(
@@ -537,7 +536,7 @@ QCoro::Task<QList<std::pair<QString, qint64>>> AppDatabase::waitingStores() {
 
 QCoro::Task<void> AppDatabase::settleJob(PublishJob job, JobOutcome outcome, qint64 now) {
     auto call = _thread->run([this, job, outcome, now] {
-        _db->transaction(SqliteDatabase::Durability::relaxed, [&] {
+        _db->transaction(SqlDatabase::Durability::relaxed, [&] {
             // Asked for again while it was on its way: what was sent is already old.
             auto current = _db->prepare(QStringLiteral("SELECT revision FROM publish_jobs "
                                                        "WHERE id = ?"));
@@ -926,7 +925,7 @@ QCoro::Task<QList<LocalProduct>> AppDatabase::productsToCheck(QString storeId, q
 QCoro::Task<void> AppDatabase::markChecked(QString storeId, QString productId) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     auto call = _thread->run([this, storeId, productId, now] {
-        _db->transaction(SqliteDatabase::Durability::relaxed,
+        _db->transaction(SqlDatabase::Durability::relaxed,
                          [&] { markCheckedIn(*_db, storeId, productId, now); });
     });
     co_await call;

@@ -24,7 +24,7 @@ namespace tessivane {
 class CipherSupply;
 class DatabaseThread;
 class KeyStore;
-class SqliteDatabase;
+class SqlDatabase;
 
 // The products the list shows by where they stand on the stores.
 enum class ListingFilter {
@@ -136,7 +136,7 @@ public:
                                   std::optional<Listing> adopted = std::nullopt,
                                   QList<PublishJob> jobs = {});
     // A publish's outcome in one transaction. What a store answered, where a job stands: these
-    // and the job's claim and settling are relaxed commits (SqliteDatabase::Durability), since a
+    // and the job's claim and settling are relaxed commits (SqlDatabase::Durability), since a
     // send found undone after the machine went down is sent again and its SKU look-up finds the
     // listing; saves are synced.
     QCoro::Task<void> recordPublish(PublishRecord record);
@@ -233,7 +233,7 @@ private:
 
     QString _path;
     std::unique_ptr<CipherSupply> _cipher;
-    std::unique_ptr<SqliteDatabase> _db;
+    std::unique_ptr<SqlDatabase> _db;
     std::unique_ptr<DatabaseThread> _thread;
 };
 

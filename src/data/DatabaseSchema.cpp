@@ -1,7 +1,7 @@
 #include "data/DatabaseSchema.h"
 
 #include "core/AppError.h"
-#include "data/sqlite/SqliteDatabase.h"
+#include "data/sql/SqlDatabase.h"
 
 namespace tessivane {
 
@@ -180,20 +180,20 @@ CREATE INDEX IF NOT EXISTS idx_media_product_sort ON media(product_id, sort_orde
 CREATE INDEX IF NOT EXISTS idx_listings_store ON listings(store_connection_id, status);
 )";
 
-void exec(SqliteDatabase& db, const char* sql) {
+void exec(SqlDatabase& db, const char* sql) {
     db.exec(QString::fromUtf8(sql));
 }
 
 } // namespace
 
-void refuseNewerSchema(SqliteDatabase& db, int knownVersion) {
+void refuseNewerSchema(SqlDatabase& db, int knownVersion) {
     const int version = db.userVersion();
     if (version > knownVersion) {
         throw AppError(QStringLiteral("catalogue_too_new:%1:%2").arg(version).arg(knownVersion));
     }
 }
 
-void migrateToCurrentSchema(SqliteDatabase& db, int targetVersion) {
+void migrateToCurrentSchema(SqlDatabase& db, int targetVersion) {
     refuseNewerSchema(db, targetVersion);
     db.transaction([&] {
         const int version = db.userVersion();

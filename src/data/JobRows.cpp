@@ -1,6 +1,6 @@
 #include "data/JobRows.h"
 
-#include "data/sqlite/SqliteDatabase.h"
+#include "data/sql/SqlDatabase.h"
 
 namespace tessivane {
 
@@ -23,7 +23,7 @@ const QString kEnqueueJob = QStringLiteral(
 
 } // namespace
 
-void enqueueJob(SqliteDatabase& db, const PublishJob& job) {
+void enqueueJob(SqlDatabase& db, const PublishJob& job) {
     db.prepare(kEnqueueJob)
         ->bindAll({job.productId, job.storeConnectionId, nameOf(job.action),
                    job.includeVideo ? 1 : 0, job.nextAttemptAt, job.createdAt, job.updatedAt})

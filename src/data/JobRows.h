@@ -4,10 +4,10 @@
 
 namespace tessivane {
 
-class SqliteDatabase;
+class SqlDatabase;
 
 // Writes the product's job on the store, or asks again for the one it has (inside the caller's
 // transaction): one job per product and store, its action chosen from the listing as written.
-void enqueueJob(SqliteDatabase& db, const PublishJob& job);
+void enqueueJob(SqlDatabase& db, const PublishJob& job);
 
 } // namespace tessivane

@@ -15,7 +15,7 @@ const Columns<Listing>& Listing::columns() {
     return table;
 }
 
-Listing Listing::fromRow(const SqliteStatement& row) {
+Listing Listing::fromRow(const SqlStatement& row) {
     return readRecord(columns(), row);
 }
 

@@ -25,7 +25,7 @@ struct Listing {
 
     // The columns of `listings`, in table order (the media addresses are not among them).
     static const Columns<Listing>& columns();
-    static Listing fromRow(const SqliteStatement& row);
+    static Listing fromRow(const SqlStatement& row);
 
     // On sale at the store as far as the catalogue knows: listed, or an update failed on a
     // product the store has.

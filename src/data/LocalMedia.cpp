@@ -19,7 +19,7 @@ LocalMedia LocalMedia::fromMap(const QVariantMap& map) {
     return readRecord(columns(), map);
 }
 
-LocalMedia LocalMedia::fromRow(const SqliteStatement& row) {
+LocalMedia LocalMedia::fromRow(const SqlStatement& row) {
     return readRecord(columns(), row);
 }
 

@@ -19,7 +19,7 @@ struct LocalMedia {
     // The columns of `media`, in table order.
     static const Columns<LocalMedia>& columns();
     static LocalMedia fromMap(const QVariantMap& map);
-    static LocalMedia fromRow(const SqliteStatement& row);
+    static LocalMedia fromRow(const SqlStatement& row);
     QVariantMap toMap() const;
 
     // A photo or a try-on picture.

@@ -46,7 +46,7 @@ LocalProduct LocalProduct::fromMap(const QVariantMap& map) {
     return readRecord(columns(), map);
 }
 
-LocalProduct LocalProduct::fromRow(const SqliteStatement& row) {
+LocalProduct LocalProduct::fromRow(const SqlStatement& row) {
     return readRecord(columns(), row);
 }
 

@@ -48,7 +48,7 @@ struct LocalProduct {
     // The columns of `products`, in table order.
     static const Columns<LocalProduct>& columns();
     static LocalProduct fromMap(const QVariantMap& map);
-    static LocalProduct fromRow(const SqliteStatement& row);
+    static LocalProduct fromRow(const SqlStatement& row);
     QVariantMap toMap() const;
 
     bool operator==(const LocalProduct&) const = default;

@@ -19,7 +19,7 @@ LocalUserRow LocalUserRow::fromMap(const QVariantMap& map) {
     return readRecord(columns(), map);
 }
 
-LocalUserRow LocalUserRow::fromRow(const SqliteStatement& row) {
+LocalUserRow LocalUserRow::fromRow(const SqlStatement& row) {
     return readRecord(columns(), row);
 }
 

@@ -19,7 +19,7 @@ struct LocalUserRow {
     // The columns of `local_users`, in table order.
     static const Columns<LocalUserRow>& columns();
     static LocalUserRow fromMap(const QVariantMap& map);
-    static LocalUserRow fromRow(const SqliteStatement& row);
+    static LocalUserRow fromRow(const SqlStatement& row);
     QVariantMap toMap() const;
 
     bool operator==(const LocalUserRow&) const = default;

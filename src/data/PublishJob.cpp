@@ -56,7 +56,7 @@ const Columns<PublishJob>& PublishJob::columns() {
     return table;
 }
 
-PublishJob PublishJob::fromRow(const SqliteStatement& row) {
+PublishJob PublishJob::fromRow(const SqlStatement& row) {
     return readRecord(columns(), row);
 }
 

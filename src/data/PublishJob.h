@@ -43,7 +43,7 @@ struct PublishJob {
 
     // The columns of `publish_jobs`, in table order.
     static const Columns<PublishJob>& columns();
-    static PublishJob fromRow(const SqliteStatement& row);
+    static PublishJob fromRow(const SqlStatement& row);
 
     bool operator==(const PublishJob&) const = default;
 };

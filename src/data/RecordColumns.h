@@ -4,7 +4,7 @@
 #include "core/ListingStatus.h"
 #include "core/ProductStatus.h"
 #include "core/StorePlatform.h"
-#include "data/sqlite/SqliteStatement.h"
+#include "data/sql/SqlStatement.h"
 
 #include <QString>
 #include <QStringList>
@@ -141,7 +141,7 @@ Column<Record> column(const char* name, std::optional<QString> Record::*member) 
 
 // A record from a row or a map, column by column in table order.
 template <typename Record>
-Record readRecord(const Columns<Record>& table, const SqliteStatement& row) {
+Record readRecord(const Columns<Record>& table, const SqlStatement& row) {
     Record record;
     for (const Column<Record>& c : table) {
         c.read(record, row.value(c.name));
@@ -181,8 +181,8 @@ QString insertSql(const QString& verb, const QString& tableName, const Columns<R
 
 // Binds every column's value to its parameter ":<column>".
 template <typename Record>
-SqliteStatement& bindRecord(SqliteStatement& statement, const Columns<Record>& table,
-                            const Record& record) {
+SqlStatement& bindRecord(SqlStatement& statement, const Columns<Record>& table,
+                         const Record& record) {
     for (const Column<Record>& c : table) {
         statement.bind(c.name, c.write(record));
     }

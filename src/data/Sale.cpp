@@ -40,7 +40,7 @@ const Columns<Sale>& Sale::columns() {
     return table;
 }
 
-Sale Sale::fromRow(const SqliteStatement& row) {
+Sale Sale::fromRow(const SqlStatement& row) {
     return readRecord(columns(), row);
 }
 

@@ -35,7 +35,7 @@ struct Sale {
 
     // The columns of `sales`, in table order.
     static const Columns<Sale>& columns();
-    static Sale fromRow(const SqliteStatement& row);
+    static Sale fromRow(const SqlStatement& row);
 
     bool operator==(const Sale&) const = default;
 };

@@ -1,8 +1,8 @@
 #include "data/SaleQuestionRows.h"
 
 #include "core/AppError.h"
-#include "data/sqlite/SqliteDatabase.h"
-#include "data/sqlite/SqliteStatement.h"
+#include "data/sql/SqlDatabase.h"
+#include "data/sql/SqlStatement.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@ namespace tessivane {
 
 namespace {
 
-bool hasSaleOf(SqliteDatabase& db, const QString& storeId, const QString& orderId,
+bool hasSaleOf(SqlDatabase& db, const QString& storeId, const QString& orderId,
                const QString& productId) {
     auto row = db.prepare(QStringLiteral("SELECT 1 FROM sales WHERE store_connection_id = ? AND "
                                          "order_id = ? AND product_id = ?"));
@@ -18,7 +18,7 @@ bool hasSaleOf(SqliteDatabase& db, const QString& storeId, const QString& orderI
     return row->step();
 }
 
-SaleQuestion questionOf(const SqliteStatement& row) {
+SaleQuestion questionOf(const SqlStatement& row) {
     return {.id = row.valueAt(0).toLongLong(),
             .storeConnectionId = row.textAt(1),
             .orderId = row.textAt(2),
@@ -34,7 +34,7 @@ const QString kQuestionColumns =
 
 } // namespace
 
-void askWhichProductIn(SqliteDatabase& db, const QString& storeId, const StoreOrder& order,
+void askWhichProductIn(SqlDatabase& db, const QString& storeId, const StoreOrder& order,
                        const OrderLine& line, const QList<LocalProduct>& candidates) {
     const bool answered =
         std::any_of(candidates.begin(), candidates.end(), [&](const LocalProduct& product) {
@@ -50,7 +50,7 @@ void askWhichProductIn(SqliteDatabase& db, const QString& storeId, const StoreOr
         .run();
 }
 
-void forgetSaleQuestionIn(SqliteDatabase& db, const QString& storeId, const QString& orderId,
+void forgetSaleQuestionIn(SqlDatabase& db, const QString& storeId, const QString& orderId,
                           const QString& sku) {
     db.prepare(QStringLiteral("DELETE FROM sale_questions WHERE store_connection_id = ? AND "
                               "order_id = ? AND sku = ?"))
@@ -58,7 +58,7 @@ void forgetSaleQuestionIn(SqliteDatabase& db, const QString& storeId, const QStr
         .run();
 }
 
-QList<SaleQuestion> saleQuestionsIn(SqliteDatabase& db) {
+QList<SaleQuestion> saleQuestionsIn(SqlDatabase& db) {
     auto rows = db.prepare(kQuestionColumns + QStringLiteral("ORDER BY sold_at, id"));
     QList<SaleQuestion> questions;
     while (rows->step()) {
@@ -70,7 +70,7 @@ QList<SaleQuestion> saleQuestionsIn(SqliteDatabase& db) {
     return questions;
 }
 
-std::optional<OrderEffect::Sold> answerSaleQuestionIn(SqliteDatabase& db, qint64 questionId,
+std::optional<OrderEffect::Sold> answerSaleQuestionIn(SqlDatabase& db, qint64 questionId,
                                                       const QString& productId, qint64 now) {
     auto row = db.prepare(kQuestionColumns + QStringLiteral("WHERE id = ?"));
     row->bindAll({questionId});

@@ -3,7 +3,7 @@
 #include "data/JobRows.h"
 #include "data/Listing.h"
 #include "data/SaleQuestionRows.h"
-#include "data/sqlite/SqliteDatabase.h"
+#include "data/sql/SqlDatabase.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@ namespace tessivane {
 
 namespace {
 
-std::optional<Sale> saleOf(SqliteDatabase& db, const QString& storeId, const QString& orderId,
+std::optional<Sale> saleOf(SqlDatabase& db, const QString& storeId, const QString& orderId,
                            const QString& productId) {
     auto row = db.prepare(QStringLiteral("SELECT * FROM sales WHERE store_connection_id = ? AND "
                                          "order_id = ? AND product_id = ?"));
@@ -23,7 +23,7 @@ std::optional<Sale> saleOf(SqliteDatabase& db, const QString& storeId, const QSt
 }
 
 // The sale of this order taken back, if it stands.
-std::optional<Sale> cancelSaleIn(SqliteDatabase& db, const QString& storeId, const QString& orderId,
+std::optional<Sale> cancelSaleIn(SqlDatabase& db, const QString& storeId, const QString& orderId,
                                  const QString& productId) {
     std::optional<Sale> before = saleOf(db, storeId, orderId, productId);
     if (!before || before->state != SaleState::sold) {
@@ -38,7 +38,7 @@ std::optional<Sale> cancelSaleIn(SqliteDatabase& db, const QString& storeId, con
 
 } // namespace
 
-QList<LocalProduct> productsWithSkuIn(SqliteDatabase& db, const QString& sku) {
+QList<LocalProduct> productsWithSkuIn(SqlDatabase& db, const QString& sku) {
     auto rows = db.prepare(QStringLiteral("SELECT * FROM products WHERE sku = ? ORDER BY "
                                           "location_code, created_at, id LIMIT ?"));
     rows->bindAll({sku, kMostSkuMatches});
@@ -49,7 +49,7 @@ QList<LocalProduct> productsWithSkuIn(SqliteDatabase& db, const QString& sku) {
     return found;
 }
 
-OrderEffect::Sold sellIn(SqliteDatabase& db, Sale sale, LocalProduct product, qint64 now) {
+OrderEffect::Sold sellIn(SqlDatabase& db, Sale sale, LocalProduct product, qint64 now) {
     auto inserting = db.prepare(QStringLiteral(
         "INSERT INTO sales (product_id, store_connection_id, order_id, order_number, quantity, "
         "state, sold_at) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id"));
@@ -95,7 +95,7 @@ OrderEffect::Sold sellIn(SqliteDatabase& db, Sale sale, LocalProduct product, qi
     return {std::move(sale), std::move(product), others};
 }
 
-OrderEffect recordOrderIn(SqliteDatabase& db, const QString& storeId, const StoreOrder& order,
+OrderEffect recordOrderIn(SqlDatabase& db, const QString& storeId, const StoreOrder& order,
                           qint64 now) {
     OrderEffect effect;
     auto seen = db.prepare(QStringLiteral(
@@ -143,7 +143,7 @@ OrderEffect recordOrderIn(SqliteDatabase& db, const QString& storeId, const Stor
     return effect;
 }
 
-std::optional<OrderEffect::Sold> recordDeskSaleIn(SqliteDatabase& db, const QString& productId,
+std::optional<OrderEffect::Sold> recordDeskSaleIn(SqlDatabase& db, const QString& productId,
                                                   qint64 now) {
     auto row = db.prepare(QStringLiteral("SELECT * FROM products WHERE id = ?"));
     row->bindAll({productId});
@@ -171,7 +171,7 @@ const QString kPickList =
                    "WHERE s.state = '%1' AND s.picked_at = 0 %2 "
                    "ORDER BY p.location_code, s.sold_at, s.id");
 
-QList<PickItem> pickItems(SqliteDatabase& db, const QString& condition, const QVariantList& values,
+QList<PickItem> pickItems(SqlDatabase& db, const QString& condition, const QVariantList& values,
                           SaleState state = SaleState::sold) {
     auto rows = db.prepare(kPickList.arg(nameOf(state), condition));
     rows->bindAll(values);
@@ -191,15 +191,15 @@ QList<PickItem> pickItems(SqliteDatabase& db, const QString& condition, const QV
 
 } // namespace
 
-QList<PickItem> pickListIn(SqliteDatabase& db) {
+QList<PickItem> pickListIn(SqlDatabase& db) {
     return pickItems(db, QString(), {});
 }
 
-QList<PickItem> takenBackIn(SqliteDatabase& db) {
+QList<PickItem> takenBackIn(SqlDatabase& db) {
     return pickItems(db, QString(), {}, SaleState::cancelled);
 }
 
-PickOutcome pickIn(SqliteDatabase& db, const QString& scan, const std::optional<QString>& shelf,
+PickOutcome pickIn(SqlDatabase& db, const QString& scan, const std::optional<QString>& shelf,
                    qint64 now) {
     const QString value = scan.trimmed();
     QList<PickItem> items = pickItems(db, QStringLiteral("AND p.sku = ?"), {value});
@@ -223,7 +223,7 @@ PickOutcome pickIn(SqliteDatabase& db, const QString& scan, const std::optional<
     return {PickOutcome::Kind::picked, items};
 }
 
-std::optional<Relisted> relistIn(SqliteDatabase& db, const QString& productId, qint64 now) {
+std::optional<Relisted> relistIn(SqlDatabase& db, const QString& productId, qint64 now) {
     auto taken = db.prepare(
         QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM sales WHERE product_id = ? AND "
                        "state = 'cancelled' AND picked_at = 0"));
@@ -264,7 +264,7 @@ std::optional<Relisted> relistIn(SqliteDatabase& db, const QString& productId, q
     return relisted;
 }
 
-QList<LocalProduct> productsToCheckIn(SqliteDatabase& db, const QString& storeId, qint64 limit) {
+QList<LocalProduct> productsToCheckIn(SqlDatabase& db, const QString& storeId, qint64 limit) {
     auto rows = db.prepare(QStringLiteral(
         "SELECT p.* FROM listings l JOIN products p ON p.id = l.product_id "
         "LEFT JOIN sales_checks c ON c.product_id = l.product_id AND "
@@ -281,8 +281,7 @@ QList<LocalProduct> productsToCheckIn(SqliteDatabase& db, const QString& storeId
     return products;
 }
 
-void markCheckedIn(SqliteDatabase& db, const QString& storeId, const QString& productId,
-                   qint64 now) {
+void markCheckedIn(SqlDatabase& db, const QString& storeId, const QString& productId, qint64 now) {
     db.prepare(
           QStringLiteral("INSERT INTO sales_checks (product_id, store_connection_id, checked_at) "
                          "VALUES (?, ?, ?) ON CONFLICT (product_id, store_connection_id) "
@@ -291,7 +290,7 @@ void markCheckedIn(SqliteDatabase& db, const QString& storeId, const QString& pr
         .run();
 }
 
-std::optional<qint64> salesCursorIn(SqliteDatabase& db, const QString& storeId) {
+std::optional<qint64> salesCursorIn(SqlDatabase& db, const QString& storeId) {
     auto row = db.prepare(
         QStringLiteral("SELECT cursor_at FROM sales_sync WHERE store_connection_id = ?"));
     row->bindAll({storeId});
@@ -301,7 +300,7 @@ std::optional<qint64> salesCursorIn(SqliteDatabase& db, const QString& storeId) 
     return row->valueAt(0).toLongLong();
 }
 
-void advanceSalesCursorIn(SqliteDatabase& db, const QString& storeId, qint64 cursor,
+void advanceSalesCursorIn(SqlDatabase& db, const QString& storeId, qint64 cursor,
                           qint64 forgetBefore, qint64 now) {
     db
         .prepare(QStringLiteral(

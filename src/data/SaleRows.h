@@ -12,7 +12,7 @@
 
 namespace tessivane {
 
-class SqliteDatabase;
+class SqlDatabase;
 
 // What one order did to the catalogue.
 struct OrderEffect {
@@ -36,22 +36,22 @@ struct OrderEffect {
 
 // The products with this SKU (at most kMostSkuMatches), by location code.
 inline constexpr qint64 kMostSkuMatches = 20;
-QList<LocalProduct> productsWithSkuIn(SqliteDatabase& db, const QString& sku);
+QList<LocalProduct> productsWithSkuIn(SqlDatabase& db, const QString& sku);
 
 // Records the sale and lowers the product's stock by it ("sold" when none is left); its live
 // listings on the other stores get a job (ended when none is left, else updated for the stock).
-OrderEffect::Sold sellIn(SqliteDatabase& db, Sale sale, LocalProduct product, qint64 now);
+OrderEffect::Sold sellIn(SqlDatabase& db, Sale sale, LocalProduct product, qint64 now);
 
 // Records one order of the store, inside the caller's transaction: each line whose SKU is one
 // product's is a sale of it, once; a line whose SKU several products share asks the operator
 // which one it sold (see askWhichProductIn); an order taken back marks its sales so and forgets
 // what it asked.
-OrderEffect recordOrderIn(SqliteDatabase& db, const QString& storeId, const StoreOrder& order,
+OrderEffect recordOrderIn(SqlDatabase& db, const QString& storeId, const StoreOrder& order,
                           qint64 now);
 
 // One piece of the product sold at the desk (a sale of store "" whose every listing is another
 // store's); none when the product has no stock left to sell.
-std::optional<OrderEffect::Sold> recordDeskSaleIn(SqliteDatabase& db, const QString& productId,
+std::optional<OrderEffect::Sold> recordDeskSaleIn(SqlDatabase& db, const QString& productId,
                                                   qint64 now);
 
 // A sold item still on its shelf.
@@ -60,7 +60,7 @@ struct PickItem {
     LocalProduct product = {};
 };
 // The items sold and not yet picked, by location code, then the oldest sale first.
-QList<PickItem> pickListIn(SqliteDatabase& db);
+QList<PickItem> pickListIn(SqlDatabase& db);
 
 // What a scan on the pick list did.
 struct PickOutcome {
@@ -77,12 +77,12 @@ struct PickOutcome {
 };
 // An unpicked item with the scanned SKU, else the one unpicked item on the shelf `shelf` (the
 // code a scanned location or label names, read by the caller), is picked.
-PickOutcome pickIn(SqliteDatabase& db, const QString& scan, const std::optional<QString>& shelf,
+PickOutcome pickIn(SqlDatabase& db, const QString& scan, const std::optional<QString>& shelf,
                    qint64 now);
 
 // The items whose sales were taken back (cancelled, refunded) while they lay on their shelves,
 // which the operator may list again, by location code.
-QList<PickItem> takenBackIn(SqliteDatabase& db);
+QList<PickItem> takenBackIn(SqlDatabase& db);
 
 // An item listed again after its sale was taken back: the product as it now stands and the
 // stores whose listings got an "update" job.
@@ -93,19 +93,18 @@ struct Relisted {
 // Lists again a product whose sales were taken back while it lay on its shelf (cancelled, not
 // picked): its stock gets their pieces back, it is "ready", and every store it had a listing on
 // gets an "update" job (which puts it on sale again). None when no such sale waits.
-std::optional<Relisted> relistIn(SqliteDatabase& db, const QString& productId, qint64 now);
+std::optional<Relisted> relistIn(SqlDatabase& db, const QString& productId, qint64 now);
 
 // Up to `limit` products with a live listing on the store and no job waiting for it there (its
 // stock at the store may not be ours yet), the longest unchecked first.
-QList<LocalProduct> productsToCheckIn(SqliteDatabase& db, const QString& storeId, qint64 limit);
-void markCheckedIn(SqliteDatabase& db, const QString& storeId, const QString& productId,
-                   qint64 now);
+QList<LocalProduct> productsToCheckIn(SqlDatabase& db, const QString& storeId, qint64 limit);
+void markCheckedIn(SqlDatabase& db, const QString& storeId, const QString& productId, qint64 now);
 
 // Where the store's last whole sync got to: the newest change it read.
-std::optional<qint64> salesCursorIn(SqliteDatabase& db, const QString& storeId);
+std::optional<qint64> salesCursorIn(SqlDatabase& db, const QString& storeId);
 // Moves the cursor on (never back) and forgets the orders seen before `forgetBefore`, which a
 // sync from the new cursor cannot bring again.
-void advanceSalesCursorIn(SqliteDatabase& db, const QString& storeId, qint64 cursor,
+void advanceSalesCursorIn(SqlDatabase& db, const QString& storeId, qint64 cursor,
                           qint64 forgetBefore, qint64 now);
 
 } // namespace tessivane

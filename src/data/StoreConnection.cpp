@@ -19,7 +19,7 @@ StoreConnection StoreConnection::fromMap(const QVariantMap& map) {
     return readRecord(columns(), map);
 }
 
-StoreConnection StoreConnection::fromRow(const SqliteStatement& row) {
+StoreConnection StoreConnection::fromRow(const SqlStatement& row) {
     return readRecord(columns(), row);
 }
 

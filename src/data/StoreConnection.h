@@ -21,7 +21,7 @@ struct StoreConnection {
     // The columns of `store_connections`, in table order.
     static const Columns<StoreConnection>& columns();
     static StoreConnection fromMap(const QVariantMap& map);
-    static StoreConnection fromRow(const SqliteStatement& row);
+    static StoreConnection fromRow(const SqlStatement& row);
     QVariantMap toMap() const;
     // How store choices read: "label (Platform)".
     QString choiceLabel() const;

@@ -39,7 +39,7 @@ void SqliteDatabase::exec(const QString& sql) {
     }
 }
 
-std::unique_ptr<SqliteStatement> SqliteDatabase::prepare(const QString& sql, bool cached) {
+std::unique_ptr<SqlStatement> SqliteDatabase::prepareStatement(const QString& sql, bool cached) {
     if (cached) {
         if (sqlite3_stmt* stmt = _cache.value(sql, nullptr)) {
             return std::make_unique<SqliteStatement>(_db, stmt, true);
@@ -58,7 +58,7 @@ std::unique_ptr<SqliteStatement> SqliteDatabase::prepare(const QString& sql, boo
     return std::make_unique<SqliteStatement>(_db, stmt, cached);
 }
 
-void SqliteDatabase::transaction(Durability durability, const std::function<void()>& work) {
+void SqliteDatabase::runTransaction(Durability durability, const std::function<void()>& work) {
     const bool relaxed = durability == Durability::relaxed;
     if (relaxed) {
         exec(QStringLiteral("PRAGMA synchronous = NORMAL"));

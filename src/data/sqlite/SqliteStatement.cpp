@@ -93,11 +93,6 @@ bool SqliteStatement::step() {
     throw SqliteError::fromConnection(_db, rc);
 }
 
-void SqliteStatement::run() {
-    while (step()) {
-    }
-}
-
 int SqliteStatement::indexOf(const char* column) const {
     // Records read their columns mostly in table order, so the column after the last one
     // found is tried first.

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QVariant>
-#include <QVariantList>
+#include "data/sql/SqlStatement.h"
 
 #include <string>
 #include <vector>
@@ -11,31 +10,20 @@ struct sqlite3_stmt;
 
 namespace tessivane {
 
-// One prepared statement. A cached statement is only reset when this handle goes away; an
-// uncached one is finalized.
-class SqliteStatement {
+// One prepared SQLite statement. A cached statement is only reset when this handle goes away;
+// an uncached one is finalized. INTEGER reads as a qlonglong, REAL a double, TEXT a QString,
+// BLOB a QByteArray.
+class SqliteStatement : public SqlStatement {
 public:
     SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, bool cached);
-    ~SqliteStatement();
-    SqliteStatement(const SqliteStatement&) = delete;
-    SqliteStatement& operator=(const SqliteStatement&) = delete;
+    ~SqliteStatement() override;
 
-    // Binds the values to ?1, ?2, … in order. A null QVariant binds NULL.
-    SqliteStatement& bindAll(const QVariantList& values);
-    // Binds `value` to the named parameter ":<name>", which the statement must have.
-    SqliteStatement& bind(const char* name, const QVariant& value);
-    // Advances to the next row; false when the statement is done.
-    bool step();
-    // Runs the statement to completion, ignoring any rows.
-    void run();
-
-    // Column of the current row by name: NULL is a null QVariant, INTEGER a qlonglong,
-    // REAL a double, TEXT a QString, BLOB a QByteArray. An unknown name gives a null QVariant.
-    QVariant value(const char* column) const;
-    QVariant valueAt(int index) const;
-    // The column as text without a QVariant between (the fast path for long id lists); empty
-    // for NULL.
-    QString textAt(int index) const;
+    SqliteStatement& bindAll(const QVariantList& values) override;
+    SqliteStatement& bind(const char* name, const QVariant& value) override;
+    bool step() override;
+    QVariant value(const char* column) const override;
+    QVariant valueAt(int index) const override;
+    QString textAt(int index) const override;
 
 private:
     int indexOf(const char* column) const;

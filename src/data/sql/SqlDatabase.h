@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/sql/SqlStatement.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace tessivane {
+
+// One open connection to a catalogue's database, whichever engine holds it. Not thread-safe: a
+// connection is used from one thread at a time.
+class SqlDatabase {
+public:
+    virtual ~SqlDatabase() = default;
+    SqlDatabase() = default;
+    SqlDatabase(const SqlDatabase&) = delete;
+    SqlDatabase& operator=(const SqlDatabase&) = delete;
+
+    // Runs one or more statements without parameters.
+    virtual void exec(const QString& sql) = 0;
+    // Prepares a statement. Cached statements are kept for the life of the connection; use
+    // cached = false for text that varies with the input (IN lists).
+    std::unique_ptr<SqlStatement> prepare(const QString& sql, bool cached = true) {
+        return prepareStatement(sql, cached);
+    }
+    // How a commit reaches the disk: a relaxed commit may skip its own sync, and survives the
+    // program's crash, not the machine's: use it only for what the program can learn again
+    // (what a store answered, where a job stands).
+    enum class Durability { full, relaxed };
+    // Runs `work` inside one transaction that takes the write lock at once; any exception rolls
+    // back and propagates.
+    void transaction(const std::function<void()>& work) { runTransaction(Durability::full, work); }
+    void transaction(Durability durability, const std::function<void()>& work) {
+        runTransaction(durability, work);
+    }
+
+    // Rows the last INSERT, UPDATE or DELETE changed.
+    virtual qint64 changes() const = 0;
+    virtual int userVersion() = 0;
+    virtual void setUserVersion(int version) = 0;
+
+protected:
+    virtual std::unique_ptr<SqlStatement> prepareStatement(const QString& sql, bool cached) = 0;
+    virtual void runTransaction(Durability durability, const std::function<void()>& work) = 0;
+};
+
+} // namespace tessivane
