@@ -16,9 +16,11 @@ const QString kEnqueueJob = QStringLiteral(
     "ELSE 'create' END, ?4, 'queued', 0, ?5, '', 1, ?6, ?7) "
     "ON CONFLICT (product_id, store_connection_id) DO UPDATE SET action = excluded.action, "
     "include_video = excluded.include_video, "
-    "state = CASE WHEN state = 'sending' THEN 'sending' ELSE 'queued' END, attempts = 0, "
-    "next_attempt_at = excluded.next_attempt_at, last_error = '', revision = revision + 1, "
-    "created_at = CASE WHEN state = 'failed' THEN excluded.created_at ELSE created_at END, "
+    "state = CASE WHEN publish_jobs.state = 'sending' THEN 'sending' ELSE 'queued' END, "
+    "attempts = 0, next_attempt_at = excluded.next_attempt_at, last_error = '', "
+    "revision = publish_jobs.revision + 1, "
+    "created_at = CASE WHEN publish_jobs.state = 'failed' THEN excluded.created_at "
+    "ELSE publish_jobs.created_at END, "
     "updated_at = excluded.updated_at");
 
 } // namespace

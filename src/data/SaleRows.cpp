@@ -302,11 +302,10 @@ std::optional<qint64> salesCursorIn(SqlDatabase& db, const QString& storeId) {
 
 void advanceSalesCursorIn(SqlDatabase& db, const QString& storeId, qint64 cursor,
                           qint64 forgetBefore, qint64 now) {
-    db
-        .prepare(QStringLiteral(
-            "INSERT INTO sales_sync (store_connection_id, cursor_at, synced_at) "
-            "VALUES (?1, ?2, ?3) ON CONFLICT (store_connection_id) DO UPDATE SET "
-            "cursor_at = MAX(cursor_at, excluded.cursor_at), synced_at = excluded.synced_at"))
+    db.prepare(QStringLiteral("INSERT INTO sales_sync (store_connection_id, cursor_at, synced_at) "
+                              "VALUES (?1, ?2, ?3) ON CONFLICT (store_connection_id) DO UPDATE SET "
+                              "cursor_at = MAX(sales_sync.cursor_at, excluded.cursor_at), "
+                              "synced_at = excluded.synced_at"))
         ->bindAll({storeId, cursor, now})
         .run();
     db.prepare(QStringLiteral(

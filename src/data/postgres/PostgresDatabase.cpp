@@ -1,0 +1,85 @@
+#include "data/postgres/PostgresDatabase.h"
+
+#include "data/postgres/PostgresError.h"
+#include "data/postgres/PostgresStatement.h"
+
+#include <libpq-fe.h>
+
+namespace tessivane {
+
+namespace {
+
+// Runs one command without parameters; its result is checked and cleared.
+void run(PGconn* connection, const QByteArray& sql, qint64* changes) {
+    PGresult* result = PQexec(connection, sql.constData());
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const PostgresError error = postgresErrorOf(connection, result);
+        PQclear(result);
+        throw error;
+    }
+    if (changes != nullptr) {
+        *changes = QByteArray(PQcmdTuples(result)).toLongLong();
+    }
+    PQclear(result);
+}
+
+} // namespace
+
+PostgresDatabase::PostgresDatabase(const QString& conninfo)
+    : _connection(PQconnectdb(conninfo.toUtf8().constData())) {
+    if (PQstatus(_connection) != CONNECTION_OK) {
+        const PostgresError error = postgresErrorOf(_connection, nullptr);
+        PQfinish(_connection);
+        _connection = nullptr;
+        throw error;
+    }
+    // Notices (an index that exists already) are the server's small talk, not the program's.
+    PQsetNoticeProcessor(
+        _connection, [](void*, const char*) {}, nullptr);
+    run(_connection, "SET client_min_messages = warning", nullptr);
+}
+
+PostgresDatabase::~PostgresDatabase() {
+    PQfinish(_connection);
+}
+
+void PostgresDatabase::exec(const QString& sql) {
+    run(_connection, postgresSchema(postgresQuery(sql).sql).toUtf8(), &_changes);
+}
+
+std::unique_ptr<SqlStatement> PostgresDatabase::prepareStatement(const QString& sql, bool) {
+    return std::make_unique<PostgresStatement>(_connection, &_changes, postgresQuery(sql));
+}
+
+void PostgresDatabase::runTransaction(Durability durability, const std::function<void()>& work) {
+    run(_connection, "BEGIN ISOLATION LEVEL SERIALIZABLE", nullptr);
+    try {
+        if (durability == Durability::relaxed) {
+            run(_connection, "SET LOCAL synchronous_commit = off", nullptr);
+        }
+        work();
+        run(_connection, "COMMIT", nullptr);
+    } catch (...) {
+        PQclear(PQexec(_connection, "ROLLBACK"));
+        throw;
+    }
+}
+
+int PostgresDatabase::userVersion() {
+    run(_connection, "CREATE TABLE IF NOT EXISTS tessivane_schema (version INTEGER NOT NULL)",
+        nullptr);
+    auto row = prepare(QStringLiteral("SELECT MAX(version) FROM tessivane_schema"), false);
+    return row->step() ? row->valueAt(0).toInt() : 0;
+}
+
+void PostgresDatabase::setUserVersion(int version) {
+    run(_connection, "CREATE TABLE IF NOT EXISTS tessivane_schema (version INTEGER NOT NULL)",
+        nullptr);
+    run(_connection, "DELETE FROM tessivane_schema", nullptr);
+    prepare(QStringLiteral("INSERT INTO tessivane_schema (version) VALUES (?)"), false)
+        ->bindAll({version})
+        .run();
+}
+
+} // namespace tessivane

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "data/sql/SqlDatabase.h"
+
+#include <QString>
+
+typedef struct pg_conn PGconn;
+
+namespace tessivane {
+
+// One connection to a PostgreSQL server holding a catalogue, through libpq. The catalogue's
+// SQL is written once (for SQLite) and spoken here in PostgreSQL's words (postgresQuery,
+// postgresSchema). A transaction is SERIALIZABLE; a relaxed one does not wait for its commit to
+// reach the server's disk. The schema version is the one row of "tessivane_schema".
+class PostgresDatabase : public SqlDatabase {
+public:
+    // `conninfo` as libpq reads it ("host=… port=… dbname=… user=… password=…" or a URI).
+    // Fails with PostgresError when the server cannot be reached or refuses the login.
+    explicit PostgresDatabase(const QString& conninfo);
+    ~PostgresDatabase() override;
+
+    void exec(const QString& sql) override;
+    qint64 changes() const override { return _changes; }
+    int userVersion() override;
+    void setUserVersion(int version) override;
+
+protected:
+    std::unique_ptr<SqlStatement> prepareStatement(const QString& sql, bool cached) override;
+    void runTransaction(Durability durability, const std::function<void()>& work) override;
+
+private:
+    friend class PostgresStatement;
+
+    PGconn* _connection = nullptr;
+    qint64 _changes = 0;
+};
+
+} // namespace tessivane

@@ -1,0 +1,127 @@
+#include "postgres/PostgresServer.h"
+
+#include "data/postgres/PostgresDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+
+#include <stdexcept>
+#include <unistd.h>
+
+namespace tessivane::test {
+
+namespace {
+
+// The newest server binaries Debian installed.
+QString serverBin() {
+    const QDir versions(QStringLiteral("/usr/lib/postgresql"));
+    QStringList found = versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(found.begin(), found.end(),
+              [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        const QString bin = versions.filePath(*it + QStringLiteral("/bin"));
+        if (QFile::exists(bin + QStringLiteral("/pg_ctl"))) {
+            return bin;
+        }
+    }
+    return {};
+}
+
+int freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+QString PostgresServer::_run(const QString& program, const QStringList& args) const {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    if (_asPostgres) {
+        process.start(QStringLiteral("runuser"),
+                      QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
+                                  QStringLiteral("--"), _bin + QLatin1Char('/') + program} +
+                          args);
+    } else {
+        process.start(_bin + QLatin1Char('/') + program, args);
+    }
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        throw std::runtime_error(
+            (program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAll()))
+                .toStdString());
+    }
+    return QString::fromLocal8Bit(process.readAll());
+}
+
+PostgresServer* PostgresServer::shared(QString* why) {
+    static std::unique_ptr<PostgresServer> server;
+    static QString failure;
+    if (server || !failure.isEmpty()) {
+        *why = failure;
+        return server.get();
+    }
+    auto made = std::unique_ptr<PostgresServer>(new PostgresServer());
+    made->_bin = serverBin();
+    if (made->_bin.isEmpty()) {
+        failure = QStringLiteral("no PostgreSQL server is installed (Debian's postgresql)");
+        *why = failure;
+        return nullptr;
+    }
+    made->_asPostgres = geteuid() == 0;
+    const QString root = made->_folder.path();
+    const QString data = root + QStringLiteral("/data");
+    const QString passwordFile = root + QStringLiteral("/password");
+    QFile secret(passwordFile);
+    if (!secret.open(QIODevice::WriteOnly)) {
+        throw std::runtime_error("cannot write the server's password file");
+    }
+    secret.write(password);
+    secret.close();
+    if (made->_asPostgres) {
+        QProcess::execute(QStringLiteral("chown"),
+                          {QStringLiteral("-R"), QStringLiteral("postgres:postgres"), root});
+    }
+    made->_run(QStringLiteral("initdb"),
+               {QStringLiteral("-D"), data, QStringLiteral("-U"), QLatin1String(user),
+                QStringLiteral("--pwfile=") + passwordFile, QStringLiteral("--auth=scram-sha-256"),
+                QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--no-instructions")});
+    made->_port = freePort();
+    made->_run(QStringLiteral("pg_ctl"),
+               {QStringLiteral("-D"), data, QStringLiteral("-l"), root + QStringLiteral("/log"),
+                QStringLiteral("-w"), QStringLiteral("-o"),
+                QStringLiteral("-p %1 -c listen_addresses=127.0.0.1 -c unix_socket_directories= "
+                               "-c fsync=off")
+                    .arg(made->_port),
+                QStringLiteral("start")});
+    server = std::move(made);
+    return server.get();
+}
+
+PostgresServer::~PostgresServer() {
+    try {
+        _run(QStringLiteral("pg_ctl"),
+             {QStringLiteral("-D"), _folder.path() + QStringLiteral("/data"), QStringLiteral("-m"),
+              QStringLiteral("immediate"), QStringLiteral("stop")});
+    } catch (const std::exception&) {
+        // A server already gone leaves nothing to stop.
+    }
+}
+
+QString PostgresServer::conninfo(const QString& database, const QString& withPassword) const {
+    return QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 password=%4 "
+                          "connect_timeout=10")
+        .arg(_port)
+        .arg(database, QLatin1String(user), withPassword);
+}
+
+QString PostgresServer::createDatabase() {
+    const QString name = QStringLiteral("catalogue_%1").arg(++_databases);
+    PostgresDatabase admin(conninfo(QStringLiteral("postgres")));
+    admin.exec(QStringLiteral("CREATE DATABASE ") + name);
+    return conninfo(name);
+}
+
+} // namespace tessivane::test
