@@ -1,5 +1,6 @@
 #include "data/AppDatabase.h"
 
+#include "core/AppError.h"
 #include "core/LocationBarcode.h"
 #include "core/LogCategories.h"
 #include "core/platform/SystemKeyStore.h"
@@ -9,6 +10,10 @@
 #include "data/DatabaseThread.h"
 #include "data/JobRows.h"
 #include "data/sqlite/SqliteDatabase.h"
+
+#ifdef TESSIVANE_CATALOGUE_SERVER
+#include "data/postgres/PostgresDatabase.h"
+#endif
 
 #include <QDateTime>
 #include <QDir>
@@ -30,10 +35,10 @@ const QString kSkuQuery =
     QStringLiteral("SELECT * FROM products WHERE sku = ? ORDER BY updated_at DESC LIMIT 1");
 const QString kSkuExcludingQuery = QStringLiteral(
     "SELECT * FROM products WHERE sku = ? AND id != ? ORDER BY updated_at DESC LIMIT 1");
-const QString kUpsertProduct = insertSql(QStringLiteral("INSERT OR REPLACE"),
-                                         QStringLiteral("products"), LocalProduct::columns());
+const QString kUpsertProduct =
+    upsertSql(QStringLiteral("products"), LocalProduct::columns(), {QStringLiteral("id")});
 const QString kInsertMedia =
-    insertSql(QStringLiteral("INSERT OR REPLACE"), QStringLiteral("media"), LocalMedia::columns());
+    upsertSql(QStringLiteral("media"), LocalMedia::columns(), {QStringLiteral("id")});
 const QString kInsertLocalUser =
     insertSql(QStringLiteral("INSERT"), QStringLiteral("local_users"), LocalUserRow::columns());
 const QString kFirstThumb = QStringLiteral(
@@ -62,7 +67,8 @@ void deleteMediaOf(SqlDatabase& db, const QString& productId) {
 }
 
 const QString kUpsertListing =
-    insertSql(QStringLiteral("INSERT OR REPLACE"), QStringLiteral("listings"), Listing::columns());
+    upsertSql(QStringLiteral("listings"), Listing::columns(),
+              {QStringLiteral("product_id"), QStringLiteral("store_connection_id")});
 
 void writeListing(SqlDatabase& db, const Listing& listing, bool withMedia) {
     bindRecord(*db.prepare(kUpsertListing), Listing::columns(), listing).run();
@@ -74,8 +80,10 @@ void writeListing(SqlDatabase& db, const Listing& listing, bool withMedia) {
         ->bindAll({listing.productId, listing.storeConnectionId})
         .run();
     for (auto it = listing.mediaUrls.cbegin(); it != listing.mediaUrls.cend(); ++it) {
-        db.prepare(QStringLiteral("INSERT OR REPLACE INTO listing_media (product_id, "
-                                  "store_connection_id, media_id, remote_url) VALUES (?, ?, ?, ?)"))
+        db.prepare(QStringLiteral("INSERT INTO listing_media (product_id, store_connection_id, "
+                                  "media_id, remote_url) VALUES (?, ?, ?, ?) ON CONFLICT "
+                                  "(product_id, store_connection_id, media_id) DO UPDATE SET "
+                                  "remote_url = excluded.remote_url"))
             ->bindAll({listing.productId, listing.storeConnectionId, it.key(), it.value()})
             .run();
     }
@@ -201,6 +209,20 @@ AppDatabase::~AppDatabase() {
     _thread.reset();
 }
 
+bool AppDatabase::isCatalogueServer(const QString& path) {
+    return path.startsWith(QLatin1String("postgresql://")) ||
+           path.startsWith(QLatin1String("host="));
+}
+
+std::unique_ptr<SqlDatabase> AppDatabase::openCatalogueServer(const QString& address) {
+#ifdef TESSIVANE_CATALOGUE_SERVER
+    return std::make_unique<PostgresDatabase>(address);
+#else
+    Q_UNUSED(address);
+    throw AppError(QStringLiteral("catalogue_server_unavailable"));
+#endif
+}
+
 QCoro::Task<AppDatabase*> AppDatabase::open(QString path) {
     static auto* shared = new SharedResult<AppDatabase*>();
     using State = SharedResult<AppDatabase*>::State;
@@ -224,20 +246,29 @@ std::shared_ptr<KeyStore> AppDatabase::systemKeyStore(const QString& path) {
 
 QCoro::Task<std::unique_ptr<AppDatabase>> AppDatabase::create(QString path,
                                                               std::shared_ptr<KeyStore> keys) {
+    const bool server = isCatalogueServer(path);
     std::unique_ptr<AppDatabase> db(new AppDatabase(path, std::move(keys)));
-    if (path != QLatin1String(":memory:")) {
+    if (!server && path != QLatin1String(":memory:")) {
         QDir().mkpath(QFileInfo(path).absolutePath());
     }
     AppDatabase* raw = db.get();
-    auto call = raw->_thread->run([raw] {
-        qCDebug(lcDatabase) << "opening" << raw->_path;
-        raw->_db = std::make_unique<SqliteDatabase>(raw->_path);
+    auto call = raw->_thread->run([raw, server] {
+        if (server) {
+            qCDebug(lcDatabase) << "opening the catalogue server";
+            raw->_db = openCatalogueServer(raw->_path);
+        } else {
+            qCDebug(lcDatabase) << "opening" << raw->_path;
+            raw->_db = std::make_unique<SqliteDatabase>(raw->_path);
+        }
         // A catalogue of a newer program is refused before anything (the journal mode
         // included) is written to it.
         refuseNewerSchema(*raw->_db, schemaVersion);
-        // A larger page cache keeps the list's indexes in memory at 100 000 products.
-        raw->_db->exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA busy_timeout = 5000; "
-                                      "PRAGMA cache_size = -32768; PRAGMA synchronous = FULL;"));
+        if (!server) {
+            // A larger page cache keeps the list's indexes in memory at 100 000 products.
+            raw->_db->exec(
+                QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA busy_timeout = 5000; "
+                               "PRAGMA cache_size = -32768; PRAGMA synchronous = FULL;"));
+        }
         migrateToCurrentSchema(*raw->_db, schemaVersion);
     });
     co_await call;
@@ -705,7 +736,7 @@ QCoro::Task<QMap<QString, QList<PublishJob>>> AppDatabase::jobsForProducts(QStri
 QCoro::Task<void> AppDatabase::deleteProduct(QString id) {
     auto call = _thread->run([this, id] {
         _db->transaction([&] {
-            _db->prepare(QStringLiteral("DELETE FROM products WHERE id = ?"))->bindAll({id}).run();
+            // The rows that name the product go first: a server keeps the media's reference.
             deleteMediaOf(*_db, id);
             for (const char* table : {"listings", "listing_media", "publish_jobs"}) {
                 _db->prepare(QStringLiteral("DELETE FROM ") + QLatin1String(table) +
@@ -713,6 +744,7 @@ QCoro::Task<void> AppDatabase::deleteProduct(QString id) {
                     ->bindAll({id})
                     .run();
             }
+            _db->prepare(QStringLiteral("DELETE FROM products WHERE id = ?"))->bindAll({id}).run();
         });
     });
     co_await call;

@@ -97,6 +97,9 @@ public:
     // A separate instance on its own connection and key store (tests, command line).
     static QCoro::Task<std::unique_ptr<AppDatabase>> create(QString path,
                                                             std::shared_ptr<KeyStore> keys);
+    // Whether `path` is a PostgreSQL server's connection string ("postgresql://…" or
+    // "host=… dbname=…") rather than a file: `create` then opens the catalogue there.
+    static bool isCatalogueServer(const QString& path);
     // The key store the window uses for the catalogue at `path`: the system's, or
     // "credentials.key" beside the file when there is none.
     static std::shared_ptr<KeyStore> systemKeyStore(const QString& path);
@@ -230,6 +233,9 @@ public:
 
 private:
     AppDatabase(QString path, std::shared_ptr<KeyStore> keys);
+    // A connection to the server; "catalogue_server_unavailable" where the program was built
+    // without its client library (Windows, for now).
+    static std::unique_ptr<SqlDatabase> openCatalogueServer(const QString& address);
 
     QString _path;
     std::unique_ptr<CipherSupply> _cipher;

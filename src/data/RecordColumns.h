@@ -179,6 +179,22 @@ QString insertSql(const QString& verb, const QString& tableName, const Columns<R
            parameters.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+// "INSERT INTO <table> (…) VALUES (…) ON CONFLICT (<key>) DO UPDATE SET" every other column
+// to the new row's value: the row of that key written whole, created when missing.
+template <typename Record>
+QString upsertSql(const QString& tableName, const Columns<Record>& table, const QStringList& key) {
+    QStringList updates;
+    for (const Column<Record>& c : table) {
+        const QString name = QLatin1String(c.name);
+        if (!key.contains(name)) {
+            updates << name + QStringLiteral(" = excluded.") + name;
+        }
+    }
+    return insertSql(QStringLiteral("INSERT"), tableName, table) +
+           QStringLiteral(" ON CONFLICT (") + key.join(QStringLiteral(", ")) +
+           QStringLiteral(") DO UPDATE SET ") + updates.join(QStringLiteral(", "));
+}
+
 // Binds every column's value to its parameter ":<column>".
 template <typename Record>
 SqlStatement& bindRecord(SqlStatement& statement, const Columns<Record>& table,

@@ -35,6 +35,9 @@ TEST(PostgresDialect, ParametersAndScalarsInPostgresWords) {
         {"SELECT MAX(version), COUNT(*) FROM v", "SELECT MAX(version), COUNT(*) FROM v"},
         {"WHERE state = 'sold?' AND note = ':x'", "WHERE state = 'sold?' AND note = ':x'"},
         {"SELECT x::text, ?", "SELECT x::text, $1"},
+        {"ORDER BY updated_at DESC, rowid DESC", "ORDER BY updated_at DESC, ctid DESC"},
+        {"WHERE (title LIKE ? OR sku LIKE ?) AND unlike = 1",
+         "WHERE (title ILIKE $1 OR sku ILIKE $2) AND unlike = 1"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(postgresQuery(c.sqlite).sql, c.postgres) << c.sqlite;

@@ -45,7 +45,7 @@ PostgresDatabase::~PostgresDatabase() {
 }
 
 void PostgresDatabase::exec(const QString& sql) {
-    run(_connection, postgresSchema(postgresQuery(sql).sql).toUtf8(), &_changes);
+    run(_connection, postgresQuery(postgresSchema(sql)).sql.toUtf8(), &_changes);
 }
 
 std::unique_ptr<SqlStatement> PostgresDatabase::prepareStatement(const QString& sql, bool) {

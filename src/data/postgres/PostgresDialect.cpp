@@ -131,6 +131,27 @@ PostgresQuery postgresQuery(const QString& sql) {
             i = end - 1;
             continue;
         }
+        // SQLite's LIKE ignores the case of ASCII letters; PostgreSQL's ILIKE does too.
+        const bool like =
+            QStringView(sql).mid(i, 4).compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0 &&
+            (i == 0 || !isWordCharacter(sql[i - 1])) &&
+            (i + 4 >= sql.size() || !isWordCharacter(sql[i + 4]));
+        if (like) {
+            out += QStringLiteral("ILIKE");
+            i += 3;
+            continue;
+        }
+        // SQLite's rowid orders rows as they were written; a row's ctid moves with each update
+        // the same way.
+        const bool rowid =
+            QStringView(sql).mid(i, 5).compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 &&
+            (i == 0 || !isWordCharacter(sql[i - 1])) &&
+            (i + 5 >= sql.size() || !isWordCharacter(sql[i + 5]));
+        if (rowid) {
+            out += QStringLiteral("ctid");
+            i += 4;
+            continue;
+        }
         if (const std::optional<QLatin1String> scalar = scalarAt(sql, i)) {
             out += *scalar;
             i += 2;

@@ -14,8 +14,9 @@ struct PostgresQuery {
     QStringList names;
 };
 
-// Parameters "?", "?N" and ":name" become "$n" (outside quoted text), and the two-argument
-// scalar MAX(a, b) and MIN(a, b) become GREATEST and LEAST.
+// Parameters "?", "?N" and ":name" become "$n" (outside quoted text), the two-argument scalar
+// MAX(a, b) and MIN(a, b) become GREATEST and LEAST, and LIKE (which ignores the case of ASCII
+// letters in SQLite) ILIKE, and rowid (the order rows were written in) ctid.
 PostgresQuery postgresQuery(const QString& sql);
 
 // Table definitions: INTEGER PRIMARY KEY AUTOINCREMENT becomes BIGSERIAL PRIMARY KEY, INTEGER

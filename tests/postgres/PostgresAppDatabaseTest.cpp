@@ -1,0 +1,136 @@
+// The program's catalogue gateway on a PostgreSQL server: the operations the desk runs (stores
+// with their credentials protected, products saved, searched, counted and deleted with their
+// media, listings, the publish queue's claims, sales) give on the server what they give on
+// SQLite.
+#include "core/platform/FileKeyStore.h"
+#include "data/AppDatabase.h"
+#include "postgres/PostgresServer.h"
+#include "support/Await.h"
+#include "support/TestDatabase.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tessivane;
+using namespace tessivane::test;
+
+namespace {
+
+class ServerCatalogue : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString why;
+        PostgresServer* server = PostgresServer::shared(&why);
+        if (server == nullptr) {
+            GTEST_SKIP() << why.toStdString();
+        }
+        address = server->createDatabase();
+        ASSERT_TRUE(AppDatabase::isCatalogueServer(address));
+        db = await(AppDatabase::create(
+            address, std::make_shared<FileKeyStore>(keys.filePath("credentials.key"))));
+    }
+    QTemporaryDir keys;
+    QString address;
+    std::unique_ptr<AppDatabase> db;
+};
+
+LocalMedia photo(const QString& id, const QString& product, qint64 order) {
+    return {.id = id,
+            .productId = product,
+            .type = QStringLiteral("photo"),
+            .localPath = QStringLiteral("/photos/") + id + QStringLiteral(".jpg"),
+            .remoteUrl = QString(),
+            .sortOrder = order};
+}
+
+} // namespace
+
+TEST_F(ServerCatalogue, StoresAndProductsAsOnTheDesk) {
+    const StoreConnection store{.id = "s1",
+                                .platform = StorePlatform::shopify,
+                                .label = "Shop",
+                                .baseUrl = "shop.example",
+                                .credentialsJson = R"({"access_token":"shpat_secret_9"})",
+                                .createdAt = 5};
+    await(db->insertStore(store));
+    EXPECT_EQ(await(db->listStores()), QList<StoreConnection>{store});
+    EXPECT_EQ(await(db->getStore("s1")), store);
+
+    for (int i = 1; i <= 3; ++i) {
+        LocalProduct p = makeProduct(QStringLiteral("p%1").arg(i), QStringLiteral("SKU-%1").arg(i),
+                                     100 + i, QStringLiteral("Denim jacket %1").arg(i));
+        p.price = 19.5 + i;
+        p.stock = i;
+        await(db->saveProduct(p, {photo(QStringLiteral("m%1").arg(i), p.id, 0)},
+                              MediaRows::replaceAll));
+    }
+    LocalProduct second = *await(db->getProduct("p2"));
+    EXPECT_EQ(second.title, "Denim jacket 2");
+    EXPECT_DOUBLE_EQ(second.price, 21.5);
+    second.title = "Denim jacket, blue";
+    second.updatedAt = 200;
+    await(db->upsertProduct(second));
+    EXPECT_EQ(await(db->getProduct("p2"))->title, "Denim jacket, blue");
+    EXPECT_EQ(await(db->findProductBySku("SKU-3"))->id, "p3");
+    EXPECT_EQ(await(db->nextAvailableSku("SKU-1")), "SKU-1-1");
+    // Searching ignores case, as on the desk.
+    EXPECT_EQ(await(db->countProducts(QString("denim"), std::nullopt)), 3);
+    EXPECT_EQ(await(db->countProducts(QString("BLUE"), std::nullopt)), 1);
+    QStringList newestFirst;
+    for (const LocalProduct& p : await(db->listProducts(std::nullopt))) {
+        newestFirst << p.id;
+    }
+    EXPECT_EQ(newestFirst, (QStringList{"p2", "p3", "p1"}));
+    EXPECT_EQ(await(db->productsByIds({"p3", "nope", "p1"})).size(), 2);
+    EXPECT_EQ(await(db->firstThumbPath("p1")), QString("/photos/m1.jpg"));
+    EXPECT_EQ(await(db->listMediaForProducts({"p1", "p2"})).size(), 2);
+    await(db->replaceMediaForProduct("p1", {photo("m9", "p1", 0), photo("m8", "p1", 1)}));
+    EXPECT_EQ(await(db->listMedia("p1")).size(), 2);
+    await(db->deleteProduct("p1"));
+    EXPECT_FALSE(await(db->getProduct("p1")).has_value());
+    EXPECT_TRUE(await(db->listMedia("p1")).isEmpty());
+    EXPECT_EQ(await(db->storedSchemaVersion()), AppDatabase::schemaVersion);
+}
+
+TEST_F(ServerCatalogue, TheQueueAndTheSalesAsOnTheDesk) {
+    LocalProduct bag = makeProduct("bag", "BAG-1", 10, "Bag");
+    bag.stock = 1;
+    bag.locationCode = "C003";
+    await(db->upsertProduct(bag));
+    await(db->enqueueJobs({{.productId = "bag", .storeConnectionId = "s", .createdAt = 1},
+                           {.productId = "bag", .storeConnectionId = "w", .createdAt = 2}}));
+    EXPECT_EQ(await(db->listJobs()).size(), 2);
+    EXPECT_EQ(await(db->waitingStores()).size(), 2);
+    const std::optional<PublishJob> claimed = await(db->claimNextJob("s", 100));
+    ASSERT_TRUE(claimed.has_value());
+    EXPECT_EQ(claimed->state, JobState::sending);
+    EXPECT_FALSE(await(db->claimNextJob("s", 100)).has_value());
+    Listing listed{.productId = "bag",
+                   .storeConnectionId = "s",
+                   .remoteId = "901",
+                   .status = ListingStatus::listed,
+                   .updatedAt = 101,
+                   .mediaUrls = {{"m1", "https://cdn.example/m1.jpg"}}};
+    await(db->recordPublish(
+        {.product = bag, .listing = listed, .sentMedia = {}, .success = true, .message = {}}));
+    await(db->settleJob(*claimed, {.kind = JobOutcome::Kind::done}, 102));
+    EXPECT_EQ(await(db->listJobs()).size(), 1);
+    const QList<Listing> listings = await(db->listListings("bag"));
+    ASSERT_EQ(listings.size(), 1);
+    EXPECT_EQ(listings[0].mediaUrls.value("m1"), "https://cdn.example/m1.jpg");
+    EXPECT_EQ(await(db->reclaimSendingJobs(200)), 0);
+
+    const QList<OrderEffect> effects =
+        await(db->recordOrders("w", {{.id = "o1",
+                                      .number = "#1",
+                                      .state = StoreOrder::State::sold,
+                                      .updatedAt = 300,
+                                      .lines = {{"BAG-1", 1}}}}));
+    ASSERT_EQ(effects.size(), 1);
+    ASSERT_EQ(effects[0].sold.size(), 1);
+    EXPECT_EQ(effects[0].sold[0].otherStores, QStringList{"s"});
+    EXPECT_EQ(await(db->pickList()).size(), 1);
+    EXPECT_EQ(await(db->pick("C003")).kind, PickOutcome::Kind::picked);
+    EXPECT_TRUE(await(db->pickList()).isEmpty());
+}
