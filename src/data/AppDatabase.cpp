@@ -528,11 +528,14 @@ QCoro::Task<std::optional<PublishJob>> AppDatabase::claimNextJob(QString storeId
     auto call = _thread->run([this, storeId, now]() -> std::optional<PublishJob> {
         std::optional<PublishJob> claimed;
         _db->transaction(SqlDatabase::Durability::relaxed, [&] {
+            claimed.reset();
             // The store's oldest waiting job goes first, or none does: the order they were made
-            // holds, also while the oldest waits for another attempt.
-            auto next = _db->prepare(QStringLiteral(
-                "SELECT * FROM publish_jobs WHERE store_connection_id = ? AND state = 'queued' "
-                "ORDER BY id LIMIT 1"));
+            // holds, also while the oldest waits for another attempt. One another desk is
+            // claiming is passed over.
+            auto next = _db->prepare(
+                QStringLiteral("SELECT * FROM publish_jobs WHERE store_connection_id = ? AND "
+                               "state = 'queued' ORDER BY id LIMIT 1") +
+                _db->lockingSkipped());
             next->bindAll({storeId});
             if (!next->step() || next->value("next_attempt_at").toLongLong() > now) {
                 return;
@@ -880,6 +883,7 @@ QCoro::Task<QList<OrderEffect>> AppDatabase::recordOrders(QString storeId,
     auto call = _thread->run([this, storeId, orders, now] {
         QList<OrderEffect> effects;
         _db->transaction([&] {
+            effects.clear();
             for (const StoreOrder& order : orders) {
                 effects.append(recordOrderIn(*_db, storeId, order, now));
             }

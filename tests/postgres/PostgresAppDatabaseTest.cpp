@@ -134,3 +134,32 @@ TEST_F(ServerCatalogue, TheQueueAndTheSalesAsOnTheDesk) {
     EXPECT_EQ(await(db->pick("C003")).kind, PickOutcome::Kind::picked);
     EXPECT_TRUE(await(db->pickList()).isEmpty());
 }
+
+// Two desks on one server claim a store's jobs at once: every job is claimed, none twice.
+TEST_F(ServerCatalogue, TwoDesksNeverClaimTheSameJob) {
+    const auto other = await(AppDatabase::create(
+        address, std::make_shared<FileKeyStore>(keys.filePath("credentials.key"))));
+    QList<PublishJob> jobs;
+    for (int i = 0; i < 30; ++i) {
+        jobs.append({.productId = QStringLiteral("p%1").arg(i), .storeConnectionId = "s"});
+    }
+    await(db->enqueueJobs(jobs));
+    QList<qint64> claimed;
+    for (;;) {
+        // Both ask before either answer is read: their transactions meet on the server.
+        auto mine = db->claimNextJob("s", 1);
+        auto theirs = other->claimNextJob("s", 1);
+        const std::optional<PublishJob> a = await(std::move(mine));
+        const std::optional<PublishJob> b = await(std::move(theirs));
+        if (!a && !b) {
+            break;
+        }
+        for (const std::optional<PublishJob>& job : {a, b}) {
+            if (job) {
+                claimed.append(job->id);
+            }
+        }
+    }
+    EXPECT_EQ(claimed.size(), 30);
+    EXPECT_EQ(QSet<qint64>(claimed.begin(), claimed.end()).size(), 30);
+}

@@ -3,6 +3,8 @@
 #include "data/postgres/PostgresError.h"
 #include "data/postgres/PostgresStatement.h"
 
+#include <QThread>
+
 #include <libpq-fe.h>
 
 namespace tessivane {
@@ -53,16 +55,29 @@ std::unique_ptr<SqlStatement> PostgresDatabase::prepareStatement(const QString& 
 }
 
 void PostgresDatabase::runTransaction(Durability durability, const std::function<void()>& work) {
-    run(_connection, "BEGIN ISOLATION LEVEL SERIALIZABLE", nullptr);
-    try {
-        if (durability == Durability::relaxed) {
-            run(_connection, "SET LOCAL synchronous_commit = off", nullptr);
+    for (int attempt = 1;; ++attempt) {
+        run(_connection, "BEGIN ISOLATION LEVEL SERIALIZABLE", nullptr);
+        try {
+            if (durability == Durability::relaxed) {
+                run(_connection, "SET LOCAL synchronous_commit = off", nullptr);
+            }
+            work();
+            run(_connection, "COMMIT", nullptr);
+            return;
+        } catch (const PostgresError& error) {
+            PQclear(PQexec(_connection, "ROLLBACK"));
+            if (!error.retryable()) {
+                throw;
+            }
+            if (attempt == transactionAttempts) {
+                throw AppError(QStringLiteral("catalogue_busy"));
+            }
+            // The other desk's transaction ends meanwhile.
+            QThread::msleep(static_cast<unsigned long>(5 * attempt));
+        } catch (...) {
+            PQclear(PQexec(_connection, "ROLLBACK"));
+            throw;
         }
-        work();
-        run(_connection, "COMMIT", nullptr);
-    } catch (...) {
-        PQclear(PQexec(_connection, "ROLLBACK"));
-        throw;
     }
 }
 

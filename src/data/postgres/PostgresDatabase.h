@@ -11,7 +11,9 @@ namespace tessivane {
 // One connection to a PostgreSQL server holding a catalogue, through libpq. The catalogue's
 // SQL is written once (for SQLite) and spoken here in PostgreSQL's words (postgresQuery,
 // postgresSchema). A transaction is SERIALIZABLE; a relaxed one does not wait for its commit to
-// reach the server's disk. The schema version is the one row of "tessivane_schema".
+// reach the server's disk; one the server refuses as clashing with another desk's (a
+// serialization failure, a deadlock) runs again, up to `transactionAttempts` times, then fails
+// with "catalogue_busy". The schema version is the one row of "tessivane_schema".
 class PostgresDatabase : public SqlDatabase {
 public:
     // `conninfo` as libpq reads it ("host=… port=… dbname=… user=… password=…" or a URI).
@@ -19,7 +21,10 @@ public:
     explicit PostgresDatabase(const QString& conninfo);
     ~PostgresDatabase() override;
 
+    static constexpr int transactionAttempts = 5;
+
     void exec(const QString& sql) override;
+    QString lockingSkipped() const override { return QStringLiteral(" FOR UPDATE SKIP LOCKED"); }
     qint64 changes() const override { return _changes; }
     int userVersion() override;
     void setUserVersion(int version) override;

@@ -29,12 +29,18 @@ public:
     // program's crash, not the machine's: use it only for what the program can learn again
     // (what a store answered, where a job stands).
     enum class Durability { full, relaxed };
-    // Runs `work` inside one transaction that takes the write lock at once; any exception rolls
-    // back and propagates.
+    // Runs `work` inside one transaction; any exception rolls back and propagates. An engine
+    // that serializes desks by refusing one of two clashing transactions (a server) runs `work`
+    // again, so `work` sets what it gives anew on each run.
     void transaction(const std::function<void()>& work) { runTransaction(Durability::full, work); }
     void transaction(Durability durability, const std::function<void()>& work) {
         runTransaction(durability, work);
     }
+
+    // What a SELECT … ORDER BY … LIMIT ends with to take the rows it reads for this
+    // transaction, passing over those another connection holds: "" where one connection writes
+    // at a time (SQLite), " FOR UPDATE SKIP LOCKED" on a server.
+    virtual QString lockingSkipped() const { return {}; }
 
     // Rows the last INSERT, UPDATE or DELETE changed.
     virtual qint64 changes() const = 0;
