@@ -123,8 +123,8 @@ QCoro::Task<int> run(CliSession& session, bool untilEmpty, std::ostream& out, st
         out << std::endl;
         failed = failed || e.kind == QueueEvent::Kind::failed;
     });
-    queue.start();
-    if (!queue.sending()) {
+    auto leading = queue.startAndLead();
+    if (!co_await leading) {
         err << formatApiError(QStringLiteral("queue_locked"), l10n).toStdString() << '\n';
         co_return 1;
     }

@@ -53,6 +53,12 @@ QCoro::Task<int> runSyncCommand(QStringList args, std::ostream& out, std::ostrea
     auto opening = CliSession::open();
     const std::unique_ptr<CliSession> session = co_await opening;
     const L10n& l10n = session->l10n();
+    // On a server's catalogue one desk reads the stores' sales at a time.
+    auto leading = session->db().takeRole(QStringLiteral("sales-sync"));
+    if (!co_await leading) {
+        err << formatApiError(QStringLiteral("sales_sync_elsewhere"), l10n).toStdString() << '\n';
+        co_return 1;
+    }
     QList<StoreConnection> stores;
     if (parsed->options.contains(QStringLiteral("--store"))) {
         const QString name = parsed->options.value(QStringLiteral("--store"));

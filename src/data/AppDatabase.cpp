@@ -981,6 +981,11 @@ QCoro::Task<void> AppDatabase::advanceSalesCursor(QString storeId, qint64 cursor
     co_await call;
 }
 
+QCoro::Task<bool> AppDatabase::takeRole(QString role) {
+    auto call = _thread->run([this, role] { return _db->takeRole(role); });
+    co_return co_await call;
+}
+
 QCoro::Task<int> AppDatabase::storedSchemaVersion() {
     auto call = _thread->run([this] { return _db->userVersion(); });
     co_return co_await call;

@@ -109,6 +109,12 @@ public:
     AppDatabase& operator=(const AppDatabase&) = delete;
 
     const QString& path() const { return _path; }
+    // Whether the catalogue is a PostgreSQL server's (see isCatalogueServer).
+    bool onServer() const { return isCatalogueServer(_path); }
+    // Takes a role only one program may have on a server's catalogue ("publish-queue",
+    // "sales-sync") for as long as this instance is open; false while another desk has it. A
+    // file's catalogue is one desk's: true (its programs share a role through lock files).
+    QCoro::Task<bool> takeRole(QString role);
 
     QCoro::Task<QList<StoreConnection>> listStores();
     QCoro::Task<std::optional<StoreConnection>> getStore(QString id);

@@ -57,27 +57,49 @@ std::chrono::milliseconds PublishQueue::retryWait(qint64 attempts) const {
 PublishQueue::~PublishQueue() = default;
 
 void PublishQueue::start() {
+    auto starting = startAndLead();
+}
+
+QCoro::Task<bool> PublishQueue::startAndLead() {
     if (_started) {
-        return;
+        co_return _locked;
     }
     _started = true;
-    if (_db.path() != QLatin1String(":memory:")) {
+    if (!_db.onServer() && _db.path() != QLatin1String(":memory:")) {
         _lock = std::make_unique<QLockFile>(_db.path() + QStringLiteral(".sending"));
         // A worker keeps its lock as long as it runs; only a lock whose process is gone is
         // stale.
         _lock->setStaleLockTime(0);
     }
-    _tryLock();
+    auto leading = _lead();
+    co_return co_await leading;
 }
 
-void PublishQueue::_tryLock() {
-    if (_lock && !_lock->tryLock(0)) {
-        qCDebug(lcPublish) << "another worker sends the jobs of" << _db.path();
-        _scheduler->after(_timing.poll, this, [this] { _tryLock(); });
-        return;
+QCoro::Task<bool> PublishQueue::_lead() {
+    const QPointer<PublishQueue> self(this);
+    bool led = true;
+    if (_lock) {
+        led = _lock->tryLock(0);
+    } else if (_db.onServer()) {
+        try {
+            auto asking = _db.takeRole(QStringLiteral("publish-queue"));
+            led = co_await asking;
+        } catch (const std::exception& error) {
+            qCWarning(lcPublish) << "queue could not ask for the sending role:" << error.what();
+            led = false;
+        }
+        if (!self) {
+            co_return false;
+        }
+    }
+    if (!led) {
+        qCDebug(lcPublish) << "another worker sends the catalogue's jobs";
+        _scheduler->after(_timing.poll, this, [this] { auto again = _lead(); });
+        co_return false;
     }
     _locked = true;
     auto takingUp = _takeUp();
+    co_return true;
 }
 
 QCoro::Task<> PublishQueue::_takeUp() {

@@ -83,9 +83,12 @@ public:
                  Timing timing = QueueTiming(), Jitter jitter = {}, QObject* parent = nullptr);
     ~PublishQueue() override;
 
-    // Takes the catalogue's lock (or keeps asking for it), takes up the jobs a stopped worker
-    // was sending, then works whenever jobs are due.
+    // Takes the catalogue's sending role (the lock file beside a catalogue file, the server's
+    // "publish-queue" role; else it keeps asking), takes up the jobs a stopped worker was
+    // sending, then works whenever jobs are due.
     void start();
+    // start(), and whether it has the role now.
+    QCoro::Task<bool> startAndLead();
     // Whether this worker holds the lock and sends.
     bool sending() const { return _locked; }
     // Jobs were queued or asked for again.
@@ -114,7 +117,7 @@ signals:
     void settled();
 
 private:
-    void _tryLock();
+    QCoro::Task<bool> _lead();
     QCoro::Task<> _takeUp();
     QCoro::Task<> _pump();
     // The connector a store's run sends through, built again when the stored connection changes.

@@ -51,8 +51,14 @@ QCoro::Task<> SalesWatcher::_run() {
     emit syncStarted();
     do {
         _again = false;
-        auto listing = _db.listStores();
-        const QList<StoreConnection> stores = co_await listing;
+        // On a server's catalogue one desk reads the stores' sales.
+        auto leading = _db.takeRole(QStringLiteral("sales-sync"));
+        const bool led = co_await leading;
+        QList<StoreConnection> stores;
+        if (led) {
+            auto listing = _db.listStores();
+            stores = co_await listing;
+        }
         for (const StoreConnection& store : stores) {
             if (!self) {
                 co_return;

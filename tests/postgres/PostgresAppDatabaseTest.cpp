@@ -5,7 +5,9 @@
 #include "core/platform/FileKeyStore.h"
 #include "data/AppDatabase.h"
 #include "postgres/PostgresServer.h"
+#include "services/PublishQueue.h"
 #include "support/Await.h"
+#include "support/ManualScheduler.h"
 #include "support/TestDatabase.h"
 
 #include <QTemporaryDir>
@@ -162,4 +164,25 @@ TEST_F(ServerCatalogue, TwoDesksNeverClaimTheSameJob) {
     }
     EXPECT_EQ(claimed.size(), 30);
     EXPECT_EQ(QSet<qint64>(claimed.begin(), claimed.end()).size(), 30);
+}
+
+// The publish queue and the sales sync are one desk's at a time on a server: a second desk's
+// queue waits for the role, which it takes once the first desk closes.
+TEST_F(ServerCatalogue, OneDeskSendsAndReadsTheSalesAtATime) {
+    auto other = await(AppDatabase::create(
+        address, std::make_shared<FileKeyStore>(keys.filePath("credentials.key"))));
+    EXPECT_TRUE(await(db->takeRole("sales-sync")));
+    EXPECT_TRUE(await(db->takeRole("sales-sync"))); // held already
+    EXPECT_FALSE(await(other->takeRole("sales-sync")));
+
+    const auto scheduler = std::make_shared<ManualScheduler>();
+    auto first = std::make_unique<PublishQueue>(*db, scheduler, L10n("en"));
+    PublishQueue second(*other, scheduler, L10n("en"));
+    EXPECT_TRUE(await(first->startAndLead()));
+    EXPECT_FALSE(await(second.startAndLead()));
+    EXPECT_FALSE(second.sending());
+
+    first.reset();
+    db.reset();
+    EXPECT_TRUE(await(other->takeRole("sales-sync")));
 }

@@ -81,6 +81,12 @@ void PostgresDatabase::runTransaction(Durability durability, const std::function
     }
 }
 
+bool PostgresDatabase::takeRole(const QString& role) {
+    auto taking = prepare(QStringLiteral("SELECT pg_try_advisory_lock(hashtext(?))"), false);
+    taking->bindAll({QStringLiteral("tessivane:") + role});
+    return taking->step() && taking->valueAt(0).toLongLong() == 1;
+}
+
 int PostgresDatabase::userVersion() {
     run(_connection, "CREATE TABLE IF NOT EXISTS tessivane_schema (version INTEGER NOT NULL)",
         nullptr);

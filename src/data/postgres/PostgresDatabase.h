@@ -25,6 +25,8 @@ public:
 
     void exec(const QString& sql) override;
     QString lockingSkipped() const override { return QStringLiteral(" FOR UPDATE SKIP LOCKED"); }
+    // A session advisory lock of the role's name.
+    bool takeRole(const QString& role) override;
     qint64 changes() const override { return _changes; }
     int userVersion() override;
     void setUserVersion(int version) override;

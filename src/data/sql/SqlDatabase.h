@@ -41,6 +41,13 @@ public:
     // transaction, passing over those another connection holds: "" where one connection writes
     // at a time (SQLite), " FOR UPDATE SKIP LOCKED" on a server.
     virtual QString lockingSkipped() const { return {}; }
+    // Takes the role named `role` for this connection until it closes, unless another
+    // connection holds it: where one program opens the database at a time (a file, whose
+    // programs take roles through lock files of their own), always.
+    virtual bool takeRole(const QString& role) {
+        Q_UNUSED(role);
+        return true;
+    }
 
     // Rows the last INSERT, UPDATE or DELETE changed.
     virtual qint64 changes() const = 0;
