@@ -986,6 +986,16 @@ QCoro::Task<bool> AppDatabase::takeRole(QString role) {
     co_return co_await call;
 }
 
+QCoro::Task<void> AppDatabase::tellChanged(QStringList productIds) {
+    auto call = _thread->run([this, productIds] { _db->tellChanged(productIds); });
+    co_await call;
+}
+
+QCoro::Task<QStringList> AppDatabase::changedElsewhere() {
+    auto call = _thread->run([this] { return _db->changedElsewhere(); });
+    co_return co_await call;
+}
+
 QCoro::Task<int> AppDatabase::storedSchemaVersion() {
     auto call = _thread->run([this] { return _db->userVersion(); });
     co_return co_await call;

@@ -115,6 +115,11 @@ public:
     // "sales-sync") for as long as this instance is open; false while another desk has it. A
     // file's catalogue is one desk's: true (its programs share a role through lock files).
     QCoro::Task<bool> takeRole(QString role);
+    // Tells the other desks on a server that these products changed, and what they told since
+    // the last call (SqlDatabase::tellChanged, changedElsewhere); a file's catalogue is one
+    // desk's: nothing and none.
+    QCoro::Task<void> tellChanged(QStringList productIds);
+    QCoro::Task<QStringList> changedElsewhere();
 
     QCoro::Task<QList<StoreConnection>> listStores();
     QCoro::Task<std::optional<StoreConnection>> getStore(QString id);

@@ -4,7 +4,9 @@
 #include "providers/DatabaseProviders.h"
 #include "providers/LogProviders.h"
 #include "providers/Registry.h"
+#include "providers/SchedulerProviders.h"
 #include "services/AppLogService.h"
+#include "services/CatalogueListener.h"
 
 #include <QPointer>
 
@@ -14,11 +16,18 @@ const AsyncProvider<std::shared_ptr<CatalogService>> catalogServiceProvider{
     QStringLiteral("catalogServiceProvider"),
     [](Ref& ref) -> QCoro::Task<std::shared_ptr<CatalogService>> {
         const auto logService = ref.watch(appLogProvider);
+        const auto scheduler = ref.watch(schedulerProvider);
         auto opening = ref.watchFuture(databaseProvider);
         AppDatabase* db = co_await opening;
-        co_return std::make_shared<CatalogService>(
+        auto catalog = std::make_shared<CatalogService>(
             *db, buildConnector,
             [logService](const QString& warning) { logService->write(warning, false); });
+        // What the other desks of a server's catalogue change shows here too.
+        if (db->onServer()) {
+            auto* listener = new CatalogueListener(*db, *catalog, scheduler, catalog.get());
+            listener->start();
+        }
+        co_return catalog;
     },
 };
 

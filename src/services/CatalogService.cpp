@@ -11,7 +11,21 @@ CatalogService::CatalogService(AppDatabase& db, ConnectorFactory connectors,
                                std::function<void(const QString&)> onWarning, QObject* parent)
     : QObject(parent)
     , _db(db)
-    , _publisher(db, std::move(connectors), std::move(onWarning)) {}
+    , _publisher(db, std::move(connectors), std::move(onWarning)) {
+    if (_db.onServer()) {
+        connect(this, &CatalogService::catalogChanged, this, [this](const QStringList& ids) {
+            if (!_relaying) {
+                auto telling = _db.tellChanged(ids);
+            }
+        });
+    }
+}
+
+void CatalogService::heardFromElsewhere(const QStringList& productIds) {
+    _relaying = true;
+    emit catalogChanged(productIds);
+    _relaying = false;
+}
 
 namespace {
 

@@ -49,7 +49,8 @@ struct QueuedProduct {
 
 // The one home of a product's way into the catalogue and out to a store: saving a form's
 // draft under a policy, saving and publishing it, publishing batches, deleting. Every change
-// is announced once by `catalogChanged`, which the screens listen to.
+// is announced once by `catalogChanged`, which the screens listen to; on a server's catalogue
+// the other desks are told too (AppDatabase::tellChanged).
 class CatalogService : public QObject {
     Q_OBJECT
 public:
@@ -85,6 +86,9 @@ public:
     QCoro::Task<> deleteProduct(QString id);
     // These products changed elsewhere (the publish queue sent them): catalogChanged.
     void announce(const QStringList& productIds) { emit catalogChanged(productIds); }
+    // Another desk on the catalogue's server changed these products: catalogChanged, without
+    // telling the other desks again.
+    void heardFromElsewhere(const QStringList& productIds);
 
 signals:
     // The products with these ids were saved, published or deleted.
@@ -98,6 +102,8 @@ private:
 
     AppDatabase& _db;
     PublishService _publisher;
+    // While a change heard from another desk is announced, which is not told again.
+    bool _relaying = false;
 };
 
 } // namespace tessivane

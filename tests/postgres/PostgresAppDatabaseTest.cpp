@@ -5,12 +5,16 @@
 #include "core/platform/FileKeyStore.h"
 #include "data/AppDatabase.h"
 #include "postgres/PostgresServer.h"
+#include "services/CatalogService.h"
+#include "services/CatalogueListener.h"
 #include "services/PublishQueue.h"
 #include "support/Await.h"
 #include "support/ManualScheduler.h"
 #include "support/TestDatabase.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -185,4 +189,31 @@ TEST_F(ServerCatalogue, OneDeskSendsAndReadsTheSalesAtATime) {
     first.reset();
     db.reset();
     EXPECT_TRUE(await(other->takeRole("sales-sync")));
+}
+
+// A product one desk saves is announced on the other desk's screens at its next listen; the
+// desk that saved it does not hear it back.
+TEST_F(ServerCatalogue, WhatOneDeskChangesTheOtherDeskHears) {
+    auto other = await(AppDatabase::create(
+        address, std::make_shared<FileKeyStore>(keys.filePath("credentials.key"))));
+    CatalogService mine(*db);
+    CatalogService theirs(*other);
+    const auto scheduler = std::make_shared<ManualScheduler>();
+    CatalogueListener myEars(*db, mine, scheduler);
+    CatalogueListener theirEars(*other, theirs, scheduler);
+    myEars.start();
+    theirEars.start();
+    QSignalSpy heard(&theirs, &CatalogService::catalogChanged);
+    QSignalSpy echoed(&mine, &CatalogService::catalogChanged);
+
+    await(mine.save(ProductDraft::of(makeProduct("p1", "SKU-1", 1), {}),
+                    SavePolicy::replaceWithDraft));
+    ASSERT_EQ(echoed.size(), 1);
+    for (int turn = 0; turn < 40 && heard.isEmpty(); ++turn) {
+        scheduler->runAll();
+        QTest::qWait(25);
+    }
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard[0][0].toStringList(), QStringList{"p1"});
+    EXPECT_EQ(echoed.size(), 1);
 }

@@ -40,6 +40,7 @@ PostgresDatabase::PostgresDatabase(const QString& conninfo)
     PQsetNoticeProcessor(
         _connection, [](void*, const char*) {}, nullptr);
     run(_connection, "SET client_min_messages = warning", nullptr);
+    run(_connection, "LISTEN tessivane_catalogue", nullptr);
 }
 
 PostgresDatabase::~PostgresDatabase() {
@@ -85,6 +86,41 @@ bool PostgresDatabase::takeRole(const QString& role) {
     auto taking = prepare(QStringLiteral("SELECT pg_try_advisory_lock(hashtext(?))"), false);
     taking->bindAll({QStringLiteral("tessivane:") + role});
     return taking->step() && taking->valueAt(0).toLongLong() == 1;
+}
+
+void PostgresDatabase::tellChanged(const QStringList& productIds) {
+    const auto send = [this](const QString& payload) {
+        prepare(QStringLiteral("SELECT pg_notify('tessivane_catalogue', ?)"), false)
+            ->bindAll({payload})
+            .run();
+    };
+    QString payload;
+    for (const QString& id : productIds) {
+        if (!payload.isEmpty() &&
+            payload.toUtf8().size() + id.toUtf8().size() + 1 > largestPayload) {
+            send(payload);
+            payload.clear();
+        }
+        payload += (payload.isEmpty() ? QString() : QStringLiteral(",")) + id;
+    }
+    if (!payload.isEmpty()) {
+        send(payload);
+    }
+}
+
+QStringList PostgresDatabase::changedElsewhere() {
+    if (PQconsumeInput(_connection) == 0) {
+        throw postgresErrorOf(_connection, nullptr);
+    }
+    const int self = PQbackendPID(_connection);
+    QStringList changed;
+    while (PGnotify* heard = PQnotifies(_connection)) {
+        if (heard->be_pid != self) {
+            changed << QString::fromUtf8(heard->extra).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        }
+        PQfreemem(heard);
+    }
+    return changed;
 }
 
 int PostgresDatabase::userVersion() {

@@ -27,6 +27,12 @@ public:
     QString lockingSkipped() const override { return QStringLiteral(" FOR UPDATE SKIP LOCKED"); }
     // A session advisory lock of the role's name.
     bool takeRole(const QString& role) override;
+    // Through the channel "tessivane_catalogue" (LISTEN/NOTIFY): the ids, comma-separated, in
+    // payloads of at most `largestPayload` bytes; what this connection said itself is not heard
+    // again. A connection the server dropped fails here, as every call does.
+    static constexpr qsizetype largestPayload = 7800;
+    void tellChanged(const QStringList& productIds) override;
+    QStringList changedElsewhere() override;
     qint64 changes() const override { return _changes; }
     int userVersion() override;
     void setUserVersion(int version) override;

@@ -3,6 +3,7 @@
 #include "data/sql/SqlStatement.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -48,6 +49,13 @@ public:
         Q_UNUSED(role);
         return true;
     }
+
+    // Tells the other programs on the same database that these products changed (a server
+    // delivers it when the transaction it runs in, if any, commits); where one program opens
+    // the database, nothing.
+    virtual void tellChanged(const QStringList& productIds) { Q_UNUSED(productIds); }
+    // The products the other programs said changed since the last call, in order.
+    virtual QStringList changedElsewhere() { return {}; }
 
     // Rows the last INSERT, UPDATE or DELETE changed.
     virtual qint64 changes() const = 0;
