@@ -51,13 +51,31 @@ void PostgresDatabase::exec(const QString& sql) {
     run(_connection, postgresQuery(postgresSchema(sql)).sql.toUtf8(), &_changes);
 }
 
-std::unique_ptr<SqlStatement> PostgresDatabase::prepareStatement(const QString& sql, bool) {
-    return std::make_unique<PostgresStatement>(_connection, &_changes, postgresQuery(sql));
+std::unique_ptr<SqlStatement> PostgresDatabase::prepareStatement(const QString& sql, bool cached) {
+    PostgresQuery query = postgresQuery(sql);
+    if (!cached) {
+        return std::make_unique<PostgresStatement>(_connection, &_changes, std::move(query));
+    }
+    // Planned once per connection, as SQLite's cached statements are.
+    auto known = _prepared.constFind(sql);
+    if (known == _prepared.cend()) {
+        const QByteArray name = "tv" + QByteArray::number(_prepared.size() + 1);
+        PGresult* made =
+            PQprepare(_connection, name.constData(), query.sql.toUtf8().constData(), 0, nullptr);
+        if (PQresultStatus(made) != PGRES_COMMAND_OK) {
+            const PostgresError error = postgresErrorOf(_connection, made);
+            PQclear(made);
+            throw error;
+        }
+        PQclear(made);
+        known = _prepared.insert(sql, name);
+    }
+    return std::make_unique<PostgresStatement>(_connection, &_changes, std::move(query), *known);
 }
 
 void PostgresDatabase::runTransaction(Durability durability, const std::function<void()>& work) {
     for (int attempt = 1;; ++attempt) {
-        run(_connection, "BEGIN ISOLATION LEVEL SERIALIZABLE", nullptr);
+        run(_connection, "BEGIN", nullptr);
         try {
             if (durability == Durability::relaxed) {
                 run(_connection, "SET LOCAL synchronous_commit = off", nullptr);

@@ -2,6 +2,8 @@
 
 #include "data/sql/SqlDatabase.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 typedef struct pg_conn PGconn;
@@ -10,10 +12,12 @@ namespace tessivane {
 
 // One connection to a PostgreSQL server holding a catalogue, through libpq. The catalogue's
 // SQL is written once (for SQLite) and spoken here in PostgreSQL's words (postgresQuery,
-// postgresSchema). A transaction is SERIALIZABLE; a relaxed one does not wait for its commit to
-// reach the server's disk; one the server refuses as clashing with another desk's (a
-// serialization failure, a deadlock) runs again, up to `transactionAttempts` times, then fails
-// with "catalogue_busy". The schema version is the one row of "tessivane_schema".
+// postgresSchema). A transaction reads what other desks committed before each statement (READ
+// COMMITTED: the queue's claims pass over rows another desk holds, see lockingSkipped); a
+// relaxed one does not wait for its commit to reach the server's disk; one the server refuses
+// as clashing with another desk's (a serialization failure, a deadlock) runs again, up to
+// `transactionAttempts` times, then fails with "catalogue_busy". The schema version is the one row
+// of "tessivane_schema".
 class PostgresDatabase : public SqlDatabase {
 public:
     // `conninfo` as libpq reads it ("host=… port=… dbname=… user=… password=…" or a URI).
@@ -46,6 +50,8 @@ private:
 
     PGconn* _connection = nullptr;
     qint64 _changes = 0;
+    // The name the server knows each cached query's prepared statement by.
+    QHash<QString, QByteArray> _prepared;
 };
 
 } // namespace tessivane

@@ -30,10 +30,12 @@ PostgresError postgresErrorOf(PGconn* connection, const PGresult* result) {
                          QString::fromUtf8(message != nullptr ? message : ""));
 }
 
-PostgresStatement::PostgresStatement(PGconn* connection, qint64* changes, PostgresQuery query)
+PostgresStatement::PostgresStatement(PGconn* connection, qint64* changes, PostgresQuery query,
+                                     QByteArray prepared)
     : _connection(connection)
     , _changes(changes)
-    , _query(std::move(query)) {}
+    , _query(std::move(query))
+    , _prepared(std::move(prepared)) {}
 
 PostgresStatement::~PostgresStatement() {
     PQclear(_result);
@@ -87,8 +89,12 @@ void PostgresStatement::_send() {
         lengths.push_back(_values[i] ? static_cast<int>(_values[i]->size()) : 0);
         formats.push_back(_binary[i] ? 1 : 0);
     }
-    _result = PQexecParams(_connection, sql.constData(), static_cast<int>(values.size()), nullptr,
-                           values.data(), lengths.data(), formats.data(), 0);
+    _result =
+        _prepared.isEmpty()
+            ? PQexecParams(_connection, sql.constData(), static_cast<int>(values.size()), nullptr,
+                           values.data(), lengths.data(), formats.data(), 0)
+            : PQexecPrepared(_connection, _prepared.constData(), static_cast<int>(values.size()),
+                             values.data(), lengths.data(), formats.data(), 0);
     const ExecStatusType status = PQresultStatus(_result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         throw postgresErrorOf(_connection, _result);

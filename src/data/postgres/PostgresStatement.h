@@ -23,7 +23,9 @@ PostgresError postgresErrorOf(PGconn* connection, const PGresult* result);
 // as 0 or 1, bytea as QByteArray, anything else as text.
 class PostgresStatement : public SqlStatement {
 public:
-    PostgresStatement(PGconn* connection, qint64* changes, PostgresQuery query);
+    // `prepared` names the statement the server prepared for the query (empty: sent whole).
+    PostgresStatement(PGconn* connection, qint64* changes, PostgresQuery query,
+                      QByteArray prepared = {});
     ~PostgresStatement() override;
 
     PostgresStatement& bindAll(const QVariantList& values) override;
@@ -39,6 +41,7 @@ private:
     PGconn* _connection;
     qint64* _changes;
     PostgresQuery _query;
+    QByteArray _prepared;
     // Each parameter as text (bytes for bytea), none for NULL.
     QList<std::optional<QByteArray>> _values;
     QList<bool> _binary;

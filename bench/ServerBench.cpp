@@ -1,0 +1,185 @@
+// The catalogue at 100 000 products with 3 media each, once in the desk's SQLite file and once
+// on a PostgreSQL server on the loopback address (started for the run, as the tests start it):
+// the list's reload (its count, first page and thumbnails) and a SKU look-up through AppDatabase
+// on each, the server's time over the file's as the ratio; and the publish queue's claims with
+// four desks claiming one server's jobs at once, in jobs a second.
+#include "BenchTiming.h"
+#include "core/BlockingWait.h"
+#include "core/platform/FileKeyStore.h"
+#include "data/AppDatabase.h"
+#include "data/postgres/PostgresDatabase.h"
+#include "data/sqlite/SqliteDatabase.h"
+#include "postgres/PostgresServer.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+using namespace tessivane;
+using namespace tessivane::test;
+
+namespace {
+
+constexpr int kProducts = 100000; // as kFill makes
+constexpr int kPage = 20;
+constexpr int kJobs = 2000;
+constexpr int kDesks = 4;
+
+// The same rows on either engine, written once.
+const char* const kFill = R"(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
+INSERT INTO products (id, store_connection_id, sku, location_code, title, description, price,
+  msrp, weight, weight_unit, category, brand, size, color, stock, status, remote_id,
+  last_error, created_at, updated_at)
+SELECT 'p' || i, NULL, 'SKU-' || i, 'A01-' || (i % 500), 'Product ' || i || ' jacket',
+  'A description of product ' || i, 19.5, 29.0, 1.25, 'lb', 'Clothing > Jackets', 'Brand',
+  'M', 'Blue', 1, 'ready', '', '', 1700000000000 + i, 1700000000000 + i FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000),
+  k(j) AS (VALUES (0), (1), (2))
+INSERT INTO media (id, product_id, type, local_path, remote_url, sort_order)
+SELECT 'm' || i || '-' || j, 'p' || i, 'photo', '/data/photos/p' || i || '-' || j || '.jpg',
+  NULL, j FROM n, k;
+)";
+
+struct Catalogues {
+    QTemporaryDir dir;
+    PostgresServer* server = nullptr;
+    QString address;
+    std::unique_ptr<AppDatabase> file;
+    std::unique_ptr<AppDatabase> onServer;
+
+    Catalogues() {
+        QString why;
+        server = PostgresServer::shared(&why);
+        if (server == nullptr) {
+            throw std::runtime_error(why.toStdString());
+        }
+        address = server->createDatabase();
+        const auto keys = [this] {
+            return std::make_shared<FileKeyStore>(dir.filePath("credentials.key"));
+        };
+        file = blockingWait(AppDatabase::create(dir.filePath("tessivane.db"), keys()));
+        onServer = blockingWait(AppDatabase::create(address, keys()));
+        // Filled through connections of their own, as another program would.
+        SqliteDatabase(dir.filePath("tessivane.db")).exec(QString::fromUtf8(kFill));
+        PostgresDatabase filling(address);
+        filling.exec(QString::fromUtf8(kFill));
+        // As the server's own vacuum leaves a table that was filled.
+        filling.exec(QStringLiteral("VACUUM ANALYZE"));
+    }
+};
+
+Catalogues& catalogues() {
+    static Catalogues made;
+    return made;
+}
+
+QCoro::Task<> reload(AppDatabase& db) {
+    auto counting = db.countProducts(std::nullopt, std::nullopt);
+    const qint64 total = co_await counting;
+    benchmark::DoNotOptimize(total);
+    auto listing = db.listProducts(std::nullopt, {.limit = kPage, .offset = 0});
+    const QList<LocalProduct> page = co_await listing;
+    QStringList ids;
+    for (const LocalProduct& p : page) {
+        ids << p.id;
+    }
+    auto thumbing = db.thumbPathsFor(ids);
+    const auto thumbs = co_await thumbing;
+    benchmark::DoNotOptimize(thumbs);
+}
+
+int next = 0;
+QCoro::Task<> lookUp(AppDatabase& db) {
+    next = next % kProducts + 7919;
+    auto finding = db.findProductBySku(QStringLiteral("SKU-%1").arg(next % kProducts + 1));
+    const auto found = co_await finding;
+    benchmark::DoNotOptimize(found);
+}
+
+// Each engine's mean seconds per call, by name, for the ratio.
+std::map<std::string, double>& seconds() {
+    static std::map<std::string, double> kept;
+    return kept;
+}
+
+template <typename F>
+void timeOn(benchmark::State& state, const std::string& name, bool server, F operation) {
+    Catalogues& c = catalogues();
+    AppDatabase& db = server ? *c.onServer : *c.file;
+    const double each = bench::secondsPerRun(state, [&] { blockingWait(operation(db)); });
+    seconds()[name + (server ? "/server" : "/file")] = each;
+    if (server && seconds().count(name + "/file") != 0) {
+        state.counters["ratio"] = each / seconds()[name + "/file"];
+    }
+}
+
+void File_ListReload(benchmark::State& state) {
+    timeOn(state, "reload", false, reload);
+}
+void Server_ListReload(benchmark::State& state) {
+    timeOn(state, "reload", true, reload);
+}
+void File_FindBySku(benchmark::State& state) {
+    timeOn(state, "sku", false, lookUp);
+}
+void Server_FindBySku(benchmark::State& state) {
+    timeOn(state, "sku", true, lookUp);
+}
+
+// Four desks claim and settle one server's jobs at once until none is left.
+void Server_ClaimThroughput(benchmark::State& state) {
+    Catalogues& c = catalogues();
+    std::vector<std::unique_ptr<AppDatabase>> desks;
+    for (int i = 0; i < kDesks; ++i) {
+        desks.push_back(blockingWait(AppDatabase::create(
+            c.address, std::make_shared<FileKeyStore>(c.dir.filePath("credentials.key")))));
+    }
+    double spent = 0;
+    for (auto _ : state) {
+        QList<PublishJob> jobs;
+        for (int i = 0; i < kJobs; ++i) {
+            jobs.append({.productId = QStringLiteral("p%1").arg(i + 1), .storeConnectionId = "s"});
+        }
+        blockingWait(c.onServer->enqueueJobs(jobs));
+        const auto start = std::chrono::steady_clock::now();
+        const auto work = [](AppDatabase& desk) -> QCoro::Task<int> {
+            int claimed = 0;
+            for (;;) {
+                auto claiming = desk.claimNextJob("s", 1);
+                const std::optional<PublishJob> job = co_await claiming;
+                if (!job) {
+                    co_return claimed;
+                }
+                auto settling = desk.settleJob(*job, {.kind = JobOutcome::Kind::done}, 2);
+                co_await settling;
+                ++claimed;
+            }
+        };
+        std::vector<QCoro::Task<int>> running;
+        for (const auto& desk : desks) {
+            running.push_back(work(*desk));
+        }
+        int total = 0;
+        for (auto& task : running) {
+            total += blockingWait(std::move(task));
+        }
+        spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (total != kJobs) {
+            state.SkipWithError("a job was claimed twice or not at all");
+        }
+    }
+    state.counters["jobs_per_s"] =
+        static_cast<double>(kJobs) * static_cast<double>(state.iterations()) / spent;
+}
+
+} // namespace
+
+BENCHMARK(File_ListReload)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Server_ListReload)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(File_FindBySku)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Server_FindBySku)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Server_ClaimThroughput)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
