@@ -18,7 +18,8 @@ CliSession::CliSession(std::unique_ptr<AppDatabase> db)
 }
 
 QCoro::Task<std::unique_ptr<CliSession>> CliSession::open() {
-    const QString path = defaultDatabasePath();
+    auto choosing = chosenCatalogueHere();
+    const QString path = (co_await choosing).address;
     auto opening = AppDatabase::create(path, AppDatabase::systemKeyStore(path));
     auto db = co_await opening;
     co_return std::unique_ptr<CliSession>(new CliSession(std::move(db)));

@@ -19,11 +19,13 @@ QCoro::Task<int> runInfoCommand(QStringList args, std::ostream& out, std::ostrea
         printUsage(err);
         co_return 2;
     }
-    const QString path = defaultDatabasePath();
-    const QString folder = QFileInfo(path).absolutePath();
+    const QString folder = QFileInfo(defaultDatabasePath()).absolutePath();
+    auto choosing = chosenCatalogueHere();
+    const ChosenCatalogue chosen = co_await choosing;
+    const QString& path = chosen.shown;
     // info never reads credentials, so the key store is never asked for the key.
     auto keys = std::make_shared<FileKeyStore>(folder + QStringLiteral("/credentials.key"));
-    auto opening = AppDatabase::create(path, std::move(keys));
+    auto opening = AppDatabase::create(chosen.address, std::move(keys));
     auto db = co_await opening;
     auto reading = db->storedSchemaVersion();
     const int version = co_await reading;

@@ -1,4 +1,5 @@
 #include "cli/CamerasCommand.h"
+#include "cli/DbCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/LabelsCommand.h"
 #include "cli/ListingsCommand.h"
@@ -52,6 +53,7 @@ int main(int argc, char* argv[]) {
             {QStringLiteral("picklist"), tessivane::runPickListCommand},
             {QStringLiteral("update"), tessivane::runUpdateCommand},
             {QStringLiteral("cameras"), tessivane::runCamerasCommand},
+            {QStringLiteral("db"), tessivane::runDbCommand},
         };
         if (const auto it = commands.find(command); it != commands.end()) {
             return tessivane::blockingWait(it->second(args, std::cout, std::cerr));

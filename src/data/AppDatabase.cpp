@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace tessivane {
 
@@ -239,8 +240,12 @@ QCoro::Task<AppDatabase*> AppDatabase::open(QString path) {
 }
 
 std::shared_ptr<KeyStore> AppDatabase::systemKeyStore(const QString& path) {
-    const QString keyFile =
-        QFileInfo(path).absoluteDir().filePath(QStringLiteral("credentials.key"));
+    // A server's catalogue is read with the key of this computer's data folder.
+    const QDir folder =
+        isCatalogueServer(path)
+            ? QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+            : QFileInfo(path).absoluteDir();
+    const QString keyFile = folder.filePath(QStringLiteral("credentials.key"));
     return std::make_shared<SystemKeyStore>(QStringLiteral("Tessivane"), keyFile);
 }
 
@@ -996,6 +1001,14 @@ QCoro::Task<QStringList> AppDatabase::changedElsewhere() {
     co_return co_await call;
 }
 
+QCoro::Task<QList<std::pair<QString, qint64>>> AppDatabase::copyFromFile(QString filePath) {
+    auto call = _thread->run([this, filePath] {
+        SqliteDatabase source(filePath);
+        return copyCatalogueIn(source, *_db);
+    });
+    co_return co_await call;
+}
+
 QCoro::Task<int> AppDatabase::storedSchemaVersion() {
     auto call = _thread->run([this] { return _db->userVersion(); });
     co_return co_await call;
@@ -1004,13 +1017,9 @@ QCoro::Task<int> AppDatabase::storedSchemaVersion() {
 QCoro::Task<QList<std::pair<QString, qint64>>> AppDatabase::tableRowCounts() {
     auto call = _thread->run([this] {
         QList<std::pair<QString, qint64>> counts;
-        for (const char* table :
-             {"store_connections", "products", "media", "publish_log", "local_users", "listings",
-              "listing_media", "publish_jobs", "sales", "sales_sync", "sales_checks", "seen_orders",
-              "sale_questions"}) {
-            auto stmt =
-                _db->prepare(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
-            counts.append({QLatin1String(table), stmt->step() ? stmt->valueAt(0).toLongLong() : 0});
+        for (const QString& table : catalogueTables()) {
+            auto stmt = _db->prepare(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+            counts.append({table, stmt->step() ? stmt->valueAt(0).toLongLong() : 0});
         }
         return counts;
     });

@@ -238,6 +238,10 @@ public:
     QCoro::Task<std::optional<qint64>> salesCursor(QString storeId);
     QCoro::Task<void> advanceSalesCursor(QString storeId, qint64 cursor, qint64 forgetBefore);
 
+    // Copies the catalogue file at `filePath` (opened and upgraded to the current schema
+    // first, by create) into this catalogue, which holds nothing yet (see copyCatalogueIn).
+    QCoro::Task<QList<std::pair<QString, qint64>>> copyFromFile(QString filePath);
+
     // Diagnostics: the stored schema version and the row count of each table, in schema order.
     QCoro::Task<int> storedSchemaVersion();
     QCoro::Task<QList<std::pair<QString, qint64>>> tableRowCounts();

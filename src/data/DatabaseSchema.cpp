@@ -238,4 +238,72 @@ void migrateToCurrentSchema(SqlDatabase& db, int targetVersion) {
     });
 }
 
+const QStringList& catalogueTables() {
+    static const QStringList tables{QStringLiteral("store_connections"),
+                                    QStringLiteral("products"),
+                                    QStringLiteral("media"),
+                                    QStringLiteral("publish_log"),
+                                    QStringLiteral("local_users"),
+                                    QStringLiteral("listings"),
+                                    QStringLiteral("listing_media"),
+                                    QStringLiteral("publish_jobs"),
+                                    QStringLiteral("sales"),
+                                    QStringLiteral("sales_sync"),
+                                    QStringLiteral("sales_checks"),
+                                    QStringLiteral("seen_orders"),
+                                    QStringLiteral("sale_questions")};
+    return tables;
+}
+
+const QStringList& tablesWithGivenIds() {
+    static const QStringList tables{QStringLiteral("publish_log"), QStringLiteral("publish_jobs"),
+                                    QStringLiteral("sales"), QStringLiteral("sale_questions")};
+    return tables;
+}
+
+QList<std::pair<QString, qint64>> copyCatalogueIn(SqlDatabase& from, SqlDatabase& to) {
+    if (from.userVersion() != to.userVersion()) {
+        throw AppError(QStringLiteral("catalogue_versions_differ"));
+    }
+    QList<std::pair<QString, qint64>> copied;
+    to.transaction([&] {
+        copied.clear();
+        for (const QString& table : catalogueTables()) {
+            auto any = to.prepare(
+                QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" LIMIT 1"), false);
+            if (any->step()) {
+                throw AppError(QStringLiteral("server_not_empty"));
+            }
+        }
+        for (const QString& table : catalogueTables()) {
+            auto rows = from.prepare(QStringLiteral("SELECT * FROM ") + table, false);
+            std::unique_ptr<SqlStatement> insert;
+            qint64 count = 0;
+            while (rows->step()) {
+                QVariantList values;
+                for (int i = 0; i < rows->columnCount(); ++i) {
+                    values << rows->valueAt(i);
+                }
+                if (!insert) {
+                    QStringList names;
+                    for (int i = 0; i < rows->columnCount(); ++i) {
+                        names << rows->columnName(i);
+                    }
+                    insert = to.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                            .arg(table, names.join(QStringLiteral(", ")),
+                                                 QStringList(names.size(), QStringLiteral("?"))
+                                                     .join(QStringLiteral(", "))));
+                }
+                insert->bindAll(values).run();
+                ++count;
+            }
+            copied.append({table, count});
+        }
+        for (const QString& table : tablesWithGivenIds()) {
+            to.continueIds(table);
+        }
+    });
+    return copied;
+}
+
 } // namespace tessivane

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QStringList>
+
+#include <utility>
+
 namespace tessivane {
 
 class SqlDatabase;
@@ -7,6 +12,16 @@ class SqlDatabase;
 // Brings a connection's file to the current schema: creates a new file, upgrades an older one,
 // and adds the look-up indexes. Runs in one transaction.
 void migrateToCurrentSchema(SqlDatabase& db, int targetVersion);
+
+// The catalogue's tables, in schema order (a table whose rows name another's comes after it).
+const QStringList& catalogueTables();
+// Those whose "id" the database gives (INTEGER PRIMARY KEY AUTOINCREMENT).
+const QStringList& tablesWithGivenIds();
+
+// Copies every row of every table of `from` (a catalogue at the current schema) into `to`
+// (one at the same schema that holds no row: else "server_not_empty", nothing written), in one
+// transaction of `to`; gives the rows copied, by table.
+QList<std::pair<QString, qint64>> copyCatalogueIn(SqlDatabase& from, SqlDatabase& to);
 
 // Fails with "catalogue_too_new:<found>:<known>" when a newer program wrote the file (its
 // schema version is above `knownVersion`); reads only.

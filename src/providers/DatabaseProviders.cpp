@@ -3,6 +3,7 @@
 #include "providers/Registry.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace tessivane {
@@ -12,10 +13,19 @@ QString defaultDatabasePath() {
         .filePath(QStringLiteral("tessivane.db"));
 }
 
+QCoro::Task<ChosenCatalogue> chosenCatalogueHere() {
+    const QString path = defaultDatabasePath();
+    auto choosing =
+        chosenCatalogue(QFileInfo(path).absolutePath(), AppDatabase::systemKeyStore(path));
+    co_return co_await choosing;
+}
+
 const AsyncProvider<AppDatabase*> databaseProvider{
     QStringLiteral("databaseProvider"),
     [](Ref&) -> QCoro::Task<AppDatabase*> {
-        auto opening = AppDatabase::open(defaultDatabasePath());
+        auto choosing = chosenCatalogueHere();
+        const ChosenCatalogue chosen = co_await choosing;
+        auto opening = AppDatabase::open(chosen.address);
         co_return co_await opening;
     },
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/AppDatabase.h"
+#include "data/CatalogueChoice.h"
 #include "providers/Provider.h"
 
 #include <QList>
@@ -10,12 +11,16 @@
 
 namespace tessivane {
 
-// The catalogue in the per-user application-support folder, opened once for the process.
+// The catalogue this computer works on (chosenCatalogue: the file in the per-user
+// application-support folder, or the shop's server chosen with `db use-server`), opened once
+// for the process.
 extern const AsyncProvider<AppDatabase*> databaseProvider;
 // The configured stores, newest first.
 extern const AsyncProvider<QList<StoreConnection>> storesProvider;
 
 // Where the catalogue file lives: "tessivane.db" in the application-support folder.
 QString defaultDatabasePath();
+// The catalogue this computer works on, read from its data folder.
+QCoro::Task<ChosenCatalogue> chosenCatalogueHere();
 
 } // namespace tessivane

@@ -92,7 +92,7 @@ void PostgresDatabase::runTransaction(Durability durability, const std::function
                 throw AppError(QStringLiteral("catalogue_busy"));
             }
             // The other desk's transaction ends meanwhile.
-            QThread::msleep(static_cast<unsigned long>(5 * attempt));
+            QThread::msleep(5UL * static_cast<unsigned long>(attempt));
         } catch (...) {
             PQclear(PQexec(_connection, "ROLLBACK"));
             throw;
@@ -139,6 +139,13 @@ QStringList PostgresDatabase::changedElsewhere() {
         PQfreemem(heard);
     }
     return changed;
+}
+
+void PostgresDatabase::continueIds(const QString& table) {
+    // The table's name is one of the schema's, never the operator's.
+    exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
+                        "COALESCE(MAX(id), 0) + 1, false) FROM %1")
+             .arg(table));
 }
 
 int PostgresDatabase::userVersion() {

@@ -36,6 +36,8 @@ public:
     // again. A connection the server dropped fails here, as every call does.
     static constexpr qsizetype largestPayload = 7800;
     void tellChanged(const QStringList& productIds) override;
+    // The "id" column's sequence.
+    void continueIds(const QString& table) override;
     QStringList changedElsewhere() override;
     qint64 changes() const override { return _changes; }
     int userVersion() override;

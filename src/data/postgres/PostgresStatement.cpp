@@ -153,4 +153,12 @@ QString PostgresStatement::textAt(int index) const {
     return QString::fromUtf8(PQgetvalue(_result, _row, index), PQgetlength(_result, _row, index));
 }
 
+int PostgresStatement::columnCount() const {
+    return _result == nullptr ? 0 : PQnfields(_result);
+}
+
+QString PostgresStatement::columnName(int index) const {
+    return _result == nullptr ? QString() : QString::fromUtf8(PQfname(_result, index));
+}
+
 } // namespace tessivane

@@ -34,6 +34,8 @@ public:
     QVariant value(const char* column) const override;
     QVariant valueAt(int index) const override;
     QString textAt(int index) const override;
+    int columnCount() const override;
+    QString columnName(int index) const override;
 
 private:
     void _send();

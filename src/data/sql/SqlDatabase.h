@@ -57,6 +57,10 @@ public:
     // The products the other programs said changed since the last call, in order.
     virtual QStringList changedElsewhere() { return {}; }
 
+    // After rows were written with their own ids, the next id the table gives follows the
+    // largest: where the engine takes it from the rows themselves (SQLite), nothing.
+    virtual void continueIds(const QString& table) { Q_UNUSED(table); }
+
     // Rows the last INSERT, UPDATE or DELETE changed.
     virtual qint64 changes() const = 0;
     virtual int userVersion() = 0;

@@ -33,6 +33,9 @@ public:
     // The column as text without a QVariant between (the fast path for long id lists); empty
     // for NULL.
     virtual QString textAt(int index) const = 0;
+    // The current row's columns and their names (after a step that gave a row).
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int index) const = 0;
 };
 
 } // namespace tessivane

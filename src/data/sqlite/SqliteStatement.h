@@ -24,6 +24,10 @@ public:
     QVariant value(const char* column) const override;
     QVariant valueAt(int index) const override;
     QString textAt(int index) const override;
+    int columnCount() const override { return static_cast<int>(_names.size()); }
+    QString columnName(int index) const override {
+        return QString::fromStdString(_names.at(static_cast<std::size_t>(index)));
+    }
 
 private:
     int indexOf(const char* column) const;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "data/CatalogueServer.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+
+namespace tessivane {
+
+class KeyStore;
+
+// The catalogue this computer works on: the file of its data folder, or the shop's server
+// chosen for it ("catalogue-server.json" in the data folder: the server's address, and its
+// password protected with the key store's key as store credentials are).
+struct ChosenCatalogue {
+    // What AppDatabase opens: the file's path, or the server's connection string.
+    QString address;
+    // What the operator reads: the path, or the server's address without its password.
+    QString shown;
+};
+
+QCoro::Task<ChosenCatalogue> chosenCatalogue(QString dataFolder, std::shared_ptr<KeyStore> keys);
+// From now on this computer works on the server's catalogue.
+QCoro::Task<void> chooseServer(QString dataFolder, std::shared_ptr<KeyStore> keys,
+                               CatalogueServer server);
+// From now on this computer works on its own file again.
+void chooseThisComputer(const QString& dataFolder);
+
+} // namespace tessivane
