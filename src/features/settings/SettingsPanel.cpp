@@ -2,6 +2,7 @@
 
 #include "core/FormatApiError.h"
 #include "core/MediaPreset.h"
+#include "features/settings/CatalogueSection.h"
 #include "providers/L10nProvider.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
@@ -146,6 +147,9 @@ SettingsPanel::SettingsPanel(Registry& registry, QWidget* parent)
                                 "settings.auto_download_updates_hint"));
     column->addSpacing(6);
     column->addWidget(_saveButton);
+    // Where the catalogue is: chosen apart from the settings above, by its own button.
+    column->addSpacing(12);
+    column->addWidget(new CatalogueSection(registry));
     column->addStretch(1);
 
     QScrollArea* scroll = makeTransparentScroll(_content);

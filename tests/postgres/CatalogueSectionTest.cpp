@@ -1,0 +1,75 @@
+// Settings → Catalogue as the operator uses it: a field left empty or a port that is not one is
+// refused naming it; a shop server that answers is chosen (and shown, without its password);
+// "This computer" chooses the file again.
+#include "features/settings/CatalogueSection.h"
+
+#include "controllers/settings/CatalogueController.h"
+#include "postgres/PostgresServer.h"
+#include "providers/DatabaseProviders.h"
+#include "providers/L10nProvider.h"
+#include "providers/Registry.h"
+#include "support/Await.h"
+#include "support/TemporaryHome.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tessivane;
+using namespace tessivane::test;
+
+TEST(CatalogueSection, AShopServerIsChosenOnceItAnswers) {
+    QString why;
+    PostgresServer* server = PostgresServer::shared(&why);
+    if (server == nullptr) {
+        GTEST_SKIP() << why.toStdString();
+    }
+    TemporaryHome home;
+    const QString database =
+        server->createDatabase().section(QStringLiteral("dbname="), 1).section(' ', 0, 0);
+    Registry registry;
+    registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
+    CatalogueSection section(registry);
+    section.show();
+    QSignalSpy notices(&section.controller(), &CatalogueController::notice);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !section.controller().inUse().isEmpty(); }));
+    EXPECT_EQ(section.findChild<QLabel*>("catalogueInUse")->text(),
+              "In use: " + defaultDatabasePath());
+    EXPECT_FALSE(section.findChild<QLineEdit*>("catalogueHost")->isVisibleTo(&section));
+
+    section.findChild<QPushButton*>("catalogueShopServer")->click();
+    const auto type = [&](const char* name, const QString& text) {
+        auto* edit = section.findChild<QLineEdit*>(name);
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    };
+    type("catalogueHost", "127.0.0.1");
+    type("cataloguePort", "54x");
+    type("catalogueUser", PostgresServer::user);
+    type("cataloguePassword", PostgresServer::password);
+    const auto use = [&] {
+        const qsizetype before = notices.size();
+        section.findChild<QPushButton*>("useCatalogue")->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return notices.size() > before; }, 20000));
+        return notices.last().at(0).toString();
+    };
+    EXPECT_EQ(use(), "Enter the shop server's Database");
+    type("catalogueDatabase", database);
+    EXPECT_EQ(use(), "The port must be a number from 1 to 65535");
+    type("cataloguePort", QString::number(server->port()));
+    EXPECT_EQ(use(), "Chosen: Tessivane opens this catalogue when it starts again");
+    const QString shown = QStringLiteral("postgresql://%1@127.0.0.1:%2/%3")
+                              .arg(PostgresServer::user)
+                              .arg(server->port())
+                              .arg(database);
+    EXPECT_EQ(section.findChild<QLabel*>("catalogueInUse")->text(), "In use: " + shown);
+    EXPECT_EQ(await(chosenCatalogueHere()).shown, shown);
+
+    section.findChild<QPushButton*>("catalogueThisComputer")->click();
+    EXPECT_EQ(use(), "Chosen: Tessivane opens this catalogue when it starts again");
+    EXPECT_EQ(await(chosenCatalogueHere()).shown, defaultDatabasePath());
+}
