@@ -54,10 +54,16 @@ QCoro::Task<> SalesWatcher::_run() {
         // On a server's catalogue one desk reads the stores' sales.
         auto leading = _db.takeRole(QStringLiteral("sales-sync"));
         const bool led = co_await leading;
+        if (!self) {
+            co_return;
+        }
         QList<StoreConnection> stores;
         if (led) {
             auto listing = _db.listStores();
             stores = co_await listing;
+            if (!self) {
+                co_return;
+            }
         }
         for (const StoreConnection& store : stores) {
             if (!self) {
