@@ -4,6 +4,7 @@
 // on each, the server's time over the file's as the ratio; and the publish queue's claims with
 // four desks claiming one server's jobs at once, in jobs a second.
 #include "BenchTiming.h"
+#include "CatalogueFill.h"
 #include "core/BlockingWait.h"
 #include "core/platform/FileKeyStore.h"
 #include "data/AppDatabase.h"
@@ -23,26 +24,10 @@ using namespace tessivane::test;
 
 namespace {
 
-constexpr int kProducts = 100000; // as kFill makes
+constexpr int kProducts = 100000; // as kFillProductsAndMedia makes
 constexpr int kPage = 20;
 constexpr int kJobs = 2000;
 constexpr int kDesks = 4;
-
-// The same rows on either engine, written once.
-const char* const kFill = R"(
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
-INSERT INTO products (id, store_connection_id, sku, location_code, title, description, price,
-  msrp, weight, weight_unit, category, brand, size, color, stock, status, remote_id,
-  last_error, created_at, updated_at)
-SELECT 'p' || i, NULL, 'SKU-' || i, 'A01-' || (i % 500), 'Product ' || i || ' jacket',
-  'A description of product ' || i, 19.5, 29.0, 1.25, 'lb', 'Clothing > Jackets', 'Brand',
-  'M', 'Blue', 1, 'ready', '', '', 1700000000000 + i, 1700000000000 + i FROM n;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000),
-  k(j) AS (VALUES (0), (1), (2))
-INSERT INTO media (id, product_id, type, local_path, remote_url, sort_order)
-SELECT 'm' || i || '-' || j, 'p' || i, 'photo', '/data/photos/p' || i || '-' || j || '.jpg',
-  NULL, j FROM n, k;
-)";
 
 struct Catalogues {
     QTemporaryDir dir;
@@ -64,9 +49,10 @@ struct Catalogues {
         file = blockingWait(AppDatabase::create(dir.filePath("tessivane.db"), keys()));
         onServer = blockingWait(AppDatabase::create(address, keys()));
         // Filled through connections of their own, as another program would.
-        SqliteDatabase(dir.filePath("tessivane.db")).exec(QString::fromUtf8(kFill));
+        SqliteDatabase(dir.filePath("tessivane.db"))
+            .exec(QString::fromUtf8(bench::kFillProductsAndMedia));
         PostgresDatabase filling(address);
-        filling.exec(QString::fromUtf8(kFill));
+        filling.exec(QString::fromUtf8(bench::kFillProductsAndMedia));
         // As the server's own vacuum leaves a table that was filled.
         filling.exec(QStringLiteral("VACUUM ANALYZE"));
     }
