@@ -88,14 +88,25 @@ PostgresServer* PostgresServer::shared(QString* why) {
                {QStringLiteral("-D"), data, QStringLiteral("-U"), QLatin1String(user),
                 QStringLiteral("--pwfile=") + passwordFile, QStringLiteral("--auth=scram-sha-256"),
                 QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--no-instructions")});
-    made->_port = freePort();
-    made->_run(QStringLiteral("pg_ctl"),
-               {QStringLiteral("-D"), data, QStringLiteral("-l"), root + QStringLiteral("/log"),
-                QStringLiteral("-w"), QStringLiteral("-o"),
-                QStringLiteral("-p %1 -c listen_addresses=127.0.0.1 -c unix_socket_directories= "
-                               "-c fsync=off")
-                    .arg(made->_port),
-                QStringLiteral("start")});
+    // Another test program may take the free port first: a few ports are tried.
+    for (int attempt = 1;; ++attempt) {
+        made->_port = freePort();
+        try {
+            made->_run(
+                QStringLiteral("pg_ctl"),
+                {QStringLiteral("-D"), data, QStringLiteral("-l"), root + QStringLiteral("/log"),
+                 QStringLiteral("-w"), QStringLiteral("-o"),
+                 QStringLiteral("-p %1 -c listen_addresses=127.0.0.1 -c unix_socket_directories= "
+                                "-c fsync=off")
+                     .arg(made->_port),
+                 QStringLiteral("start")});
+            break;
+        } catch (const std::runtime_error&) {
+            if (attempt == 3) {
+                throw;
+            }
+        }
+    }
     server = std::move(made);
     return server.get();
 }
