@@ -3,7 +3,10 @@
 // "This computer" chooses the file again.
 #include "features/settings/CatalogueSection.h"
 
+#include "controllers/auth/LoginController.h"
 #include "controllers/settings/CatalogueController.h"
+#include "data/AppDatabase.h"
+#include "data/CatalogueChoice.h"
 #include "postgres/PostgresServer.h"
 #include "providers/DatabaseProviders.h"
 #include "providers/L10nProvider.h"
@@ -11,6 +14,7 @@
 #include "support/Await.h"
 #include "support/TemporaryHome.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,4 +76,27 @@ TEST(CatalogueSection, AShopServerIsChosenOnceItAnswers) {
     section.findChild<QPushButton*>("catalogueThisComputer")->click();
     EXPECT_EQ(use(), "Chosen: Tessivane opens this catalogue when it starts again");
     EXPECT_EQ(await(chosenCatalogueHere()).shown, defaultDatabasePath());
+}
+
+// A chosen server that does not answer: signing in says so, and offers this computer's
+// catalogue, after which the operator signs in there without starting again.
+TEST(CatalogueSection, AServerThatDoesNotAnswerLeavesAWayBackAtSignIn) {
+    TemporaryHome home;
+    const QString folder = QFileInfo(defaultDatabasePath()).absolutePath();
+    await(chooseServer(folder, AppDatabase::systemKeyStore(defaultDatabasePath()),
+                       {.host = "127.0.0.1", .port = 1, .database = "nowhere", .user = "desk"}));
+    Registry registry;
+    registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
+    LoginController login(registry);
+    await(login.submit("desk@shop.example", "secret123", ""));
+    EXPECT_TRUE(login.errorText().startsWith("The catalogue's server said: connection to server"))
+        << login.errorText().toStdString();
+    EXPECT_FALSE(login.errorText().contains('\n'));
+    ASSERT_TRUE(login.serverFailed());
+    await(login.useThisComputer());
+    EXPECT_FALSE(login.serverFailed());
+    EXPECT_EQ(await(chosenCatalogueHere()).shown, defaultDatabasePath());
+    login.toggleMode();
+    await(login.submit("desk@shop.example", "secret123", "Desk"));
+    EXPECT_TRUE(login.errorText().isEmpty()) << login.errorText().toStdString();
 }

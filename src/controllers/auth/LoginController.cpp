@@ -1,12 +1,15 @@
 #include "controllers/auth/LoginController.h"
 
 #include "core/FormatApiError.h"
+#include "data/CatalogueChoice.h"
 #include "providers/AuthProviders.h"
+#include "providers/DatabaseProviders.h"
 #include "providers/DeviceProviders.h"
 #include "providers/L10nProvider.h"
 #include "providers/Registry.h"
 #include "providers/StartTask.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 namespace tessivane {
@@ -58,6 +61,11 @@ QCoro::Task<> LoginController::submit(QString email, QString password, QString n
         // The announcement outlives the sign-in page; it belongs to the registry.
         startTask(&registry, registry,
                   registry.read(deviceServiceProvider)->registerAnonymousBestEffort());
+    } catch (const AppError& error) {
+        if (self) {
+            _error = formatApiError(error, l10n);
+            _serverFailed = error.code().startsWith(QLatin1String("database_server:"));
+        }
     } catch (...) {
         if (self) {
             _error = formatApiError(std::current_exception(), l10n);
@@ -67,6 +75,16 @@ QCoro::Task<> LoginController::submit(QString email, QString password, QString n
         _busy = false;
         emit changed();
     }
+}
+
+QCoro::Task<> LoginController::useThisComputer() {
+    chooseThisComputer(QFileInfo(defaultDatabasePath()).absolutePath());
+    // The catalogue is opened again, now the file's.
+    _registry.invalidate(databaseProvider);
+    _serverFailed = false;
+    _error.clear();
+    emit changed();
+    co_return;
 }
 
 } // namespace tessivane

@@ -19,6 +19,11 @@ public:
     bool isBusy() const { return _busy; }
     // Operator text of the last refusal or failure; empty when there is none.
     const QString& errorText() const { return _error; }
+    // The last failure was the chosen catalogue server's (unreachable, refusing the login): the
+    // operator may go back to this computer's catalogue from here.
+    bool serverFailed() const { return _serverFailed; }
+    // Works on this computer's catalogue from now on and opens it; the operator signs in again.
+    QCoro::Task<> useThisComputer();
 
     // Switches between signing in and registering; the error text stays.
     void toggleMode();
@@ -36,6 +41,7 @@ private:
     Registry& _registry;
     bool _registerMode = false;
     bool _busy = false;
+    bool _serverFailed = false;
     QString _error;
 };
 

@@ -3,7 +3,7 @@
 namespace tessivane {
 
 PostgresError::PostgresError(QString sqlState, const QString& message)
-    : AppError(QStringLiteral("database_server:") + message.trimmed())
+    : AppError(QStringLiteral("database_server:") + message.simplified())
     , _sqlState(std::move(sqlState)) {}
 
 bool PostgresError::retryable() const {

@@ -49,7 +49,12 @@ LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
     , _name(field("name"))
     , _errorLabel(labelWithRole("error"))
     , _submitButton(new WsActionButton(QString(), WsActionTone::blue))
-    , _toggle(new QPushButton()) {
+    , _toggle(new QPushButton())
+    , _useLocal(new QPushButton()) {
+    _useLocal->setObjectName(QStringLiteral("useLocalCatalogue"));
+    _useLocal->setFlat(true);
+    _useLocal->setCursor(Qt::PointingHandCursor);
+    _useLocal->setAutoDefault(false);
     _password->setEchoMode(QLineEdit::Password);
     _submitButton->setObjectName(QStringLiteral("submit"));
     _toggle->setObjectName(QStringLiteral("toggle"));
@@ -88,6 +93,7 @@ LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
     column->addSpacing(8);
     column->addWidget(_submitButton);
     column->addWidget(_toggle, 0, Qt::AlignHCenter);
+    column->addWidget(_useLocal, 0, Qt::AlignHCenter);
 
     auto* centre = new QVBoxLayout(this);
     centre->addStretch();
@@ -104,6 +110,8 @@ LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
         connect(edit, &QLineEdit::returnPressed, this, &LoginScreen::_submit);
     }
     connect(_toggle, &QPushButton::clicked, _controller, &LoginController::toggleMode);
+    connect(_useLocal, &QPushButton::clicked, this,
+            [this] { startTask(this, _registry, _controller->useThisComputer()); });
     connect(_controller, &LoginController::changed, this, &LoginScreen::_relabel);
     connect(&_registry, &Registry::changed, this, [this](const QString& key) {
         if (key == l10nProvider.key) {
@@ -144,6 +152,9 @@ void LoginScreen::_relabel() {
     _name->setVisible(registerMode);
     _errorLabel->setText(error);
     _errorLabel->setVisible(!error.isEmpty());
+    _useLocal->setText(l10n.t(QStringLiteral("auth.use_local_catalogue")));
+    _useLocal->setAccessibleName(_useLocal->text());
+    _useLocal->setVisible(_controller->serverFailed());
     // While a request runs the button has no action.
     _submitButton->setHasAction(!busy);
     _submitButton->setLabel(l10n.t(busy           ? QStringLiteral("auth.please_wait")

@@ -45,6 +45,7 @@ private:
     QLabel* _errorLabel;
     WsActionButton* _submitButton;
     QPushButton* _toggle;
+    QPushButton* _useLocal;
     bool _shownAsRegister = false;
 };
 
