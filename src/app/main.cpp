@@ -5,13 +5,11 @@
 #include "core/platform/SyntheticCameras.h"
 #include "core/platform/SystemSerialBackend.h"
 #include "data/sqlite/SqliteProbe.h"
+#include "providers/BackgroundWork.h"
 #include "providers/CameraProviders.h"
-#include "providers/QueueProviders.h"
 #include "providers/Registry.h"
 #include "providers/RouterProvider.h"
-#include "providers/SalesProviders.h"
 #include "providers/ScaleProviders.h"
-#include "providers/StartTask.h"
 #include "theme/Icons.h"
 #include "theme/WorkstationTheme.h"
 
@@ -72,10 +70,8 @@ int main(int argc, char* argv[]) {
                     tessivane::SimulatedScaleBackend::defaultControlFile()));
         });
     }
-    // The queue sends what the catalogue holds while the program runs, whichever page is shown.
-    tessivane::startTask(&registry, registry, registry.future(tessivane::publishQueueProvider));
-    // The stores' sales are read at start and every few minutes (Settings → Sales).
-    tessivane::startTask(&registry, registry, registry.future(tessivane::salesWatcherProvider));
+    // The queue and the sales watcher run while the program runs, whichever page is shown.
+    tessivane::startBackgroundWork(registry);
     tessivane::TessivaneApp window(registry);
     if (options.isSet(openLocation)) {
         registry.read(tessivane::routerProvider)->go(options.value(openLocation));

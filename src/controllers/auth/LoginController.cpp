@@ -3,6 +3,7 @@
 #include "core/FormatApiError.h"
 #include "data/CatalogueChoice.h"
 #include "providers/AuthProviders.h"
+#include "providers/BackgroundWork.h"
 #include "providers/DatabaseProviders.h"
 #include "providers/DeviceProviders.h"
 #include "providers/L10nProvider.h"
@@ -79,8 +80,9 @@ QCoro::Task<> LoginController::submit(QString email, QString password, QString n
 
 QCoro::Task<> LoginController::useThisComputer() {
     chooseThisComputer(QFileInfo(defaultDatabasePath()).absolutePath());
-    // The catalogue is opened again, now the file's.
+    // The catalogue is opened again, now the file's, and the queue and the watcher run on it.
     _registry.invalidate(databaseProvider);
+    startBackgroundWork(_registry);
     _serverFailed = false;
     _error.clear();
     emit changed();
