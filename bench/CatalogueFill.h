@@ -2,9 +2,17 @@
 
 namespace tessivane::bench {
 
-// 100 000 products with three media each (the third a video): SQL that SQLite and PostgreSQL
-// both run.
-inline constexpr const char* kFillProductsAndMedia = R"(
+// Three media for each of the 100 000 products "p1" … "p100000" (the third a video).
+inline constexpr const char* kFillMedia = R"(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000),
+  k(j) AS (VALUES (0), (1), (2))
+INSERT INTO media (id, product_id, type, local_path, remote_url, sort_order)
+SELECT 'm' || i || '-' || j, 'p' || i, CASE j WHEN 2 THEN 'video' ELSE 'photo' END,
+  '/data/photos/p' || i || '-' || j || '.jpg', NULL, j FROM n, k;
+)";
+
+// 100 000 products with their three media: SQL that SQLite and PostgreSQL both run.
+inline constexpr const char* kFillProducts = R"(
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
 INSERT INTO products (id, store_connection_id, sku, location_code, title, description, price,
   msrp, weight, weight_unit, category, brand, size, color, stock, status, remote_id,
@@ -12,11 +20,6 @@ INSERT INTO products (id, store_connection_id, sku, location_code, title, descri
 SELECT 'p' || i, NULL, 'SKU-' || i, 'A01-' || (i % 500), 'Product ' || i || ' jacket',
   'A description of product ' || i, 19.5, 29.0, 1.25, 'lb', 'Clothing > Jackets', 'Brand',
   'M', 'Blue', 1, 'ready', '', '', 1700000000000 + i, 1700000000000 + i FROM n;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000),
-  k(j) AS (VALUES (0), (1), (2))
-INSERT INTO media (id, product_id, type, local_path, remote_url, sort_order)
-SELECT 'm' || i || '-' || j, 'p' || i, CASE j WHEN 2 THEN 'video' ELSE 'photo' END,
-  '/data/photos/p' || i || '-' || j || '.jpg', NULL, j FROM n, k;
 )";
 
 // Each of them listed on the stores "s1" and "s2", with the stores' addresses of its photos.

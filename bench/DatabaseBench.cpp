@@ -36,8 +36,8 @@ struct Catalogue {
         db = blockingWait(AppDatabase::create(
             path, std::make_shared<FileKeyStore>(dir.filePath("credentials.key"))));
         sqlite3_open(path.toUtf8().constData(), &raw);
-        const std::string fill =
-            std::string("BEGIN;") + bench::kFillProductsAndMedia + bench::kFillListings + "COMMIT;";
+        const std::string fill = std::string("BEGIN;") + bench::kFillProducts + bench::kFillMedia +
+                                 bench::kFillListings + "COMMIT;";
         sqlite3_exec(raw, fill.c_str(), nullptr, nullptr, nullptr);
     }
     ~Catalogue() { sqlite3_close(raw); }

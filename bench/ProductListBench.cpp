@@ -4,6 +4,7 @@
 // selection state, and the start of a batch publish (stores read, the selection put in list
 // order) up to the moment the operator is asked for the store.
 #include "BenchTiming.h"
+#include "CatalogueFill.h"
 #include "controllers/products/ProductListController.h"
 #include "core/BlockingWait.h"
 #include "core/platform/FileKeyStore.h"
@@ -34,7 +35,7 @@ struct Shop {
             AppDatabase::create(path, std::make_shared<FileKeyStore>(dir.filePath("key"))));
         sqlite3* raw = nullptr;
         sqlite3_open(path.toUtf8().constData(), &raw);
-        sqlite3_exec(raw, R"(
+        const std::string fill = std::string(R"(
 BEGIN;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
 INSERT INTO products (id, sku, location_code, title, description, price, msrp, weight,
@@ -42,17 +43,13 @@ INSERT INTO products (id, sku, location_code, title, description, price, msrp, w
   updated_at)
 SELECT 'p' || i, 'SKU-' || i, 'A001', 'Product ' || i, '', 19.5, 29.0, 1.25, 'lb', 'Bags', '',
   '', '', 1, 'ready', '', '', 1700000000000 + i, 1700000000000 + i FROM n;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000),
-  k(j) AS (VALUES (0), (1), (2))
-INSERT INTO media (id, product_id, type, local_path, remote_url, sort_order)
-SELECT 'm' || i || '-' || j, 'p' || i, CASE j WHEN 2 THEN 'video' ELSE 'photo' END,
-  '/data/photos/p' || i || '-' || j || '.jpg', NULL, j FROM n, k;
+)") + bench::kFillMedia + R"(
 INSERT INTO store_connections (id, platform, label, base_url, credentials_json, created_at)
   VALUES ('s1', 'marvu', 'Market', 'https://market.example', '{}', 1);
 INSERT INTO listings (product_id, store_connection_id, remote_id, status, last_error, updated_at)
 SELECT id, 's1', 'r-' || id, 'listed', '', updated_at FROM products;
-COMMIT;)",
-                     nullptr, nullptr, nullptr);
+COMMIT;)";
+        sqlite3_exec(raw, fill.c_str(), nullptr, nullptr, nullptr);
         sqlite3_close(raw);
         AppDatabase* catalogue = db.get();
         registry.overrideWith(databaseProvider, [catalogue](Ref&) -> QCoro::Task<AppDatabase*> {

@@ -24,7 +24,7 @@ using namespace tessivane::test;
 
 namespace {
 
-constexpr int kProducts = 100000; // as kFillProductsAndMedia makes
+constexpr int kProducts = 100000; // as kFillProducts makes
 constexpr int kPage = 20;
 constexpr int kJobs = 2000;
 constexpr int kDesks = 4;
@@ -49,10 +49,11 @@ struct Catalogues {
         file = blockingWait(AppDatabase::create(dir.filePath("tessivane.db"), keys()));
         onServer = blockingWait(AppDatabase::create(address, keys()));
         // Filled through connections of their own, as another program would.
-        SqliteDatabase(dir.filePath("tessivane.db"))
-            .exec(QString::fromUtf8(bench::kFillProductsAndMedia));
+        const QString fill =
+            QString::fromUtf8(bench::kFillProducts) + QString::fromUtf8(bench::kFillMedia);
+        SqliteDatabase(dir.filePath("tessivane.db")).exec(fill);
         PostgresDatabase filling(address);
-        filling.exec(QString::fromUtf8(bench::kFillProductsAndMedia));
+        filling.exec(fill);
         // As the server's own vacuum leaves a table that was filled.
         filling.exec(QStringLiteral("VACUUM ANALYZE"));
     }
