@@ -17,6 +17,8 @@
 #include "postgres/PostgresServer.h"
 #include "support/TestDatabase.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace tessivane;
@@ -58,7 +60,8 @@ protected:
         if (server == nullptr) {
             GTEST_SKIP() << why.toStdString();
         }
-        db = std::make_unique<PostgresDatabase>(server->createDatabase());
+        address = server->createDatabase();
+        db = std::make_unique<PostgresDatabase>(address);
         migrateToCurrentSchema(*db, AppDatabase::schemaVersion);
     }
     void insert(const LocalProduct& product) {
@@ -84,6 +87,7 @@ protected:
     }
 
     PostgresServer* server = nullptr;
+    QString address;
     std::unique_ptr<PostgresDatabase> db;
 };
 
@@ -179,4 +183,24 @@ TEST_F(PostgresCatalogue, AWrongPasswordIsRefusedWithoutRepeatingIt) {
         EXPECT_TRUE(shown.contains("password authentication failed")) << shown.toStdString();
         EXPECT_FALSE(shown.contains(wrong));
     }
+}
+
+// The server drops the desk's connection (a restart, a cut cable): the call that meets it
+// fails, the next connects again, listens again and holds its role again.
+TEST_F(PostgresCatalogue, ALostConnectionComesBackAtTheNextCall) {
+    PostgresDatabase other(address);
+    EXPECT_TRUE(db->takeRole("sales-sync"));
+    const qint64 backend = count("SELECT pg_backend_pid()");
+    other.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+    EXPECT_THROW(count("SELECT 1"), PostgresError);
+    EXPECT_EQ(count("SELECT 1"), 1);
+    EXPECT_NE(count("SELECT pg_backend_pid()"), backend);
+    EXPECT_FALSE(other.takeRole("sales-sync"));
+    other.tellChanged({"p9"});
+    QStringList heard;
+    for (int turn = 0; turn < 40 && heard.isEmpty(); ++turn) {
+        heard = db->changedElsewhere();
+        QTest::qWait(25);
+    }
+    EXPECT_EQ(heard, QStringList{"p9"});
 }

@@ -1,11 +1,14 @@
 #include "data/postgres/PostgresDatabase.h"
 
+#include "core/LogCategories.h"
 #include "data/postgres/PostgresError.h"
 #include "data/postgres/PostgresStatement.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
 #include <libpq-fe.h>
+#include <utility>
 
 namespace tessivane {
 
@@ -39,8 +42,33 @@ PostgresDatabase::PostgresDatabase(const QString& conninfo)
     // Notices (an index that exists already) are the server's small talk, not the program's.
     PQsetNoticeProcessor(
         _connection, [](void*, const char*) {}, nullptr);
+    _setUp();
+}
+
+void PostgresDatabase::_setUp() {
     run(_connection, "SET client_min_messages = warning", nullptr);
     run(_connection, "LISTEN tessivane_catalogue", nullptr);
+}
+
+void PostgresDatabase::_reconnectIfLost() {
+    if (PQstatus(_connection) == CONNECTION_OK || _inTransaction) {
+        return;
+    }
+    PQreset(_connection);
+    if (PQstatus(_connection) != CONNECTION_OK) {
+        throw postgresErrorOf(_connection, nullptr);
+    }
+    // The server forgot what the lost connection had: its prepared queries, its listening, its
+    // roles.
+    _prepared.clear();
+    _setUp();
+    const QStringList roles = std::exchange(_roles, {});
+    for (const QString& role : roles) {
+        if (!takeRole(role)) {
+            qCWarning(lcDatabase) << "another desk took the role" << role
+                                  << "while the catalogue server was away";
+        }
+    }
 }
 
 PostgresDatabase::~PostgresDatabase() {
@@ -48,10 +76,12 @@ PostgresDatabase::~PostgresDatabase() {
 }
 
 void PostgresDatabase::exec(const QString& sql) {
+    _reconnectIfLost();
     run(_connection, postgresQuery(postgresSchema(sql)).sql.toUtf8(), &_changes);
 }
 
 std::unique_ptr<SqlStatement> PostgresDatabase::prepareStatement(const QString& sql, bool cached) {
+    _reconnectIfLost();
     PostgresQuery query = postgresQuery(sql);
     if (!cached) {
         return std::make_unique<PostgresStatement>(_connection, &_changes, std::move(query));
@@ -74,8 +104,11 @@ std::unique_ptr<SqlStatement> PostgresDatabase::prepareStatement(const QString& 
 }
 
 void PostgresDatabase::runTransaction(Durability durability, const std::function<void()>& work) {
+    _reconnectIfLost();
     for (int attempt = 1;; ++attempt) {
         run(_connection, "BEGIN", nullptr);
+        _inTransaction = true;
+        const auto ended = qScopeGuard([this] { _inTransaction = false; });
         try {
             if (durability == Durability::relaxed) {
                 run(_connection, "SET LOCAL synchronous_commit = off", nullptr);
@@ -103,7 +136,11 @@ void PostgresDatabase::runTransaction(Durability durability, const std::function
 bool PostgresDatabase::takeRole(const QString& role) {
     auto taking = prepare(QStringLiteral("SELECT pg_try_advisory_lock(hashtext(?))"), false);
     taking->bindAll({QStringLiteral("tessivane:") + role});
-    return taking->step() && taking->valueAt(0).toLongLong() == 1;
+    const bool taken = taking->step() && taking->valueAt(0).toLongLong() == 1;
+    if (taken && !_roles.contains(role)) {
+        _roles << role;
+    }
+    return taken;
 }
 
 void PostgresDatabase::tellChanged(const QStringList& productIds) {
@@ -127,6 +164,7 @@ void PostgresDatabase::tellChanged(const QStringList& productIds) {
 }
 
 QStringList PostgresDatabase::changedElsewhere() {
+    _reconnectIfLost();
     if (PQconsumeInput(_connection) == 0) {
         throw postgresErrorOf(_connection, nullptr);
     }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 typedef struct pg_conn PGconn;
 
@@ -16,7 +17,9 @@ namespace tessivane {
 // COMMITTED: the queue's claims pass over rows another desk holds, see lockingSkipped); a
 // relaxed one does not wait for its commit to reach the server's disk; one the server refuses
 // as clashing with another desk's (a serialization failure, a deadlock) runs again, up to
-// `transactionAttempts` times, then fails with "catalogue_busy". The schema version is the one row
+// `transactionAttempts` times, then fails with "catalogue_busy". A connection the server lost
+// (restarted, cut) fails the call that meets it; the next call outside a transaction connects
+// again, listens again and takes its roles again. The schema version is the one row
 // of "tessivane_schema".
 class PostgresDatabase : public SqlDatabase {
 public:
@@ -50,10 +53,17 @@ protected:
 private:
     friend class PostgresStatement;
 
+    // Connects again when the connection was lost; fails when the server still does not answer.
+    void _reconnectIfLost();
+    void _setUp();
+
     PGconn* _connection = nullptr;
     qint64 _changes = 0;
     // The name the server knows each cached query's prepared statement by.
     QHash<QString, QByteArray> _prepared;
+    // The roles this connection took (takeRole), taken again after a reconnect.
+    QStringList _roles;
+    bool _inTransaction = false;
 };
 
 } // namespace tessivane
