@@ -4,11 +4,8 @@
 #include "core/FormatApiError.h"
 #include "core/L10n.h"
 #include "data/AppDatabase.h"
-#include "data/CatalogueChoice.h"
 #include "providers/DatabaseProviders.h"
 #include "services/SettingsService.h"
-
-#include <QFileInfo>
 
 #include <iostream>
 #include <string>
@@ -37,13 +34,6 @@ std::optional<CatalogueServer> serverOf(const QString& uri, bool passwordFromInp
     return server;
 }
 
-// Opens (creating or upgrading) the server's catalogue, which proves the address and login.
-QCoro::Task<std::unique_ptr<AppDatabase>> openServer(const CatalogueServer& server) {
-    const QString path = defaultDatabasePath();
-    auto opening = AppDatabase::create(server.conninfo(), AppDatabase::systemKeyStore(path));
-    co_return co_await opening;
-}
-
 } // namespace
 
 QCoro::Task<int> runDbCommand(QStringList args, std::ostream& out, std::ostream& err) {
@@ -65,7 +55,6 @@ QCoro::Task<int> runDbCommandWithInput(QStringList args, std::istream& in, std::
     }
     const L10n l10n(SettingsService::defaultLanguageFromSystem());
     const QString path = defaultDatabasePath();
-    const QString folder = QFileInfo(path).absolutePath();
     try {
         if (showing) {
             auto choosing = chosenCatalogueHere();
@@ -73,7 +62,7 @@ QCoro::Task<int> runDbCommandWithInput(QStringList args, std::istream& in, std::
             co_return 0;
         }
         if (toFile) {
-            chooseThisComputer(folder);
+            chooseThisComputerHere();
             out << path.toStdString() << '\n';
             co_return 0;
         }
@@ -84,10 +73,12 @@ QCoro::Task<int> runDbCommandWithInput(QStringList args, std::istream& in, std::
                 << '\n';
             co_return 2;
         }
-        auto opening = openServer(*server);
-        const std::unique_ptr<AppDatabase> catalogue = co_await opening;
         if (verb == QLatin1String("copy-to-server")) {
-            // This computer's file, at the current schema, copied whole.
+            // Opened (its schema made), then this computer's file, at the current schema, copied
+            // whole.
+            auto opening =
+                AppDatabase::create(server->conninfo(), AppDatabase::systemKeyStore(path));
+            const std::unique_ptr<AppDatabase> catalogue = co_await opening;
             auto openingFile = AppDatabase::create(path, AppDatabase::systemKeyStore(path));
             co_await openingFile;
             auto copying = catalogue->copyFromFile(path);
@@ -96,7 +87,7 @@ QCoro::Task<int> runDbCommandWithInput(QStringList args, std::istream& in, std::
             }
             co_return 0;
         }
-        auto choosing = chooseServer(folder, AppDatabase::systemKeyStore(path), *server);
+        auto choosing = chooseServerHere(*server);
         co_await choosing;
         out << server->shown().toStdString() << '\n';
         co_return 0;

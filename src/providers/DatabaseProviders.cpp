@@ -20,6 +20,20 @@ QCoro::Task<ChosenCatalogue> chosenCatalogueHere() {
     co_return co_await choosing;
 }
 
+QCoro::Task<std::unique_ptr<AppDatabase>> chooseServerHere(CatalogueServer server) {
+    const QString path = defaultDatabasePath();
+    auto opening = AppDatabase::create(server.conninfo(), AppDatabase::systemKeyStore(path));
+    std::unique_ptr<AppDatabase> opened = co_await opening;
+    auto choosing =
+        chooseServer(QFileInfo(path).absolutePath(), AppDatabase::systemKeyStore(path), server);
+    co_await choosing;
+    co_return opened;
+}
+
+void chooseThisComputerHere() {
+    chooseThisComputer(QFileInfo(defaultDatabasePath()).absolutePath());
+}
+
 const AsyncProvider<AppDatabase*> databaseProvider{
     QStringLiteral("databaseProvider"),
     [](Ref&) -> QCoro::Task<AppDatabase*> {

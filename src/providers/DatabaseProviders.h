@@ -22,5 +22,10 @@ extern const AsyncProvider<QList<StoreConnection>> storesProvider;
 QString defaultDatabasePath();
 // The catalogue this computer works on, read from its data folder.
 QCoro::Task<ChosenCatalogue> chosenCatalogueHere();
+// Opens the server's catalogue (which proves its address and login, and makes or upgrades its
+// schema), then makes it this computer's from the next start; the opened catalogue is given.
+QCoro::Task<std::unique_ptr<AppDatabase>> chooseServerHere(CatalogueServer server);
+// This computer works on its own file again from the next start.
+void chooseThisComputerHere();
 
 } // namespace tessivane

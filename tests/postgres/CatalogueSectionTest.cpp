@@ -93,7 +93,7 @@ TEST(CatalogueSection, AServerThatDoesNotAnswerLeavesAWayBackAtSignIn) {
         << login.errorText().toStdString();
     EXPECT_FALSE(login.errorText().contains('\n'));
     ASSERT_TRUE(login.serverFailed());
-    await(login.useThisComputer());
+    login.useThisComputer();
     EXPECT_FALSE(login.serverFailed());
     EXPECT_EQ(await(chosenCatalogueHere()).shown, defaultDatabasePath());
     login.toggleMode();

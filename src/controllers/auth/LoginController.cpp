@@ -1,7 +1,6 @@
 #include "controllers/auth/LoginController.h"
 
 #include "core/FormatApiError.h"
-#include "data/CatalogueChoice.h"
 #include "providers/AuthProviders.h"
 #include "providers/BackgroundWork.h"
 #include "providers/DatabaseProviders.h"
@@ -10,7 +9,6 @@
 #include "providers/Registry.h"
 #include "providers/StartTask.h"
 
-#include <QFileInfo>
 #include <QPointer>
 
 namespace tessivane {
@@ -78,15 +76,14 @@ QCoro::Task<> LoginController::submit(QString email, QString password, QString n
     }
 }
 
-QCoro::Task<> LoginController::useThisComputer() {
-    chooseThisComputer(QFileInfo(defaultDatabasePath()).absolutePath());
+void LoginController::useThisComputer() {
+    chooseThisComputerHere();
     // The catalogue is opened again, now the file's, and the queue and the watcher run on it.
     _registry.invalidate(databaseProvider);
     startBackgroundWork(_registry);
     _serverFailed = false;
     _error.clear();
     emit changed();
-    co_return;
 }
 
 } // namespace tessivane

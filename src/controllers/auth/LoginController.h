@@ -23,7 +23,7 @@ public:
     // operator may go back to this computer's catalogue from here.
     bool serverFailed() const { return _serverFailed; }
     // Works on this computer's catalogue from now on and opens it; the operator signs in again.
-    QCoro::Task<> useThisComputer();
+    void useThisComputer();
 
     // Switches between signing in and registering; the error text stays.
     void toggleMode();

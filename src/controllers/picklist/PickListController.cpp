@@ -18,6 +18,19 @@
 
 namespace tessivane {
 
+namespace {
+
+// Each store's label by its id.
+QHash<QString, QString> labelsOf(const QList<StoreConnection>& stores) {
+    QHash<QString, QString> labels;
+    for (const StoreConnection& store : stores) {
+        labels.insert(store.id, store.label);
+    }
+    return labels;
+}
+
+} // namespace
+
 PickListController::PickListController(Registry& registry, QObject* parent)
     : QObject(parent)
     , _registry(registry) {
@@ -44,10 +57,7 @@ QCoro::Task<> PickListController::reload() {
         if (!self) {
             co_return;
         }
-        QHash<QString, QString> labels;
-        for (const StoreConnection& store : stores) {
-            labels.insert(store.id, store.label);
-        }
+        const QHash<QString, QString> labels = labelsOf(stores);
         const L10n l10n = registry.read(l10nProvider);
         const auto lineOf = [&](const PickItem& item) {
             return pickLineOf(
@@ -168,13 +178,8 @@ QCoro::Task<> PickListController::answer(qint64 questionId, QString productId) {
         const QList<StoreConnection> stores = co_await listingStores;
         const std::optional<OrderEffect::Sold> sold = co_await answering;
         if (self && sold) {
-            QString label = sold->sale.storeConnectionId;
-            for (const StoreConnection& store : stores) {
-                if (store.id == sold->sale.storeConnectionId) {
-                    label = store.label;
-                }
-            }
-            emit notice(saleNotice(*sold, label, l10n), false);
+            const QString& store = sold->sale.storeConnectionId;
+            emit notice(saleNotice(*sold, labelsOf(stores).value(store, store), l10n), false);
         }
     } catch (const std::exception& error) {
         if (self) {

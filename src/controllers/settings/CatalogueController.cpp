@@ -7,7 +7,6 @@
 #include "providers/L10nProvider.h"
 #include "providers/Registry.h"
 
-#include <QFileInfo>
 #include <QPointer>
 
 namespace tessivane {
@@ -37,7 +36,6 @@ QCoro::Task<> CatalogueController::reload() {
 QCoro::Task<bool> CatalogueController::useServer(ServerForm form) {
     const QPointer<CatalogueController> self(this);
     const L10n l10n = _registry.read(l10nProvider);
-    const QString path = defaultDatabasePath();
     try {
         for (const auto& [typed, label] : {std::pair{form.host.trimmed(), "catalogue.host"},
                                            std::pair{form.database.trimmed(), "catalogue.database"},
@@ -58,11 +56,7 @@ QCoro::Task<bool> CatalogueController::useServer(ServerForm form) {
                                      .user = form.user.trimmed(),
                                      .password = form.password,
                                      .caFile = form.caFile.trimmed()};
-        // Opened once: the address and the login are proved, the schema made or upgraded.
-        auto opening = AppDatabase::create(server.conninfo(), AppDatabase::systemKeyStore(path));
-        co_await opening;
-        auto choosing =
-            chooseServer(QFileInfo(path).absolutePath(), AppDatabase::systemKeyStore(path), server);
+        auto choosing = chooseServerHere(server);
         co_await choosing;
         if (self) {
             _inUse = server.shown();
@@ -79,15 +73,12 @@ QCoro::Task<bool> CatalogueController::useServer(ServerForm form) {
     co_return false;
 }
 
-QCoro::Task<> CatalogueController::useThisComputer() {
-    const L10n l10n = _registry.read(l10nProvider);
-    const QString path = defaultDatabasePath();
-    chooseThisComputer(QFileInfo(path).absolutePath());
-    _inUse = path;
+void CatalogueController::useThisComputer() {
+    chooseThisComputerHere();
+    _inUse = defaultDatabasePath();
     _onServer = false;
     emit changed();
-    emit notice(l10n.t(QStringLiteral("catalogue.chosen")), false);
-    co_return;
+    emit notice(_registry.read(l10nProvider).t(QStringLiteral("catalogue.chosen")), false);
 }
 
 } // namespace tessivane

@@ -34,7 +34,7 @@ public:
     // Refuses a field left empty or a port that is not one with a message naming the field;
     // true once the server answered and is chosen.
     QCoro::Task<bool> useServer(ServerForm form);
-    QCoro::Task<> useThisComputer();
+    void useThisComputer();
 
 signals:
     void changed();

@@ -14,6 +14,10 @@ namespace tessivane {
 
 namespace {
 
+// Where the schema version is kept (SQLite keeps it in the file's header).
+constexpr const char* kSchemaTable =
+    "CREATE TABLE IF NOT EXISTS tessivane_schema (version INTEGER NOT NULL)";
+
 // Runs one command without parameters; its result is checked and cleared.
 void run(PGconn* connection, const QByteArray& sql, qint64* changes) {
     PGresult* result = PQexec(connection, sql.constData());
@@ -187,15 +191,13 @@ void PostgresDatabase::continueIds(const QString& table) {
 }
 
 int PostgresDatabase::userVersion() {
-    run(_connection, "CREATE TABLE IF NOT EXISTS tessivane_schema (version INTEGER NOT NULL)",
-        nullptr);
+    run(_connection, kSchemaTable, nullptr);
     auto row = prepare(QStringLiteral("SELECT MAX(version) FROM tessivane_schema"), false);
     return row->step() ? row->valueAt(0).toInt() : 0;
 }
 
 void PostgresDatabase::setUserVersion(int version) {
-    run(_connection, "CREATE TABLE IF NOT EXISTS tessivane_schema (version INTEGER NOT NULL)",
-        nullptr);
+    run(_connection, kSchemaTable, nullptr);
     run(_connection, "DELETE FROM tessivane_schema", nullptr);
     prepare(QStringLiteral("INSERT INTO tessivane_schema (version) VALUES (?)"), false)
         ->bindAll({version})

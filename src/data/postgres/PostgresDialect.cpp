@@ -1,6 +1,7 @@
 #include "data/postgres/PostgresDialect.h"
 
 #include <optional>
+#include <utility>
 
 namespace tessivane {
 
@@ -52,6 +53,24 @@ std::optional<QLatin1String> scalarAt(const QString& sql, qsizetype i) {
         if (QStringView(sql).mid(i, 4).compare(scalar, Qt::CaseInsensitive) == 0 &&
             hasTwoArguments(sql, i + 3) && closingOf(sql, i + 3) > 0) {
             return replacement;
+        }
+    }
+    return std::nullopt;
+}
+
+// A whole word at `i` that PostgreSQL says otherwise, and how.
+std::optional<std::pair<QLatin1String, QLatin1String>> renamedWordAt(const QString& sql,
+                                                                     qsizetype i) {
+    for (const auto& renamed : {std::pair{QLatin1String("LIKE"), QLatin1String("ILIKE")},
+                                std::pair{QLatin1String("rowid"), QLatin1String("ctid")}}) {
+        const qsizetype end = i + renamed.first.size();
+        const bool whole = QStringView(sql)
+                                   .mid(i, renamed.first.size())
+                                   .compare(renamed.first, Qt::CaseInsensitive) == 0 &&
+                           (i == 0 || !isWordCharacter(sql[i - 1])) &&
+                           (end >= sql.size() || !isWordCharacter(sql[end]));
+        if (whole) {
+            return renamed;
         }
     }
     return std::nullopt;
@@ -131,25 +150,12 @@ PostgresQuery postgresQuery(const QString& sql) {
             i = end - 1;
             continue;
         }
-        // SQLite's LIKE ignores the case of ASCII letters; PostgreSQL's ILIKE does too.
-        const bool like =
-            QStringView(sql).mid(i, 4).compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0 &&
-            (i == 0 || !isWordCharacter(sql[i - 1])) &&
-            (i + 4 >= sql.size() || !isWordCharacter(sql[i + 4]));
-        if (like) {
-            out += QStringLiteral("ILIKE");
-            i += 3;
-            continue;
-        }
-        // SQLite's rowid orders rows as they were written; a row's ctid moves with each update
-        // the same way.
-        const bool rowid =
-            QStringView(sql).mid(i, 5).compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 &&
-            (i == 0 || !isWordCharacter(sql[i - 1])) &&
-            (i + 5 >= sql.size() || !isWordCharacter(sql[i + 5]));
-        if (rowid) {
-            out += QStringLiteral("ctid");
-            i += 4;
+        // SQLite's LIKE ignores the case of ASCII letters, as PostgreSQL's ILIKE does; its rowid
+        // orders rows as they were written, as a row's ctid moves with each update.
+        if (const std::optional<std::pair<QLatin1String, QLatin1String>> word =
+                renamedWordAt(sql, i)) {
+            out += word->second;
+            i += word->first.size() - 1;
             continue;
         }
         if (const std::optional<QLatin1String> scalar = scalarAt(sql, i)) {

@@ -43,21 +43,7 @@ PostgresStatement::~PostgresStatement() {
 
 PostgresStatement& PostgresStatement::bindAll(const QVariantList& values) {
     for (qsizetype i = 0; i < values.size(); ++i) {
-        const QVariant& v = values[i];
-        while (_values.size() <= i) {
-            _values.append(std::nullopt);
-            _binary.append(false);
-        }
-        if (v.isNull()) {
-            _values[i] = std::nullopt;
-        } else if (v.typeId() == QMetaType::QByteArray) {
-            _values[i] = v.toByteArray();
-            _binary[i] = true;
-        } else if (v.typeId() == QMetaType::Bool) {
-            _values[i] = v.toBool() ? QByteArray("1") : QByteArray("0");
-        } else {
-            _values[i] = v.toString().toUtf8();
-        }
+        _set(i, values[i]);
     }
     return *this;
 }
@@ -68,15 +54,25 @@ PostgresStatement& PostgresStatement::bind(const char* name, const QVariant& val
         throw PostgresError(QString(),
                             QStringLiteral("no such parameter: :") + QLatin1String(name));
     }
-    QVariantList values(_values.size() > slot ? _values.size() : slot + 1);
-    for (qsizetype i = 0; i < _values.size(); ++i) {
-        if (_values[i]) {
-            values[i] =
-                _binary[i] ? QVariant(*_values[i]) : QVariant(QString::fromUtf8(*_values[i]));
-        }
+    _set(slot, value);
+    return *this;
+}
+
+void PostgresStatement::_set(qsizetype slot, const QVariant& v) {
+    while (_values.size() <= slot) {
+        _values.append(std::nullopt);
+        _binary.append(false);
     }
-    values[slot] = value;
-    return bindAll(values);
+    _binary[slot] = !v.isNull() && v.typeId() == QMetaType::QByteArray;
+    if (v.isNull()) {
+        _values[slot] = std::nullopt;
+    } else if (_binary[slot]) {
+        _values[slot] = v.toByteArray();
+    } else if (v.typeId() == QMetaType::Bool) {
+        _values[slot] = v.toBool() ? QByteArray("1") : QByteArray("0");
+    } else {
+        _values[slot] = v.toString().toUtf8();
+    }
 }
 
 void PostgresStatement::_send() {

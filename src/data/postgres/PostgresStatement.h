@@ -39,6 +39,8 @@ public:
 
 private:
     void _send();
+    // The parameter `slot` (from 0) as the server takes it.
+    void _set(qsizetype slot, const QVariant& value);
 
     PGconn* _connection;
     qint64* _changes;

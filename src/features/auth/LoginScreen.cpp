@@ -110,8 +110,7 @@ LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
         connect(edit, &QLineEdit::returnPressed, this, &LoginScreen::_submit);
     }
     connect(_toggle, &QPushButton::clicked, _controller, &LoginController::toggleMode);
-    connect(_useLocal, &QPushButton::clicked, this,
-            [this] { startTask(this, _registry, _controller->useThisComputer()); });
+    connect(_useLocal, &QPushButton::clicked, _controller, &LoginController::useThisComputer);
     connect(_controller, &LoginController::changed, this, &LoginScreen::_relabel);
     connect(&_registry, &Registry::changed, this, [this](const QString& key) {
         if (key == l10nProvider.key) {

@@ -78,6 +78,7 @@ CatalogueSection::CatalogueSection(Registry& registry, QWidget* parent)
           std::pair{"catalogue.password", _password}, std::pair{"catalogue.ca_file", _caFile}}) {
         auto* text = new QLabel();
         text->setProperty("role", "fieldLabel");
+        text->setBuddy(edit);
         _labels.append({text, label});
         grid->addWidget(text, row, 0);
         grid->addWidget(edit, row, 1);
@@ -120,15 +121,11 @@ void CatalogueSection::_relabel() {
     for (QAbstractButton* choice : _where->buttons()) {
         choice->setAccessibleName(choice->text());
     }
+    // Each field is named as its label reads.
     for (const auto& [label, key] : std::as_const(_labels)) {
         label->setText(l10n.t(QLatin1String(key)));
+        label->buddy()->setAccessibleName(label->text());
     }
-    _host->setAccessibleName(l10n.t(QStringLiteral("catalogue.host")));
-    _port->setAccessibleName(l10n.t(QStringLiteral("catalogue.port")));
-    _database->setAccessibleName(l10n.t(QStringLiteral("catalogue.database")));
-    _user->setAccessibleName(l10n.t(QStringLiteral("catalogue.user")));
-    _password->setAccessibleName(l10n.t(QStringLiteral("catalogue.password")));
-    _caFile->setAccessibleName(l10n.t(QStringLiteral("catalogue.ca_file")));
     _port->setPlaceholderText(QStringLiteral("5432"));
     _hint->setText(l10n.t(QStringLiteral("catalogue.hint")));
     _useButton->setText(l10n.t(QStringLiteral("catalogue.use")));
@@ -138,7 +135,7 @@ void CatalogueSection::_relabel() {
 
 void CatalogueSection::_use() {
     if (_where->checkedId() == 0) {
-        startTask(this, _registry, _controller->useThisComputer());
+        _controller->useThisComputer();
         return;
     }
     startTask(this, _registry,
