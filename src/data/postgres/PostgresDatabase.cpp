@@ -76,6 +76,11 @@ void PostgresDatabase::_reconnectIfLost() {
 }
 
 PostgresDatabase::~PostgresDatabase() {
+    // The server lets go of a closed connection's roles only once its session has ended, a moment
+    // after the close; given back here, the next desk can take them at once.
+    if (!_roles.isEmpty() && PQstatus(_connection) == CONNECTION_OK) {
+        PQclear(PQexec(_connection, "SELECT pg_advisory_unlock_all()"));
+    }
     PQfinish(_connection);
 }
 
