@@ -8,12 +8,10 @@
 #include "data/CredentialCipher.h"
 #include "data/DatabaseSchema.h"
 #include "data/DatabaseThread.h"
+#include "data/EditConflict.h"
 #include "data/JobRows.h"
-#include "data/sqlite/SqliteDatabase.h"
-
-#ifdef TESSIVANE_CATALOGUE_SERVER
 #include "data/postgres/PostgresDatabase.h"
-#endif
+#include "data/sqlite/SqliteDatabase.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -55,6 +53,31 @@ std::optional<LocalProduct> findBySku(SqlDatabase& db, const QString& trimmedSku
         return std::nullopt;
     }
     return LocalProduct::fromRow(*stmt);
+}
+
+// Writes the product whole and gives the version it now has: one above the stored one, 1 for a
+// new product. A product read at another version than the stored one is refused (EditConflict,
+// nothing written); version 0 writes over whatever is stored. The conditional update takes the
+// row first, so two desks saving over the same version meet here and one of them is refused.
+qint64 writeProduct(SqlDatabase& db, LocalProduct product) {
+    db.prepare(QStringLiteral("UPDATE products SET version = version + 1 "
+                              "WHERE id = ? AND (? = 0 OR version = ?)"))
+        ->bindAll({product.id, product.version, product.version})
+        .run();
+    const bool stored = db.changes() == 1;
+    auto current = db.prepare(QStringLiteral("SELECT * FROM products WHERE id = ?"));
+    current->bindAll({product.id});
+    if (current->step()) {
+        const LocalProduct theirs = LocalProduct::fromRow(*current);
+        if (!stored) {
+            throw EditConflict(theirs);
+        }
+        product.version = theirs.version;
+    } else {
+        product.version = 1;
+    }
+    bindRecord(*db.prepare(kUpsertProduct), LocalProduct::columns(), product).run();
+    return product.version;
 }
 
 void insertMediaRow(SqlDatabase& db, const LocalMedia& m) {
@@ -216,12 +239,7 @@ bool AppDatabase::isCatalogueServer(const QString& path) {
 }
 
 std::unique_ptr<SqlDatabase> AppDatabase::openCatalogueServer(const QString& address) {
-#ifdef TESSIVANE_CATALOGUE_SERVER
     return std::make_unique<PostgresDatabase>(address);
-#else
-    Q_UNUSED(address);
-    throw AppError(QStringLiteral("catalogue_server_unavailable"));
-#endif
 }
 
 QCoro::Task<AppDatabase*> AppDatabase::open(QString path) {
@@ -442,17 +460,17 @@ QCoro::Task<qint64> AppDatabase::countProducts(std::optional<QString> query,
 }
 
 QCoro::Task<void> AppDatabase::upsertProduct(LocalProduct p) {
-    auto call = _thread->run(
-        [this, p] { bindRecord(*_db->prepare(kUpsertProduct), LocalProduct::columns(), p).run(); });
+    auto call = _thread->run([this, p] { _db->transaction([&] { writeProduct(*_db, p); }); });
     co_await call;
 }
 
-QCoro::Task<void> AppDatabase::saveProduct(LocalProduct product, QList<LocalMedia> media,
-                                           MediaRows rows, std::optional<Listing> adopted,
-                                           QList<PublishJob> jobs) {
+QCoro::Task<qint64> AppDatabase::saveProduct(LocalProduct product, QList<LocalMedia> media,
+                                             MediaRows rows, std::optional<Listing> adopted,
+                                             QList<PublishJob> jobs) {
     auto call = _thread->run([this, product, media, rows, adopted, jobs] {
+        qint64 version = 0;
         _db->transaction([&] {
-            bindRecord(*_db->prepare(kUpsertProduct), LocalProduct::columns(), product).run();
+            version = writeProduct(*_db, product);
             if (rows == MediaRows::replaceAll) {
                 deleteMediaOf(*_db, product.id);
             }
@@ -471,8 +489,9 @@ QCoro::Task<void> AppDatabase::saveProduct(LocalProduct product, QList<LocalMedi
                 enqueueJob(*_db, job);
             }
         });
+        return version;
     });
-    co_await call;
+    co_return co_await call;
 }
 
 QCoro::Task<void> AppDatabase::recordPublish(PublishRecord record) {

@@ -88,7 +88,7 @@ struct PublishRecord {
 // completes on the caller's event loop.
 class AppDatabase {
 public:
-    static constexpr int schemaVersion = 7;
+    static constexpr int schemaVersion = 8;
 
     // The process-wide instance: the first call opens (creating or upgrading) the file and
     // protects credentials with the system key store; later calls return that instance
@@ -142,13 +142,16 @@ public:
     QCoro::Task<QList<LocalProduct>> productsByIds(QStringList ids);
     QCoro::Task<qint64> countProducts(std::optional<QString> query,
                                       std::optional<qint64> updatedAfterMs);
+    // Writes the product over the version it was read at (LocalProduct::version): EditConflict
+    // when the catalogue holds another.
     QCoro::Task<void> upsertProduct(LocalProduct product);
     // The product and its media in one transaction, with `adopted` (a listing a store has of
     // it) unless the catalogue has a listing of the product on that store, and `jobs` queued
-    // (enqueueJobs) in the same transaction.
-    QCoro::Task<void> saveProduct(LocalProduct product, QList<LocalMedia> media, MediaRows rows,
-                                  std::optional<Listing> adopted = std::nullopt,
-                                  QList<PublishJob> jobs = {});
+    // (enqueueJobs) in the same transaction. Gives the product's new version; EditConflict, and
+    // nothing written, when it was read at a version the catalogue has moved past.
+    QCoro::Task<qint64> saveProduct(LocalProduct product, QList<LocalMedia> media, MediaRows rows,
+                                    std::optional<Listing> adopted = std::nullopt,
+                                    QList<PublishJob> jobs = {});
     // A publish's outcome in one transaction. What a store answered, where a job stands: these
     // and the job's claim and settling are relaxed commits (SqlDatabase::Durability), since a
     // send found undone after the machine went down is sent again and its SKU look-up finds the
@@ -248,8 +251,7 @@ public:
 
 private:
     AppDatabase(QString path, std::shared_ptr<KeyStore> keys);
-    // A connection to the server; "catalogue_server_unavailable" where the program was built
-    // without its client library (Windows, for now).
+    // A connection to the server.
     static std::unique_ptr<SqlDatabase> openCatalogueServer(const QString& address);
 
     QString _path;

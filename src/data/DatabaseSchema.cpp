@@ -36,7 +36,8 @@ const char* const kCreateProducts = R"(CREATE TABLE products (
   remote_id TEXT,
   last_error TEXT,
   created_at INTEGER,
-  updated_at INTEGER
+  updated_at INTEGER,
+  version INTEGER NOT NULL DEFAULT 1
 ))";
 
 const char* const kCreateMedia = R"(CREATE TABLE media (
@@ -229,6 +230,9 @@ void migrateToCurrentSchema(SqlDatabase& db, int targetVersion) {
             }
             if (version < 7) {
                 exec(db, kCreateSaleQuestions);
+            }
+            if (version < 8) {
+                exec(db, "ALTER TABLE products ADD COLUMN version INTEGER NOT NULL DEFAULT 1");
             }
         }
         exec(db, kCreateIndexes);

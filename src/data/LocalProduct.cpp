@@ -25,6 +25,7 @@ const Columns<LocalProduct>& LocalProduct::columns() {
         column("last_error", &P::lastError),
         column("created_at", &P::createdAt, Presence::required),
         column("updated_at", &P::updatedAt, Presence::required),
+        column("version", &P::version),
     };
     return table;
 }

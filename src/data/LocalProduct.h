@@ -32,6 +32,9 @@ struct LocalProduct {
     QString lastError = {};
     qint64 createdAt = 0;
     qint64 updatedAt = 0;
+    // How many times the product was written (1 once stored): a form saves over the version it
+    // read (an EditConflict when another desk saved meanwhile); 0 writes over any.
+    qint64 version = 0;
 
     // The fields copyWith may change; an absent member keeps the current value.
     struct Changes {

@@ -11,6 +11,11 @@ namespace tessivane {
 
 namespace {
 
+// A sale or a relist changes the stock an open edit of the product holds: a new version, so that
+// saving that edit asks instead of putting the old stock back.
+const QString kSetStock = QStringLiteral("UPDATE products SET stock = ?, status = ?, updated_at = "
+                                         "?, version = version + 1 WHERE id = ?");
+
 std::optional<Sale> saleOf(SqlDatabase& db, const QString& storeId, const QString& orderId,
                            const QString& productId) {
     auto row = db.prepare(QStringLiteral("SELECT * FROM sales WHERE store_connection_id = ? AND "
@@ -64,10 +69,7 @@ OrderEffect::Sold sellIn(SqlDatabase& db, Sale sale, LocalProduct product, qint6
     if (soldOut) {
         product.status = ProductStatus::sold;
     }
-    db.prepare(
-          QStringLiteral("UPDATE products SET stock = ?, status = ?, updated_at = ? WHERE id = ?"))
-        ->bindAll({product.stock, nameOf(product.status), now, product.id})
-        .run();
+    db.prepare(kSetStock)->bindAll({product.stock, nameOf(product.status), now, product.id}).run();
     if (soldOut) {
         db.prepare(QStringLiteral("UPDATE listings SET status = 'sold', updated_at = ? "
                                   "WHERE product_id = ? AND store_connection_id = ?"))
@@ -239,10 +241,7 @@ std::optional<Relisted> relistIn(SqlDatabase& db, const QString& productId, qint
     product.stock += pieces;
     product.status = ProductStatus::ready;
     product.updatedAt = now;
-    db.prepare(
-          QStringLiteral("UPDATE products SET stock = ?, status = ?, updated_at = ? WHERE id = ?"))
-        ->bindAll({product.stock, nameOf(product.status), now, product.id})
-        .run();
+    db.prepare(kSetStock)->bindAll({product.stock, nameOf(product.status), now, product.id}).run();
     db.prepare(QStringLiteral("UPDATE sales SET state = 'relisted' WHERE product_id = ? AND "
                               "state = 'cancelled' AND picked_at = 0"))
         ->bindAll({productId})

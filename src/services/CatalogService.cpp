@@ -72,7 +72,7 @@ QCoro::Task<StoredProduct> CatalogService::_write(ProductDraft draft, SavePolicy
         adopted->productId = product.id;
     }
     auto saving = _db.saveProduct(product, draft.media, rows, adopted, std::move(jobs));
-    co_await saving;
+    product.version = co_await saving;
     co_return StoredProduct{.product = product, .media = draft.media};
 }
 

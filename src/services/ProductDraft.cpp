@@ -74,7 +74,8 @@ ProductDraft ProductDraft::of(const LocalProduct& product, const QList<LocalMedi
                        .media = media,
                        .remoteId = product.remoteId,
                        .createdAt = product.createdAt,
-                       .status = product.status};
+                       .status = product.status,
+                       .version = product.version};
     QStringList live;
     for (const Listing& listing : listings) {
         if (listing.live()) {
@@ -127,7 +128,8 @@ LocalProduct ProductDraft::toProduct(qint64 now) const {
                                   .remoteId = remoteId,
                                   .lastError = QString(),
                                   .createdAt = createdAt.value_or(now),
-                                  .updatedAt = now},
+                                  .updatedAt = now,
+                                  .version = version},
                      *this);
 }
 

@@ -33,6 +33,9 @@ struct ProductDraft {
     std::optional<Listing> remoteListing = std::nullopt;
     std::optional<qint64> createdAt = std::nullopt;
     ProductStatus status = ProductStatus::draft;
+    // The catalogue's version of the product this draft was read from, which a save writes over
+    // (LocalProduct::version); 0 for a product the form made.
+    qint64 version = 0;
 
     // A new product under a new id: price and MSRP read `priceText`, the stock "1".
     static ProductDraft blank(const QString& priceText);

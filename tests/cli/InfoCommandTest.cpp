@@ -36,7 +36,7 @@ TEST_F(InfoCommand, CreatesAFreshCatalogueAndReportsItAsJson) {
     const CliRun run = info({"--json"});
     ASSERT_EQ(run.code, 0) << run.err;
     const auto doc = nlohmann::json::parse(run.out);
-    EXPECT_EQ(doc["schema_version"], 7);
+    EXPECT_EQ(doc["schema_version"], 8);
     EXPECT_EQ(doc["database"], defaultDatabasePath().toStdString());
     EXPECT_EQ(doc["tables"].size(), 13u);
     EXPECT_EQ(doc["tables"]["publish_jobs"], 0);
@@ -67,7 +67,7 @@ TEST_F(InfoCommand, UpgradesAVersionOneFileAndCountsItsRows) {
     }
     const CliRun run = info({});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.out.find("schema version: 7"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("schema version: 8"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("products: 2"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("local_users: 0"), std::string::npos) << run.out;
 }

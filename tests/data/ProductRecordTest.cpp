@@ -4,6 +4,7 @@
 #include "data/LocalUserRow.h"
 #include "data/StoreConnection.h"
 #include "support/Await.h"
+#include "support/ProductVersionChecks.h"
 #include "support/RawSqlite.h"
 #include "support/TestDatabase.h"
 
@@ -98,4 +99,9 @@ TEST(OtherRecords, NullOptionalColumnsAndRoundTrips) {
                                                   {"updated_at", 2}});
     EXPECT_EQ(u.name, "");
     EXPECT_EQ(LocalUserRow::fromMap(u.toMap()), u);
+}
+
+TEST(ProductRecord, ASaveOverAnOvertakenVersionIsRefusedWithWhatIsStored) {
+    TestDatabase t;
+    checkProductVersions(t.db());
 }

@@ -50,11 +50,11 @@ class SchemaUpgrade : public ::testing::TestWithParam<UpgradeCase> {};
 
 } // namespace
 
-TEST(Schema, FreshFileHasAllTablesAtVersionSevenWithLocationCodeFourth) {
+TEST(Schema, FreshFileHasAllTablesAtVersionEightWithLocationCodeFourth) {
     TestDatabase t;
     t.db();
     RawSqlite raw(t.path());
-    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 7);
+    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 8);
     EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN "
                          "('store_connections','products','media','publish_log','local_users',"
                          "'listings','listing_media','publish_jobs','sales','sales_sync',"
@@ -85,7 +85,7 @@ TEST_P(SchemaUpgrade, OlderFileGainsWhatItLacksAndKeepsItsRows) {
     EXPECT_EQ(product->locationCode, "");
 
     RawSqlite raw(t.path());
-    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 7);
+    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 8);
     EXPECT_EQ(
         count(raw, "SELECT COUNT(*) FROM pragma_table_info('products') WHERE name='location_code'"),
         1);
@@ -93,12 +93,14 @@ TEST_P(SchemaUpgrade, OlderFileGainsWhatItLacksAndKeepsItsRows) {
     EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM publish_jobs"), 0);
     EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM sales"), 0);
     EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM sale_questions"), 0);
+    // Each stored product starts at version 1, so the first edit of it saves over that.
+    EXPECT_EQ(product->version, 1);
     EXPECT_EQ(count(raw, "SELECT COUNT(*) FROM sqlite_master WHERE name='local_users'"), 1);
     if (c.version == 1) {
-        EXPECT_EQ(
-            raw.scalar("SELECT name FROM pragma_table_info('products') ORDER BY cid DESC LIMIT 1")
-                .toString(),
-            "location_code");
+        EXPECT_EQ(raw.scalar("SELECT group_concat(name) FROM (SELECT name FROM "
+                             "pragma_table_info('products') ORDER BY cid DESC LIMIT 2)")
+                      .toString(),
+                  "version,location_code");
     }
 }
 
@@ -131,7 +133,7 @@ INSERT INTO media VALUES ('m1', 'pub', 'photo', '/p/a.jpg', 'https://cdn/a.jpg',
 PRAGMA user_version = 3;)");
     }
     auto db = t.open();
-    EXPECT_EQ(await(db->storedSchemaVersion()), 7);
+    EXPECT_EQ(await(db->storedSchemaVersion()), 8);
     EXPECT_EQ(await(db->countProducts(std::nullopt, std::nullopt)), 6);
     const QList<Listing> all = await(db->listListings(std::nullopt));
     ASSERT_EQ(all.size(), 4);
@@ -166,7 +168,7 @@ TEST(Schema, ReopeningACurrentFileChangesNothing) {
     TestDatabase t;
     await(t.db().upsertProduct(makeProduct("a", "S1", 5)));
     auto again = t.open();
-    EXPECT_EQ(await(again->storedSchemaVersion()), 7);
+    EXPECT_EQ(await(again->storedSchemaVersion()), 8);
     EXPECT_EQ(await(again->countProducts(std::nullopt, std::nullopt)), 1);
 }
 
@@ -194,7 +196,7 @@ TEST(Schema, ANewerCatalogueIsRefusedAndLeftUnchanged) {
         shown = formatApiError(error, L10n("en"));
     }
     EXPECT_TRUE(shown.contains("catalogue version 9")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("up to version 7")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("up to version 8")) << shown.toStdString();
 
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);

@@ -4,12 +4,14 @@
 // SQLite.
 #include "core/platform/FileKeyStore.h"
 #include "data/AppDatabase.h"
+#include "data/EditConflict.h"
 #include "postgres/PostgresServer.h"
 #include "services/CatalogService.h"
 #include "services/CatalogueListener.h"
 #include "services/PublishQueue.h"
 #include "support/Await.h"
 #include "support/ManualScheduler.h"
+#include "support/ProductVersionChecks.h"
 #include "support/TestDatabase.h"
 
 #include <QSignalSpy>
@@ -216,4 +218,38 @@ TEST_F(ServerCatalogue, WhatOneDeskChangesTheOtherDeskHears) {
     ASSERT_EQ(heard.size(), 1);
     EXPECT_EQ(heard[0][0].toStringList(), QStringList{"p1"});
     EXPECT_EQ(echoed.size(), 1);
+}
+
+TEST_F(ServerCatalogue, ProductVersionsAsOnTheDesk) {
+    checkProductVersions(*db);
+}
+
+// Desks saving over the same version at the same moment: the server lets one through and
+// refuses each other one with its edit, whichever order their transactions meet in.
+TEST_F(ServerCatalogue, OfDesksSavingOverOneVersionAtOnceOneWins) {
+    auto other = await(AppDatabase::create(
+        address, std::make_shared<FileKeyStore>(keys.filePath("credentials.key"))));
+    await(db->upsertProduct(makeProduct("p1", "SKU-1", 1)));
+    int kept = 0;
+    int refused = 0;
+    for (int round = 0; round < 20; ++round) {
+        LocalProduct mine = *await(db->getProduct("p1"));
+        LocalProduct theirs = mine;
+        mine.title = QStringLiteral("mine %1").arg(round);
+        theirs.title = QStringLiteral("theirs %1").arg(round);
+        auto a = db->saveProduct(mine, {}, MediaRows::upsertGiven, std::nullopt, {});
+        auto b = other->saveProduct(theirs, {}, MediaRows::upsertGiven, std::nullopt, {});
+        for (QCoro::Task<qint64>* save : {&a, &b}) {
+            try {
+                EXPECT_EQ(await(std::move(*save)), mine.version + 1);
+                ++kept;
+            } catch (const EditConflict& conflict) {
+                EXPECT_EQ(conflict.theirs().version, mine.version + 1);
+                ++refused;
+            }
+        }
+        EXPECT_EQ(await(db->getProduct("p1"))->version, mine.version + 1);
+    }
+    EXPECT_EQ(kept, 20);
+    EXPECT_EQ(refused, 20);
 }

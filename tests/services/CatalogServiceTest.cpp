@@ -106,8 +106,9 @@ TEST_F(Catalog, TheTwoSavePoliciesTreatAStoredListingDifferently) {
     EXPECT_EQ(await(database.db().listMedia(first.id)).size(), 2);
 
     // The workstation writes the draft as it stands: ready, its own remote id and creation
-    // time, exactly its media.
+    // time, exactly its media. A form saves on over the version its last save gave.
     page.createdAt = 7;
+    page.version = kept.product.version;
     const StoredProduct replaced = await(catalog.save(page, SavePolicy::replaceWithDraft));
     EXPECT_EQ(replaced.product.status, ProductStatus::ready);
     EXPECT_EQ(replaced.product.remoteId, "");

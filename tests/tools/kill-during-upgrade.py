@@ -18,7 +18,7 @@ import time
 PRODUCTS = 60000
 
 # The version the program upgrades to.
-CURRENT = 7
+CURRENT = 8
 
 V3 = """
 CREATE TABLE store_connections (id TEXT PRIMARY KEY, platform TEXT NOT NULL, label TEXT,

@@ -5,6 +5,7 @@
 #include "core/MediaImport.h"
 #include "core/WeightUnit.h"
 #include "data/AppDatabase.h"
+#include "data/EditConflict.h"
 #include "providers/AiProviders.h"
 #include "providers/CatalogProviders.h"
 #include "providers/DatabaseProviders.h"
@@ -64,9 +65,13 @@ QCoro::Task<> ProductEditController::load() {
     if (!_routeId) {
         co_return;
     }
+    auto reading = _read(*_routeId);
+    co_await reading;
+}
+
+QCoro::Task<> ProductEditController::_read(QString id) {
     const QPointer<ProductEditController> self(this);
     Registry& registry = _registry;
-    const QString id = *_routeId;
     auto opening = registry.future(databaseProvider);
     AppDatabase* db = co_await opening;
     auto reading = db->getProduct(id);
@@ -228,13 +233,29 @@ QCoro::Task<> ProductEditController::saveLocal() {
     if (_busy || !_writable() || _refusedNumbers()) {
         co_return;
     }
-    auto saving = saveDraft(registry, _draft, SavePolicy::keepStoredListing);
-    const StoredProduct stored = co_await saving;
+    std::optional<StoredProduct> stored;
+    std::optional<LocalProduct> theirs;
+    try {
+        auto saving = saveDraft(registry, _draft, SavePolicy::keepStoredListing);
+        stored = co_await saving;
+    } catch (const EditConflict& conflict) {
+        theirs = conflict.theirs();
+    }
     if (!self) {
         co_return;
     }
+    if (theirs) {
+        auto asking = _overtaken(*theirs);
+        const bool keepMine = co_await asking;
+        if (keepMine && self) {
+            auto again = saveLocal();
+            co_await again;
+        }
+        co_return;
+    }
     _saved = true;
-    _draft.status = stored.product.status;
+    _draft.status = stored->product.status;
+    _draft.version = stored->product.version;
     emit stateChanged();
     emit notice(_t(QStringLiteral("ws.saved_local_snack")), false);
 }
@@ -249,6 +270,7 @@ QCoro::Task<> ProductEditController::publish() {
     const ProductDraft draft = _draft;
     _setBusy(true, _t(QStringLiteral("ws.busy.publish")));
     std::exception_ptr failure;
+    std::optional<LocalProduct> theirs;
     try {
         auto sending = saveAndPublishDraft(registry, draft, SavePolicy::keepStoredListing, l10n);
         const PublishedProduct published = co_await sending;
@@ -256,6 +278,7 @@ QCoro::Task<> ProductEditController::publish() {
             // The store's answer is what the catalogue holds now: status and media addresses.
             _saved = true;
             _draft.status = published.product.status;
+            _draft.version = published.product.version;
             _draft.media = published.media;
             if (!published.stores.isEmpty()) {
                 _listings = published.listings;
@@ -267,6 +290,8 @@ QCoro::Task<> ProductEditController::publish() {
                             QStringLiteral(": ") + publishOutcome(published, l10n),
                         !result.success);
         }
+    } catch (const EditConflict& conflict) {
+        theirs = conflict.theirs();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -276,6 +301,37 @@ QCoro::Task<> ProductEditController::publish() {
     if (failure) {
         std::rethrow_exception(failure);
     }
+    if (theirs && self) {
+        auto asking = _overtaken(*theirs);
+        const bool keepMine = co_await asking;
+        if (keepMine && self) {
+            auto again = publish();
+            co_await again;
+        }
+    }
+}
+
+QCoro::Task<bool> ProductEditController::_overtaken(LocalProduct theirs) {
+    const QPointer<ProductEditController> self(this);
+    const L10n l10n = _registry.read(l10nProvider);
+    if (!_askConflict) {
+        emit notice(formatApiError(QStringLiteral("product_changed_elsewhere"), l10n), true);
+        co_return false;
+    }
+    auto asking = _askConflict(editConflictQuestion(_draft, theirs, l10n));
+    const EditConflictAnswer answer = co_await asking;
+    if (!self) {
+        co_return false;
+    }
+    if (answer == EditConflictAnswer::keepMine) {
+        _draft.version = theirs.version;
+        co_return true;
+    }
+    if (answer == EditConflictAnswer::takeTheirs) {
+        auto reading = _read(theirs.id);
+        co_await reading;
+    }
+    co_return false;
 }
 
 QCoro::Task<> ProductEditController::endListing(QString storeId) {

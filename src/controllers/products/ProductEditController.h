@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controllers/shared/EditConflictQuestion.h"
 #include "data/PublishJob.h"
 #include "services/ProductDraft.h"
 
@@ -63,6 +64,9 @@ public:
 
     void setStoreIds(const QStringList& storeIds);
     void setWeightUnit(const QString& unit);
+    // Who is asked when a save meets an edit another desk saved meanwhile; without one such a
+    // save is refused with a notice.
+    void setConflictAsker(EditConflictAsker ask) { _askConflict = std::move(ask); }
 
     // The page's own scale.
     QStringList ports();
@@ -106,11 +110,17 @@ private:
     // Another screen changed this product: the page takes its stored status and listings.
     QCoro::Task<> _catalogChanged(QStringList productIds);
     QCoro::Task<> _readListings();
+    // Reads the product into the page.
+    QCoro::Task<> _read(QString id);
+    // A save met `theirs`: true when the operator keeps this page's edit (saved again over their
+    // version); take theirs reads it into the page.
+    QCoro::Task<bool> _overtaken(LocalProduct theirs);
     QString _t(const QString& key) const;
 
     Registry& _registry;
     std::optional<QString> _routeId;
     ProductDraft _draft;
+    EditConflictAsker _askConflict;
     QList<Listing> _listings;
     QList<PublishJob> _jobs;
     bool _notFound = false;

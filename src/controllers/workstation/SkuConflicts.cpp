@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace tessivane {
 
 namespace {
@@ -205,6 +207,7 @@ void SkuConflicts::setAction(SkuExistAction action) {
         draft.id = _conflict->id;
         draft.remoteId = _conflict->remoteId;
         draft.createdAt = _conflict->createdAt;
+        draft.version = _conflict->version;
     }
     emit fieldsWritten();
     emit stateChanged();
@@ -220,6 +223,9 @@ QCoro::Task<> SkuConflicts::resolveBeforePersist() {
         draft.id = _conflict->id;
         draft.remoteId = _conflict->remoteId;
         draft.createdAt = _conflict->createdAt;
+        // Versions only grow: a newer one than the match's came from a save of this form or an
+        // edit the operator chose to save over.
+        draft.version = std::max(draft.version, _conflict->version);
         draft.setText(FormField::sku, sku);
         emit fieldsWritten();
         co_return;
@@ -238,6 +244,7 @@ QCoro::Task<> SkuConflicts::resolveBeforePersist() {
     copy.remoteId.clear();
     copy.remoteListing.reset();
     copy.createdAt.reset();
+    copy.version = 0;
     _current.loadedId.reset();
     const QList<LocalMedia> media = copy.media;
     copy.media.clear();

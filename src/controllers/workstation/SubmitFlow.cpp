@@ -3,6 +3,7 @@
 #include "controllers/workstation/SkuConflicts.h"
 #include "core/DecimalText.h"
 #include "core/FormatApiError.h"
+#include "data/EditConflict.h"
 #include "providers/CatalogProviders.h"
 #include "providers/DatabaseProviders.h"
 #include "providers/L10nProvider.h"
@@ -233,8 +234,8 @@ QCoro::Task<> SubmitFlow::run(bool includeVideo, QString currency) {
     }
     if (_current.draft.storeIds.isEmpty()) {
         auto saving = saveLocal();
-        co_await saving;
-        if (!self) {
+        const bool saved = co_await saving;
+        if (!self || !saved) {
             co_return;
         }
         const QString text = _t(QStringLiteral("ws.saved_local_only"));
@@ -256,23 +257,64 @@ QCoro::Task<> SubmitFlow::run(bool includeVideo, QString currency) {
     co_await queueing;
 }
 
-QCoro::Task<> SubmitFlow::saveLocal() {
+QCoro::Task<bool> SubmitFlow::saveLocal() {
     const QPointer<SubmitFlow> self(this);
     Registry& registry = _registry;
     auto resolving = _conflicts.resolveBeforePersist();
     co_await resolving;
     if (!self) {
-        co_return;
+        co_return false;
     }
-    auto saving = saveDraft(registry, _current.draft, SavePolicy::replaceWithDraft);
-    const StoredProduct stored = co_await saving;
+    std::optional<StoredProduct> stored;
+    std::optional<LocalProduct> theirs;
+    try {
+        auto saving = saveDraft(registry, _current.draft, SavePolicy::replaceWithDraft);
+        stored = co_await saving;
+    } catch (const EditConflict& conflict) {
+        theirs = conflict.theirs();
+    }
     if (!self) {
-        co_return;
+        co_return false;
     }
-    _current.draft.createdAt = stored.product.createdAt;
+    if (theirs) {
+        auto asking = _overtaken(*theirs);
+        const bool keepMine = co_await asking;
+        if (!keepMine || !self) {
+            co_return false;
+        }
+        auto again = saveLocal();
+        co_return co_await again;
+    }
+    _current.draft.createdAt = stored->product.createdAt;
+    _current.draft.version = stored->product.version;
     _log(_t(QStringLiteral("log.saved_local"),
-            {{QStringLiteral("name"), productName(stored.product)}}),
+            {{QStringLiteral("name"), productName(stored->product)}}),
          false);
+    co_return true;
+}
+
+QCoro::Task<bool> SubmitFlow::_overtaken(LocalProduct theirs) {
+    const QPointer<SubmitFlow> self(this);
+    const L10n l10n = _registry.read(l10nProvider);
+    if (!_askConflict) {
+        throw EditConflict(theirs);
+    }
+    auto asking = _askConflict(editConflictQuestion(_current.draft, theirs, l10n));
+    const EditConflictAnswer answer = co_await asking;
+    if (!self) {
+        co_return false;
+    }
+    const QString name = productName(theirs);
+    if (answer == EditConflictAnswer::keepMine) {
+        _current.draft.version = theirs.version;
+        _log(_t(QStringLiteral("log.conflict_kept"), {{QStringLiteral("name"), name}}), false);
+        co_return true;
+    }
+    if (answer == EditConflictAnswer::takeTheirs) {
+        _log(_t(QStringLiteral("log.conflict_taken"), {{QStringLiteral("name"), name}}), false);
+        emit theirsTaken(theirs.id);
+    }
+    co_return false;
 }
 
 QCoro::Task<> SubmitFlow::_queue(bool includeVideo) {
@@ -281,6 +323,7 @@ QCoro::Task<> SubmitFlow::_queue(bool includeVideo) {
     const L10n l10n = registry.read(l10nProvider);
     const ProductDraft draft = _current.draft;
     const QStringList stores = _storeLabels();
+    std::optional<LocalProduct> theirs;
     try {
         auto saving = saveAndQueueDraft(registry, draft, SavePolicy::replaceWithDraft,
                                         {.storeIds = draft.storeIds, .includeVideo = includeVideo});
@@ -289,6 +332,7 @@ QCoro::Task<> SubmitFlow::_queue(bool includeVideo) {
             co_return;
         }
         _current.draft.createdAt = queued.product.createdAt;
+        _current.draft.version = queued.product.version;
         _following.insert(queued.product.id);
         _log(_t(QStringLiteral("log.saved_local"),
                 {{QStringLiteral("name"), productName(queued.product)}}),
@@ -299,12 +343,22 @@ QCoro::Task<> SubmitFlow::_queue(bool includeVideo) {
         _log(text, false);
         _showStep(text);
         emit submitted();
+    } catch (const EditConflict& conflict) {
+        theirs = conflict.theirs();
     } catch (...) {
         if (self) {
             const QString text = _t(QStringLiteral("ws.alert_fail")) + QStringLiteral(": ") +
                                  formatApiError(std::current_exception(), l10n);
             _log(text, true);
             showAlert(text, true);
+        }
+    }
+    if (theirs && self) {
+        auto asking = _overtaken(*theirs);
+        const bool keepMine = co_await asking;
+        if (keepMine && self) {
+            auto again = _queue(includeVideo);
+            co_await again;
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controllers/shared/EditConflictQuestion.h"
 #include "controllers/workstation/WorkstationPart.h"
 
 #include <QCoroTask>
@@ -47,6 +48,9 @@ public:
     SubmitFlow(Registry& registry, CurrentProduct& current, SkuConflicts& conflicts);
 
     void setDialogs(WorkstationDialogs dialogs) { _dialogs = std::move(dialogs); }
+    // Who is asked when a save meets an edit another desk saved meanwhile; without one such a
+    // save fails with its message.
+    void setConflictAsker(EditConflictAsker ask) { _askConflict = std::move(ask); }
     const WorkstationActivity& activity() const { return _activity; }
     // From the first step of a submit to its end.
     bool running() const { return _running; }
@@ -60,14 +64,16 @@ public:
     // `includeVideo`), or only into the catalogue when none is chosen; `currency` is named in
     // the summary.
     QCoro::Task<> run(bool includeVideo, QString currency);
-    // Resolves the SKU action, then writes the product and its media.
-    QCoro::Task<> saveLocal();
+    // Resolves the SKU action, then writes the product and its media; whether it was written.
+    QCoro::Task<bool> saveLocal();
 
 signals:
     // The product was saved or published: the form starts afresh.
     void submitted();
     // The scan field should get the keyboard focus when the focus fell to nothing.
     void scanFocusWanted();
+    // The operator took the other desk's edit of this product: the form shows it instead.
+    void theirsTaken(const QString& productId);
 
 private:
     QCoro::Task<bool> _ask(WorkstationDialog dialog);
@@ -79,12 +85,16 @@ private:
     // The chosen stores by name, in the operator's order.
     QStringList _storeLabels() const;
     QCoro::Task<> _queue(bool includeVideo);
+    // A save met `theirs`: true when the operator keeps the form's edit (saved again over
+    // their version).
+    QCoro::Task<bool> _overtaken(LocalProduct theirs);
     void _onQueueEvent(const QueueEvent& event);
     // A step of a publish in the result box, unless a failure stands there.
     void _showStep(const QString& text);
 
     SkuConflicts& _conflicts;
     WorkstationDialogs _dialogs;
+    EditConflictAsker _askConflict;
     WorkstationActivity _activity;
     bool _running = false;
     // The products submitted here whose listings the result box follows.

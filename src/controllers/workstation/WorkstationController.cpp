@@ -49,6 +49,8 @@ WorkstationController::WorkstationController(Registry& registry, std::optional<Q
     connect(&_capture, &WorkstationCapture::propsChanged, this,
             &WorkstationController::propsChanged);
     connect(&_submit, &SubmitFlow::scanFocusWanted, this, [this] { emit scanFocusWanted(false); });
+    connect(&_submit, &SubmitFlow::theirsTaken, this,
+            [this](const QString& id) { startTask(this, _registry, loadProduct(id)); });
     connect(&_submit, &SubmitFlow::submitted, this, [this] {
         _clearForm();
         emit scanFocusWanted(false);
@@ -189,6 +191,11 @@ QCoro::Task<> WorkstationController::_catalogChanged(QStringList productIds) {
     }
 }
 
+QCoro::Task<> WorkstationController::saveLocal() {
+    auto saving = _submit.saveLocal();
+    co_await saving;
+}
+
 // --- Media, clearing, weight ------------------------------------------------------------
 
 void WorkstationController::onPhoto(const QString& path) {
@@ -231,6 +238,7 @@ void WorkstationController::_clearForm() {
     draft.remoteId.clear();
     draft.remoteListing.reset();
     draft.createdAt.reset();
+    draft.version = 0;
     draft.weight = 0;
     draft.media.clear();
     _current.loadedId.reset();

@@ -29,6 +29,7 @@ public:
                           QObject* parent = nullptr);
 
     void setDialogs(WorkstationDialogs dialogs) { _submit.setDialogs(std::move(dialogs)); }
+    void setConflictAsker(EditConflictAsker ask) { _submit.setConflictAsker(std::move(ask)); }
 
     // The operator's language.
     L10n l10n() const;
@@ -106,7 +107,7 @@ public:
     // Submit: validation, warnings, summary, SKU action, then the save that queues the
     // product for its stores.
     QCoro::Task<> publish() { return _submit.run(_includeVideo, currency()); }
-    QCoro::Task<> saveLocal() { return _submit.saveLocal(); }
+    QCoro::Task<> saveLocal();
     QCoro::Task<> runAi();
     // Creates the brand on the chosen MARVU stores (nothing for other stores).
     QCoro::Task<> addBrand(QString name);

@@ -3,6 +3,7 @@
 #include "core/DecimalText.h"
 #include "features/products/widgets/ListingRows.h"
 #include "features/products/widgets/ProductThumb.h"
+#include "features/shared/EditConflictDialog.h"
 #include "features/shared/FieldInputs.h"
 #include "features/shared/MediaFilePicker.h"
 #include "features/shared/StoreChecks.h"
@@ -67,6 +68,7 @@ ProductEditScreen::ProductEditScreen(Registry& registry, std::optional<QString> 
     , _publish(makeToneButton("filled", QStringLiteral("editPublish")))
     , _soldHere(makeToneButton("outlined", QStringLiteral("editSoldHere"))) {
     setObjectName(QStringLiteral("productEditScreen"));
+    _controller->setConflictAsker(editConflictAskerOver(this));
     auto* card = new QFrame();
     card->setObjectName(QStringLiteral("wsCard"));
     card->setMaximumWidth(900);

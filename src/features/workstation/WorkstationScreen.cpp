@@ -4,6 +4,7 @@
 #include "controllers/workstation/ScaleStatusController.h"
 #include "controllers/workstation/WorkstationController.h"
 #include "features/devices/ScaleDevicePanel.h"
+#include "features/shared/EditConflictDialog.h"
 #include "features/shared/MediaFilePicker.h"
 #include "features/workstation/ScanKeyboard.h"
 #include "features/workstation/widgets/CameraPanel.h"
@@ -97,6 +98,7 @@ WorkstationScreen::WorkstationScreen(Registry& registry, std::optional<QString> 
     _controller->setDialogs([screen = QPointer<QWidget>(this)](WorkstationDialog dialog) {
         return askOver(screen, std::move(dialog));
     });
+    _controller->setConflictAsker(editConflictAskerOver(this));
     connect(&_registry, &Registry::changed, this, [this](const QString& key) {
         if (key == l10nProvider.key) {
             _relabel();
