@@ -395,3 +395,89 @@ TEST_F(ProductEdit, SoldHereEndsTheListingThroughTheQueueAndSaysWhereItLay) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }));
     EXPECT_EQ(notices.first()[0].toString(), "Nothing left to sell: its stock is 0");
 }
+
+namespace {
+
+QCoro::Task<EditConflictAnswer> answerWith(EditConflictAnswer answer) {
+    co_return answer;
+}
+
+} // namespace
+
+// Another desk saves the product while the page edits it: the page's save asks, showing the
+// fields the two disagree on, and does what the operator chose.
+TEST_F(ProductEdit, ASaveOverAnotherDesksEditAsksAndDoesWhatTheOperatorChose) {
+    struct Case {
+        EditConflictAnswer answer;
+        const char* storedTitle;
+        const char* pageTitle;
+    };
+    const std::vector<Case> cases{{EditConflictAnswer::keepMine, "Mine", "Mine"},
+                                  {EditConflictAnswer::takeTheirs, "Theirs", "Theirs"},
+                                  {EditConflictAnswer::leave, "Theirs", "Mine"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        await(database.db().upsertProduct(makeProduct("p-1", "S1", 1000, "Canvas tote")));
+        auto controller = page(QString("p-1"));
+        QList<EditConflictQuestion> asked;
+        controller->setConflictAsker([&](EditConflictQuestion question) {
+            asked << question;
+            return answerWith(c.answer);
+        });
+        LocalProduct elsewhere = stored("p-1");
+        elsewhere.title = "Theirs";
+        await(database.db().upsertProduct(elsewhere));
+
+        controller->edit(FormField::title, "Mine");
+        await(controller->saveLocal());
+        ASSERT_EQ(asked.size(), 1);
+        ASSERT_EQ(asked.first().rows.size(), 1);
+        EXPECT_EQ(asked.first().rows.first().field, "Product name");
+        EXPECT_EQ(asked.first().rows.first().mine, "Mine");
+        EXPECT_EQ(asked.first().rows.first().theirs, "Theirs");
+        EXPECT_EQ(stored("p-1").title, c.storedTitle);
+        EXPECT_EQ(controller->text(FormField::title), c.pageTitle);
+        // After keep mine or take theirs the page holds the stored version: its next save asks
+        // nothing. Left, it asks again.
+        controller->edit(FormField::title, "Later");
+        await(controller->saveLocal());
+        EXPECT_EQ(asked.size(), c.answer == EditConflictAnswer::leave ? 2 : 1);
+        await(database.db().deleteProduct("p-1"));
+    }
+}
+
+// The question as the operator meets it on the page: the differences only after "See both",
+// a scan typed meanwhile choosing nothing, and Keep mine saving the page's edit.
+TEST_F(ProductEdit, TheConflictQuestionShowsBothAndAScanChoosesNothing) {
+    await(database.db().upsertProduct(makeProduct("p-1", "S1", 1000, "Canvas tote")));
+    ProductEditScreen screen(registry, QString("p-1"));
+    screen.resize(1000, 800);
+    screen.show();
+    await(screen.controller()->load());
+    LocalProduct elsewhere = stored("p-1");
+    elsewhere.title = "Theirs";
+    await(database.db().upsertProduct(elsewhere));
+    screen.controller()->edit(FormField::title, "Mine");
+
+    auto saving = screen.controller()->saveLocal();
+    const auto dialog = [&] { return screen.findChild<QWidget*>("editConflictDialog"); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr && dialog()->isVisible(); }));
+    auto* both = dialog()->findChild<QWidget*>("editConflictComparison");
+    ASSERT_NE(both, nullptr);
+    EXPECT_FALSE(both->isVisible());
+    dialog()->findChild<QPushButton*>("editConflictSeeBoth")->click();
+    EXPECT_TRUE(both->isVisible());
+    EXPECT_EQ(both->findChild<QLabel*>("editConflictMine:1")->text(), "Mine");
+    EXPECT_EQ(both->findChild<QLabel*>("editConflictTheirs:1")->text(), "Theirs");
+
+    QTest::keyClicks(screen.focusWidget() != nullptr ? screen.focusWidget() : &screen, "S1");
+    QTest::keyClick(screen.focusWidget() != nullptr ? screen.focusWidget() : &screen,
+                    Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(stored("p-1").title, "Theirs");
+
+    dialog()->findChild<QPushButton*>("editConflictKeepMine")->click();
+    await(std::move(saving));
+    EXPECT_EQ(stored("p-1").title, "Mine");
+}

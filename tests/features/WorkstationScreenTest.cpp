@@ -707,3 +707,45 @@ TEST_F(Workstation, TheWeightCardOpensTheScaleConnectionAndTheHeaderSignsOut) {
     screen->header()->findChild<QPushButton*>("signOut")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return changed.contains(authUserProvider.key); }));
 }
+
+// The product the form updates is saved on another desk before the submit: the submit asks
+// instead of writing over it; Take theirs shows the other edit in the form, whose next submit
+// saves over it without asking.
+TEST_F(Workstation, ASubmitOverAnotherDesksEditAsksAndTakeTheirsShowsIt) {
+    LocalProduct existing = makeProduct("p-1", "A1", 1000, "Old lamp");
+    existing.price = 12;
+    existing.msrp = 20;
+    existing.category = "Garden & Kitchen > Decoration";
+    await(database.db().upsertProduct(existing));
+    open();
+    typeSku("A1");
+    ASSERT_TRUE(ws().skuConflictHeld());
+    ws().onPhoto(photo);
+    ws().onSkuActionChanged(SkuExistAction::update);
+    type(screen->form()->findChild<QLineEdit*>("titleField"), "New lamp");
+    type(screen->form()->scanField(), "B1");
+    ws().applyScaleWeight(2);
+    LocalProduct elsewhere = rows().first();
+    elsewhere.title = "Lamp from the back room";
+    await(database.db().upsertProduct(elsewhere));
+
+    auto publishing = ws().publish();
+    const QString summary = answer(true);
+    EXPECT_TRUE(summary.startsWith("Save changes to this product?")) << summary.toStdString();
+    const auto dialog = [&] { return window->findChild<QWidget*>("editConflictDialog"); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr && dialog()->isVisible(); }));
+    EXPECT_EQ(rows().first().title, "Lamp from the back room");
+    dialog()->findChild<QPushButton*>("editConflictTakeTheirs")->click();
+    await(std::move(publishing));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ws().text(FormField::title) == "Lamp from the back room"; }));
+    EXPECT_TRUE(logged("Took the other desk's edit of Lamp from the back room"));
+
+    ws().onPhoto(photo);
+    ws().applyScaleWeight(2);
+    type(screen->form()->findChild<QLineEdit*>("titleField"), "Lamp, brass");
+    type(screen->form()->scanField(), "B1");
+    EXPECT_TRUE(submit().startsWith("Submit this new product?"));
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(rows().first().title, "Lamp, brass");
+}
