@@ -236,6 +236,11 @@ void migrateToCurrentSchema(SqlDatabase& db, int targetVersion) {
             }
         }
         exec(db, kCreateIndexes);
+        if (db.keepsSkusUnique()) {
+            db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON products(sku) "
+                                   "WHERE sku <> ''")
+                        .arg(QLatin1String(uniqueSkuIndex)));
+        }
         if (version < targetVersion) {
             db.setUserVersion(targetVersion);
         }
@@ -268,6 +273,19 @@ const QStringList& tablesWithGivenIds() {
 QList<std::pair<QString, qint64>> copyCatalogueIn(SqlDatabase& from, SqlDatabase& to) {
     if (from.userVersion() != to.userVersion()) {
         throw AppError(QStringLiteral("catalogue_versions_differ"));
+    }
+    if (to.keepsSkusUnique()) {
+        QStringList shared;
+        auto sharing = from.prepare(QStringLiteral("SELECT sku FROM products WHERE sku <> '' "
+                                                   "GROUP BY sku HAVING COUNT(*) > 1 ORDER BY sku"),
+                                    false);
+        while (sharing->step()) {
+            shared << sharing->valueAt(0).toString();
+        }
+        if (!shared.isEmpty()) {
+            throw AppError(QStringLiteral("catalogue_skus_shared:") +
+                           shared.join(QStringLiteral(", ")));
+        }
     }
     QList<std::pair<QString, qint64>> copied;
     to.transaction([&] {

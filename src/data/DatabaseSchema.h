@@ -9,6 +9,9 @@ namespace tessivane {
 
 class SqlDatabase;
 
+// The index that keeps SKUs unique where the engine does (SqlDatabase::keepsSkusUnique).
+inline constexpr const char* uniqueSkuIndex = "idx_products_sku_unique";
+
 // Brings a connection's file to the current schema: creates a new file, upgrades an older one,
 // and adds the look-up indexes. Runs in one transaction.
 void migrateToCurrentSchema(SqlDatabase& db, int targetVersion);

@@ -64,6 +64,15 @@ TEST(CatalogueServerAddress, TheDeskMovesOntoTheServerWithItsCatalogue) {
                   .code,
               0);
     qputenv("TESSIVANE_DB_PASSWORD", PostgresServer::password);
+    // On the server each SKU is one product's: a desk whose products share one is told which.
+    const CliRun twin = runCli(runProductsCommand,
+                               {"add", "--sku", "SKU-9", "--title", "Wool coat", "--price", "40"});
+    ASSERT_EQ(twin.code, 0);
+    const CliRun shared = runCli(runDbCommand, {"copy-to-server", uri});
+    EXPECT_EQ(shared.code, 1);
+    EXPECT_NE(shared.err.find("share a SKU (SKU-9)"), std::string::npos) << shared.err;
+    const std::string twinId = twin.out.substr(0, twin.out.find('\n'));
+    ASSERT_EQ(runCli(runProductsCommand, {"delete", QString::fromStdString(twinId)}).code, 0);
     const CliRun copied = runCli(runDbCommand, {"copy-to-server", uri});
     ASSERT_EQ(copied.code, 0) << copied.err;
     EXPECT_NE(copied.out.find("products: 1"), std::string::npos) << copied.out;
@@ -80,6 +89,11 @@ TEST(CatalogueServerAddress, TheDeskMovesOntoTheServerWithItsCatalogue) {
                      {"add", "--sku", "SKU-10", "--title", "Linen shirt", "--price", "15"})
                   .code,
               0);
+    const CliRun taken = runCli(
+        runProductsCommand, {"add", "--sku", "SKU-10", "--title", "Linen shirt", "--price", "15"});
+    EXPECT_EQ(taken.code, 1);
+    EXPECT_NE(taken.err.find("Another product already has this SKU"), std::string::npos)
+        << taken.err;
     const CliRun listed = runCli(runProductsCommand, {"list"});
     EXPECT_NE(listed.out.find("SKU-9"), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("SKU-10"), std::string::npos) << listed.out;

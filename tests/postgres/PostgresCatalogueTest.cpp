@@ -130,11 +130,19 @@ TEST_F(PostgresCatalogue, SalesRecordedOnTheServerAsOnTheDesk) {
     insert(tote);
     list("tote", "w");
     list("tote", "s");
-    for (const char* id : {"twin-1", "twin-2"}) {
-        LocalProduct twin = makeProduct(id, "TWIN", 1, "Twin");
-        twin.stock = 1;
+    // On the server a SKU is one product's...
+    LocalProduct twin = makeProduct("twin-1", "TWIN", 1, "Twin");
+    insert(twin);
+    twin.id = "twin-2";
+    try {
         insert(twin);
+        ADD_FAILURE() << "a second product of one SKU was stored";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.code(), "sku_taken");
     }
+    // ...while a desk's file may hold several, whose sales ask: those queries run here too.
+    db->exec(QStringLiteral("DROP INDEX ") + QLatin1String(uniqueSkuIndex));
+    insert(twin);
     const auto record = [&](const StoreOrder& o) {
         OrderEffect effect;
         db->transaction([&] { effect = recordOrderIn(*db, "w", o, 1000); });

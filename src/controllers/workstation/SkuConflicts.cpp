@@ -231,15 +231,12 @@ QCoro::Task<> SkuConflicts::resolveBeforePersist() {
         co_return;
     }
     const QPointer<SkuConflicts> self(this);
-    auto opening = _registry.future(databaseProvider);
-    AppDatabase* db = co_await opening;
-    auto numbering = nextCopySku(*db, _current.draft.storeIds, sku);
+    auto numbering = _numberCopy(sku);
     const QString candidate = co_await numbering;
-    if (!self) {
+    if (!self || candidate.isEmpty()) {
         co_return;
     }
     ProductDraft& copy = _current.draft;
-    copy.setText(FormField::sku, candidate);
     copy.id = ProductDraft::newId();
     copy.remoteId.clear();
     copy.remoteListing.reset();
@@ -253,10 +250,42 @@ QCoro::Task<> SkuConflicts::resolveBeforePersist() {
         copy.media.last().remoteUrl = medium.remoteUrl;
     }
     clear();
+    _copy = {sku, candidate};
     emit fieldsWritten();
     emit mediaChanged();
     emit stateChanged();
+}
+
+bool SkuConflicts::holdsNumberedCopy() const {
+    return _copy && _current.draft.trimmed(FormField::sku) == _copy->second;
+}
+
+QCoro::Task<> SkuConflicts::renumberCopy() {
+    if (!_copy) {
+        co_return;
+    }
+    const QPointer<SkuConflicts> self(this);
+    const QString from = _copy->first;
+    auto numbering = _numberCopy(from);
+    const QString candidate = co_await numbering;
+    if (self && !candidate.isEmpty()) {
+        _copy = {from, candidate};
+        emit fieldsWritten();
+    }
+}
+
+QCoro::Task<QString> SkuConflicts::_numberCopy(QString sku) {
+    const QPointer<SkuConflicts> self(this);
+    auto opening = _registry.future(databaseProvider);
+    AppDatabase* db = co_await opening;
+    auto numbering = nextCopySku(*db, _current.draft.storeIds, sku);
+    const QString candidate = co_await numbering;
+    if (!self) {
+        co_return QString();
+    }
+    _current.draft.setText(FormField::sku, candidate);
     _log(_t(QStringLiteral("log.copy_new_sku"), {{QStringLiteral("sku"), candidate}}), false);
+    co_return candidate;
 }
 
 } // namespace tessivane

@@ -38,6 +38,11 @@ public:
     // product under the next free SKU, its media copied under new ids.
     QCoro::Task<> resolveBeforePersist();
     void clear();
+    // Whether the form's SKU is the one a copy numbered, which another desk may have saved
+    // first (on a shared catalogue two desks can number the same copy at once).
+    bool holdsNumberedCopy() const;
+    // The next free number of the SKU the copy was made from, into the form.
+    QCoro::Task<> renumberCopy();
 
 private:
     // Whether the check of `generation` still owns the form.
@@ -46,10 +51,14 @@ private:
     QCoro::Task<> _applyRemote(Json map, QString sku, int generation);
     void _hold(const LocalProduct& product, const QString& sku);
     void _announceLoaded();
+    // Numbers a copy of `sku` and puts the number into the form's SKU.
+    QCoro::Task<QString> _numberCopy(QString sku);
 
     std::optional<LocalProduct> _conflict;
     std::optional<QString> _conflictSku;
     SkuExistAction _action = SkuExistAction::copy;
+    // The SKU the last copy was numbered from, and the number it got.
+    std::optional<std::pair<QString, QString>> _copy;
     bool _checking = false;
     int _debounce = 0;
     // Counts checks and what overtakes them; a check applies its finding only while current.

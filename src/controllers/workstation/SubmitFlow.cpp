@@ -267,15 +267,31 @@ QCoro::Task<bool> SubmitFlow::saveLocal() {
     }
     std::optional<StoredProduct> stored;
     std::optional<LocalProduct> theirs;
+    bool renumber = false;
     try {
         auto saving = saveDraft(registry, _current.draft, SavePolicy::replaceWithDraft);
         stored = co_await saving;
     } catch (const EditConflict& conflict) {
         theirs = conflict.theirs();
+    } catch (const AppError& error) {
+        renumber = _copyNumberTaken(error);
+        if (!renumber) {
+            throw;
+        }
     }
     if (!self) {
         co_return false;
     }
+    if (renumber) {
+        auto numbering = _conflicts.renumberCopy();
+        co_await numbering;
+        if (!self) {
+            co_return false;
+        }
+        auto again = saveLocal();
+        co_return co_await again;
+    }
+    _renumbered = 0;
     if (theirs) {
         auto asking = _overtaken(*theirs);
         const bool keepMine = co_await asking;
@@ -291,6 +307,22 @@ QCoro::Task<bool> SubmitFlow::saveLocal() {
             {{QStringLiteral("name"), productName(stored->product)}}),
          false);
     co_return true;
+}
+
+void SubmitFlow::_failed(const QString& reason) {
+    const QString text = _t(QStringLiteral("ws.alert_fail")) + QStringLiteral(": ") + reason;
+    _log(text, true);
+    showAlert(text, true);
+}
+
+bool SubmitFlow::_copyNumberTaken(const AppError& error) {
+    if (error.code() != QLatin1String("sku_taken") || !_conflicts.holdsNumberedCopy() ||
+        _renumbered == copyRenumbers) {
+        _renumbered = 0;
+        return false;
+    }
+    ++_renumbered;
+    return true;
 }
 
 QCoro::Task<bool> SubmitFlow::_overtaken(LocalProduct theirs) {
@@ -324,6 +356,7 @@ QCoro::Task<> SubmitFlow::_queue(bool includeVideo) {
     const ProductDraft draft = _current.draft;
     const QStringList stores = _storeLabels();
     std::optional<LocalProduct> theirs;
+    bool renumber = false;
     try {
         auto saving = saveAndQueueDraft(registry, draft, SavePolicy::replaceWithDraft,
                                         {.storeIds = draft.storeIds, .includeVideo = includeVideo});
@@ -345,13 +378,24 @@ QCoro::Task<> SubmitFlow::_queue(bool includeVideo) {
         emit submitted();
     } catch (const EditConflict& conflict) {
         theirs = conflict.theirs();
+    } catch (const AppError& error) {
+        renumber = _copyNumberTaken(error);
+        if (!renumber && self) {
+            _failed(formatApiError(std::current_exception(), l10n));
+        }
     } catch (...) {
         if (self) {
-            const QString text = _t(QStringLiteral("ws.alert_fail")) + QStringLiteral(": ") +
-                                 formatApiError(std::current_exception(), l10n);
-            _log(text, true);
-            showAlert(text, true);
+            _failed(formatApiError(std::current_exception(), l10n));
         }
+    }
+    if (renumber && self) {
+        auto numbering = _conflicts.renumberCopy();
+        co_await numbering;
+        if (self) {
+            auto again = _queue(includeVideo);
+            co_await again;
+        }
+        co_return;
     }
     if (theirs && self) {
         auto asking = _overtaken(*theirs);

@@ -2,6 +2,7 @@
 
 #include "controllers/shared/EditConflictQuestion.h"
 #include "controllers/workstation/WorkstationPart.h"
+#include "core/AppError.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -88,6 +89,11 @@ private:
     // A save met `theirs`: true when the operator keeps the form's edit (saved again over
     // their version).
     QCoro::Task<bool> _overtaken(LocalProduct theirs);
+    // The save was refused because another desk saved the SKU this form's copy was numbered
+    // (a few times at most in a row): true when the copy should take the next number.
+    bool _copyNumberTaken(const AppError& error);
+    // The submit failed: the log and the result box say why.
+    void _failed(const QString& reason);
     void _onQueueEvent(const QueueEvent& event);
     // A step of a publish in the result box, unless a failure stands there.
     void _showStep(const QString& text);
@@ -97,6 +103,9 @@ private:
     EditConflictAsker _askConflict;
     WorkstationActivity _activity;
     bool _running = false;
+    // How many times in a row a copy took the next number.
+    int _renumbered = 0;
+    static constexpr int copyRenumbers = 5;
     // The products submitted here whose listings the result box follows.
     QSet<QString> _following;
 };

@@ -34,6 +34,7 @@ public:
     QString lockingSkipped() const override { return QStringLiteral(" FOR UPDATE SKIP LOCKED"); }
     // A session advisory lock of the role's name.
     bool takeRole(const QString& role) override;
+    bool keepsSkusUnique() const override { return true; }
     // Through the channel "tessivane_catalogue" (LISTEN/NOTIFY): the ids, comma-separated, in
     // payloads of at most `largestPayload` bytes; what this connection said itself is not heard
     // again. A connection the server dropped fails here, as every call does.

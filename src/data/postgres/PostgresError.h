@@ -8,13 +8,12 @@ namespace tessivane {
 // the failure is the connection's) and the server's message, which never holds the password.
 class PostgresError : public AppError {
 public:
-    PostgresError(QString sqlState, const QString& message);
+    // A refusal of the unique SKU index is "sku_taken"; any other "database_server:<message>".
+    PostgresError(QString sqlState, const QString& message, const QString& constraint = {});
 
     const QString& sqlState() const { return _sqlState; }
     // Serialization failure or deadlock: the same transaction may go through when run again.
     bool retryable() const;
-    // A unique constraint refused the row.
-    bool uniqueViolation() const;
 
 private:
     QString _sqlState;

@@ -26,8 +26,11 @@ PostgresError postgresErrorOf(PGconn* connection, const PGresult* result) {
     const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const char* message =
         result != nullptr ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+    const char* constraint =
+        result != nullptr ? PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME) : nullptr;
     return PostgresError(QString::fromLatin1(state != nullptr ? state : ""),
-                         QString::fromUtf8(message != nullptr ? message : ""));
+                         QString::fromUtf8(message != nullptr ? message : ""),
+                         QString::fromUtf8(constraint != nullptr ? constraint : ""));
 }
 
 PostgresStatement::PostgresStatement(PGconn* connection, qint64* changes, PostgresQuery query,

@@ -42,6 +42,10 @@ public:
     // transaction, passing over those another connection holds: "" where one connection writes
     // at a time (SQLite), " FOR UPDATE SKIP LOCKED" on a server.
     virtual QString lockingSkipped() const { return {}; }
+    // Whether the catalogue refuses a second product of one SKU ("sku_taken"): a server's, which
+    // several desks share. A desk's own file keeps products that share a SKU (the sales sync asks
+    // which one sold).
+    virtual bool keepsSkusUnique() const { return false; }
     // Takes the role named `role` for this connection until it closes, unless another
     // connection holds it: where one program opens the database at a time (a file, whose
     // programs take roles through lock files of their own), always.
