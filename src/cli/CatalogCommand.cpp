@@ -57,7 +57,8 @@ Json productJson(const LocalProduct& product) {
                 {"color", product.color},
                 {"status", nameOf(product.status)},
                 {"remote_id", product.remoteId},
-                {"updated_at", product.updatedAt}};
+                {"updated_at", product.updatedAt},
+                {"version", product.version}};
 }
 
 QString line(const LocalProduct& product) {

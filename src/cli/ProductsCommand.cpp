@@ -7,6 +7,7 @@
 #include "core/DecimalText.h"
 #include "core/FormatApiError.h"
 #include "core/MediaImport.h"
+#include "data/EditConflict.h"
 #include "services/ProductDraft.h"
 #include "services/SettingsService.h"
 
@@ -31,18 +32,17 @@ QStringList productOptions() {
                    << QStringLiteral("--video");
 }
 
-// The product the options describe, or the reason they do not describe one. Numbers are read
-// as an operator types them; one that does not read, or a price that is not above 0, is refused
-// naming its field.
-std::variant<LocalProduct, QString> productFrom(const CliArguments& parsed) {
+// `draft` with the options' fields written over it, or the reason they do not describe a
+// product. Numbers are read as an operator types them; one that does not read, or a price that
+// is not above 0, is refused naming its field; so is a SKU or title given empty.
+std::variant<LocalProduct, QString> productFrom(const CliArguments& parsed, ProductDraft draft) {
     const auto given = [&](const QString& option) { return parsed.options.contains(option); };
-    if (!given(QStringLiteral("--sku")) || !given(QStringLiteral("--title")) ||
-        !given(QStringLiteral("--price")) ||
-        parsed.options.value(QStringLiteral("--sku")).trimmed().isEmpty() ||
-        parsed.options.value(QStringLiteral("--title")).trimmed().isEmpty()) {
-        return QStringLiteral("--sku, --title and --price are required");
+    for (const char* needed : {"--sku", "--title"}) {
+        if (given(QLatin1String(needed)) &&
+            parsed.options.value(QLatin1String(needed)).trimmed().isEmpty()) {
+            return QLatin1String(needed) + QStringLiteral(" cannot be empty");
+        }
     }
-    ProductDraft draft = ProductDraft::blank(QStringLiteral("0"));
     for (const ProductField& row : productFields()) {
         const QString option = QStringLiteral("--") + QLatin1String(row.name);
         if (given(option)) {
@@ -61,37 +61,109 @@ std::variant<LocalProduct, QString> productFrom(const CliArguments& parsed) {
             }
         }
     }
-    const auto weight =
-        readTypedNumber(parsed.options.value(QStringLiteral("--weight"), QStringLiteral("0")));
-    if (!weight) {
-        return QStringLiteral("--weight takes a number of 0 or more");
+    if (given(QStringLiteral("--weight"))) {
+        const auto weight = readTypedNumber(parsed.options.value(QStringLiteral("--weight")));
+        if (!weight) {
+            return QStringLiteral("--weight takes a number of 0 or more");
+        }
+        draft.weight = *weight;
     }
-    draft.weight = *weight;
-    draft.weightUnit = parsed.options.value(QStringLiteral("--unit"), QStringLiteral("lb"));
+    draft.weightUnit = parsed.options.value(QStringLiteral("--unit"), draft.weightUnit);
     if (draft.weightUnit != QLatin1String("lb") && draft.weightUnit != QLatin1String("kg")) {
         return QStringLiteral("--unit is lb or kg");
     }
-    const LocalProduct product = draft.toProduct(QDateTime::currentMSecsSinceEpoch())
-                                     .copyWith({.status = ProductStatus::ready});
+    const LocalProduct product = draft.toProduct(QDateTime::currentMSecsSinceEpoch());
     if (product.price <= 0) {
         return refused(FormField::price, QStringLiteral("invalid_price"));
     }
     return product;
 }
 
+// A new product from the options of `products add`.
+std::variant<LocalProduct, QString> newProductFrom(const CliArguments& parsed) {
+    for (const char* needed : {"--sku", "--title", "--price"}) {
+        if (!parsed.options.contains(QLatin1String(needed))) {
+            return QStringLiteral("--sku, --title and --price are required");
+        }
+    }
+    ProductDraft blank = ProductDraft::blank(QStringLiteral("0"));
+    blank.status = ProductStatus::ready;
+    return productFrom(parsed, blank);
+}
+
+void refuse(std::ostream& err, const QString& why) {
+    err << "tessivane-cli: " << why.toStdString() << '\n';
+}
+
+// `products edit`: the stored product with the options' fields written over it, saved over the
+// version read (or the one --version names, which a script read before): refused, with the
+// version the catalogue holds, when another desk saved meanwhile.
+QCoro::Task<int> edit(CliArguments parsed, std::ostream& out, std::ostream& err) {
+    std::optional<qint64> readAt;
+    if (parsed.options.contains(QStringLiteral("--version"))) {
+        readAt = readTypedWholeNumber(parsed.options.value(QStringLiteral("--version")));
+        if (!readAt || *readAt < 1) {
+            refuse(err, QStringLiteral("--version takes a whole number of 1 or more"));
+            co_return 2;
+        }
+    }
+    auto opening = CliSession::open();
+    const std::unique_ptr<CliSession> session = co_await opening;
+    try {
+        auto finding = session->findProduct(parsed.positional.value(1));
+        const std::optional<LocalProduct> stored = co_await finding;
+        if (!stored) {
+            refuse(err, formatApiError(QStringLiteral("product_not_found"), session->l10n()));
+            co_return 1;
+        }
+        ProductDraft draft = ProductDraft::of(*stored, {});
+        draft.version = readAt.value_or(stored->version);
+        const auto described = productFrom(parsed, draft);
+        if (const auto* problem = std::get_if<QString>(&described)) {
+            refuse(err, *problem);
+            co_return 2;
+        }
+        const LocalProduct product = std::get<LocalProduct>(described);
+        auto saving =
+            session->db().saveProduct(product, {}, MediaRows::upsertGiven, std::nullopt, {});
+        const qint64 version = co_await saving;
+        auto telling = session->db().tellChanged({product.id});
+        co_await telling;
+        out << product.id.toStdString() << ' ' << version << '\n';
+        co_return 0;
+    } catch (const EditConflict& conflict) {
+        refuse(err, formatApiError(conflict, session->l10n()) +
+                        QStringLiteral(" (version %1 now)").arg(conflict.theirs().version));
+    } catch (const std::exception& error) {
+        refuse(err, formatApiError(error, session->l10n()));
+    }
+    co_return 1;
+}
+
 } // namespace
 
 QCoro::Task<int> runProductsCommand(QStringList args, std::ostream& out, std::ostream& err) {
-    if (!args.isEmpty() && args.first() != QLatin1String("add")) {
+    const QString verb = args.value(0);
+    if (verb != QLatin1String("add") && verb != QLatin1String("edit")) {
         auto running = runCatalogCommand(std::move(args), out, err);
         co_return co_await running;
+    }
+    if (verb == QLatin1String("edit")) {
+        const auto parsed =
+            CliArguments::parse(args, productOptions() << QStringLiteral("--version"));
+        if (!parsed || parsed->positional.size() != 2) {
+            printUsage(err);
+            co_return 2;
+        }
+        auto editing = edit(*parsed, out, err);
+        co_return co_await editing;
     }
     const auto parsed = CliArguments::parse(args, productOptions(), {QStringLiteral("--photo")});
     if (!parsed || parsed->positional != QStringList{QStringLiteral("add")}) {
         printUsage(err);
         co_return 2;
     }
-    const auto described = productFrom(*parsed);
+    const auto described = newProductFrom(*parsed);
     if (const auto* problem = std::get_if<QString>(&described)) {
         err << "tessivane-cli: " << problem->toStdString() << '\n';
         co_return 2;
@@ -137,10 +209,12 @@ QCoro::Task<int> runProductsCommand(QStringList args, std::ostream& out, std::os
             const QString video = co_await importing;
             add(QStringLiteral("video"), video);
         }
-        auto saving = session->db().upsertProduct(product);
+        // The product and its media in one transaction: a run cut off leaves neither.
+        auto saving =
+            session->db().saveProduct(product, media, MediaRows::replaceAll, std::nullopt, {});
         co_await saving;
-        auto storing = session->db().replaceMediaForProduct(product.id, media);
-        co_await storing;
+        auto telling = session->db().tellChanged({product.id});
+        co_await telling;
         out << product.id.toStdString() << '\n';
         co_return 0;
     } catch (const std::exception& error) {

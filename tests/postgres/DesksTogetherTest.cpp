@@ -1,0 +1,168 @@
+// Four desks on one shop server, each a tessivane-cli in a loop of its own, adding the same SKUs
+// and editing the same products at once: each SKU is one product's, every edit either lands on
+// the version it read or is reported as overtaken (none is lost), and every stored product has
+// its photo, in the database and on its desk's disk.
+#include "data/postgres/PostgresDatabase.h"
+#include "postgres/PostgresServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tessivane;
+using namespace tessivane::test;
+
+namespace {
+
+// How many SKUs each desk adds and edits (TESSIVANE_DESK_PRODUCTS; the benchmarks run 1000).
+int productsPerDesk() {
+    bool ok = false;
+    const int given = qEnvironmentVariableIntValue("TESSIVANE_DESK_PRODUCTS", &ok);
+    return ok && given > 0 ? given : 100;
+}
+
+// One desk's loop: add SKU-i with a photo, read its version, edit it over that version; a line
+// per outcome ("add SKU-i ok|taken", "edit SKU-i ok <version> <title>|conflict|<other>").
+const char* const kDeskLoop = R"sh(
+for i in $(seq 1 "$COUNT"); do
+  sku="SKU-$i"
+  if "$CLI" products add --sku "$sku" --title "Desk $DESK adds $i" --price 10 --photo "$PHOTO" \
+      >/dev/null 2>add.err; then
+    echo "add $sku ok"
+  elif grep -q "Another product already has this SKU" add.err; then
+    echo "add $sku taken"
+  else
+    echo "add $sku failed $(cat add.err)"
+  fi
+  version=$("$CLI" products show "$sku" --json | sed -n 's/.*"version": *\([0-9]*\).*/\1/p')
+  title="Desk $DESK edits $i"
+  if out=$("$CLI" products edit "$sku" --version "$version" --title "$title" 2>edit.err); then
+    echo "edit $sku ok ${out#* } $title"
+  elif grep -q "changed on another desk" edit.err; then
+    echo "edit $sku conflict"
+  else
+    echo "edit $sku failed $(cat edit.err)"
+  fi
+done
+)sh";
+
+} // namespace
+
+TEST(DesksTogether, FourDesksAddAndEditTheSameSkusWithoutLosingAnEdit) {
+    QString why;
+    PostgresServer* server = PostgresServer::shared(&why);
+    if (server == nullptr) {
+        GTEST_SKIP() << why.toStdString();
+    }
+    const QString conninfo = server->createDatabase();
+    const QString database = conninfo.section(QStringLiteral("dbname="), 1).section(' ', 0, 0);
+    const QString uri = QStringLiteral("postgresql://%1@127.0.0.1:%2/%3")
+                            .arg(PostgresServer::user)
+                            .arg(server->port())
+                            .arg(database);
+    const int count = productsPerDesk();
+    constexpr int desks = 4;
+
+    std::vector<std::unique_ptr<QTemporaryDir>> homes;
+    std::vector<std::unique_ptr<QProcess>> loops;
+    for (int desk = 1; desk <= desks; ++desk) {
+        homes.push_back(std::make_unique<QTemporaryDir>());
+        const QString home = homes.back()->path();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+            env.remove(name);
+        }
+        env.insert("TESSIVANE_DB_PASSWORD", PostgresServer::password);
+        env.insert("CLI", TESSIVANE_CLI_PATH);
+        env.insert("DESK", QString::number(desk));
+        env.insert("COUNT", QString::number(count));
+        env.insert("PHOTO", QDir(home).filePath("photo.png"));
+        QImage(64, 48, QImage::Format_RGB32).save(QDir(home).filePath("photo.png"));
+        QProcess choose;
+        choose.setProcessEnvironment(env);
+        choose.start(TESSIVANE_CLI_PATH, {"db", "use-server", uri});
+        ASSERT_TRUE(choose.waitForFinished(30'000));
+        ASSERT_EQ(choose.exitCode(), 0) << choose.readAllStandardError().toStdString();
+        auto loop = std::make_unique<QProcess>();
+        loop->setProcessEnvironment(env);
+        loop->setWorkingDirectory(home);
+        loops.push_back(std::move(loop));
+    }
+    for (auto& loop : loops) {
+        loop->start("bash", {"-c", kDeskLoop});
+    }
+
+    QHash<QString, int> added;
+    QHash<QString, QList<std::pair<qint64, QString>>> edits;
+    int conflicts = 0;
+    for (auto& loop : loops) {
+        ASSERT_TRUE(loop->waitForFinished(600'000));
+        ASSERT_EQ(loop->exitCode(), 0) << loop->readAllStandardError().toStdString();
+        for (const QString& line : QString::fromUtf8(loop->readAllStandardOutput()).split('\n')) {
+            const QStringList words = line.split(' ');
+            if (words.size() < 3) {
+                continue;
+            }
+            ASSERT_NE(words[2], "failed") << line.toStdString();
+            if (words[0] == "add" && words[2] == "ok") {
+                ++added[words[1]];
+            } else if (words[0] == "edit" && words[2] == "ok") {
+                edits[words[1]].append({words[3].toLongLong(), words.mid(4).join(' ')});
+            } else if (words[0] == "edit") {
+                ++conflicts;
+            }
+        }
+    }
+
+    PostgresDatabase db(conninfo);
+    EXPECT_EQ(added.size(), count);
+    for (auto it = added.cbegin(); it != added.cend(); ++it) {
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    }
+    auto shared = db.prepare("SELECT COUNT(*) FROM (SELECT sku FROM products GROUP BY sku "
+                             "HAVING COUNT(*) > 1) AS twice");
+    ASSERT_TRUE(shared->step());
+    EXPECT_EQ(shared->valueAt(0).toInt(), 0);
+
+    // Every edit that went through made a version of its own, the last of which is stored;
+    // every other was reported.
+    int landed = 0;
+    auto rows = db.prepare("SELECT sku, version, title FROM products");
+    while (rows->step()) {
+        const QString sku = rows->valueAt(0).toString();
+        QList<std::pair<qint64, QString>> made = edits.value(sku);
+        std::sort(made.begin(), made.end());
+        QSet<qint64> versions;
+        for (const auto& edit : made) {
+            versions << edit.first;
+        }
+        EXPECT_EQ(versions.size(), made.size()) << sku.toStdString();
+        EXPECT_EQ(rows->valueAt(1).toLongLong(), 1 + made.size()) << sku.toStdString();
+        if (!made.isEmpty()) {
+            EXPECT_EQ(rows->valueAt(2).toString(), made.last().second) << sku.toStdString();
+        }
+        landed += int(made.size());
+    }
+    EXPECT_EQ(landed + conflicts, desks * count);
+    EXPECT_GE(landed, count);
+
+    auto media = db.prepare("SELECT p.sku, m.local_path FROM products p LEFT JOIN media m "
+                            "ON m.product_id = p.id");
+    int photos = 0;
+    while (media->step()) {
+        ++photos;
+        EXPECT_TRUE(QFile::exists(media->valueAt(1).toString()))
+            << media->valueAt(0).toString().toStdString();
+    }
+    EXPECT_EQ(photos, count);
+    std::cout << "desks: " << desks << " × " << count << " SKUs, " << landed << " edits landed, "
+              << conflicts << " reported as overtaken\n";
+}
