@@ -1,6 +1,6 @@
 // The catalogue at 100 000 products with 3 media each, once in the desk's SQLite file and once
 // on a PostgreSQL server on the loopback address (started for the run, as the tests start it):
-// the list's reload (its count, first page and thumbnails) and a SKU look-up through AppDatabase
+// the product list's reload (as its controller reads it) and a SKU look-up through AppDatabase
 // on each, the server's time over the file's as the ratio; and the publish queue's claims with
 // four desks claiming one server's jobs at once, in jobs a second.
 #include "BenchTiming.h"
@@ -64,19 +64,29 @@ Catalogues& catalogues() {
     return made;
 }
 
+// The product list's reload, as its controller reads it: every filtered id (the total), the
+// first page by its ids, then the page's thumbnails, listings and jobs and the stores at once.
 QCoro::Task<> reload(AppDatabase& db) {
-    auto counting = db.countProducts(std::nullopt, std::nullopt);
-    const qint64 total = co_await counting;
-    benchmark::DoNotOptimize(total);
-    auto listing = db.listProducts(std::nullopt, {.limit = kPage, .offset = 0});
+    auto listingIds = db.listProductIds(std::nullopt, std::nullopt, ListingFilter::any);
+    const QStringList ids = co_await listingIds;
+    auto listing = db.productsByIds(ids.mid(0, kPage));
     const QList<LocalProduct> page = co_await listing;
-    QStringList ids;
+    QStringList pageIds;
     for (const LocalProduct& p : page) {
-        ids << p.id;
+        pageIds << p.id;
     }
-    auto thumbing = db.thumbPathsFor(ids);
+    auto thumbing = db.thumbPathsFor(pageIds);
+    auto readingListings = db.listingsForProducts(pageIds);
+    auto readingJobs = db.jobsForProducts(pageIds);
+    auto readingStores = db.listStores();
     const auto thumbs = co_await thumbing;
+    const auto listings = co_await readingListings;
+    const auto jobs = co_await readingJobs;
+    const auto stores = co_await readingStores;
     benchmark::DoNotOptimize(thumbs);
+    benchmark::DoNotOptimize(listings);
+    benchmark::DoNotOptimize(jobs);
+    benchmark::DoNotOptimize(stores);
 }
 
 int next = 0;

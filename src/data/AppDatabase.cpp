@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace tessivane {
@@ -42,7 +43,7 @@ const QString kInsertLocalUser =
     insertSql(QStringLiteral("INSERT"), QStringLiteral("local_users"), LocalUserRow::columns());
 const QString kFirstThumb = QStringLiteral(
     "SELECT local_path FROM media WHERE product_id = ? AND type IN ('photo', 'tryon') "
-    "ORDER BY sort_order ASC LIMIT 1");
+    "ORDER BY sort_order ASC, rowid ASC LIMIT 1");
 
 std::optional<LocalProduct> findBySku(SqlDatabase& db, const QString& trimmedSku,
                                       const std::optional<QString>& excludeId) {
@@ -145,6 +146,30 @@ QList<PublishJob> readJobs(SqlStatement& rows) {
 // "?, ?, …" for `count` values.
 QString placeholders(qsizetype count) {
     return QStringList(count, QStringLiteral("?")).join(QLatin1Char(','));
+}
+
+// Runs `read` over the ids a few hundred at a time, each part given as the placeholders of an
+// IN list ("?,?,…") and their values. A part is padded to a power of two with its last id, which
+// the IN list holds once anyway, so a handful of statement texts serve every length and stay
+// prepared (on a server, planned once).
+void inChunks(const QStringList& ids,
+              const std::function<void(const QString& inList, const QVariantList& values)>& read) {
+    constexpr qsizetype kChunk = 512;
+    for (qsizetype start = 0; start < ids.size(); start += kChunk) {
+        QVariantList values;
+        for (const QString& id : ids.mid(start, kChunk)) {
+            values << id;
+        }
+        qsizetype padded = 1;
+        while (padded < values.size()) {
+            padded *= 2;
+        }
+        const QVariant last = values.last();
+        while (values.size() < padded) {
+            values << last;
+        }
+        read(placeholders(padded), values);
+    }
 }
 
 // One row of the publish history; `storeId` names the store (none for a row of no store).
@@ -451,6 +476,11 @@ QCoro::Task<qint64> AppDatabase::countProducts(std::optional<QString> query,
                                                std::optional<qint64> updatedAfterMs) {
     auto call = _thread->run([this, query, updatedAfterMs] {
         const ProductFilter filter(query, updatedAfterMs);
+        if (filter.where.isEmpty()) {
+            if (const std::optional<qint64> kept = _db->productCount()) {
+                return *kept;
+            }
+        }
         auto stmt =
             _db->prepare(QStringLiteral("SELECT COUNT(*) AS c FROM products") + filter.where);
         stmt->bindAll(filter.bindings);
@@ -723,18 +753,15 @@ QCoro::Task<QMap<QString, QList<Listing>>>
 AppDatabase::listingsForProducts(QStringList productIds) {
     auto call = _thread->run([this, productIds] {
         QMap<QString, QList<Listing>> grouped;
-        constexpr qsizetype kChunk = 500;
-        for (qsizetype start = 0; start < productIds.size(); start += kChunk) {
-            const QStringList chunk = productIds.mid(start, kChunk);
-            auto rows = _db->prepare(
-                QStringLiteral("SELECT * FROM listings WHERE product_id IN (") +
-                    placeholders(chunk.size()) + QLatin1Char(')') + kListingsNewestFirst,
-                false);
-            rows->bindAll(QVariantList(chunk.begin(), chunk.end()));
+        inChunks(productIds, [&](const QString& inList, const QVariantList& values) {
+            auto rows =
+                _db->prepare(QStringLiteral("SELECT * FROM listings WHERE product_id IN (") +
+                             inList + QLatin1Char(')') + kListingsNewestFirst);
+            rows->bindAll(values);
             for (Listing& listing : readListings(*_db, *rows)) {
                 grouped[listing.productId].append(std::move(listing));
             }
-        }
+        });
         return grouped;
     });
     co_return co_await call;
@@ -743,18 +770,15 @@ AppDatabase::listingsForProducts(QStringList productIds) {
 QCoro::Task<QMap<QString, QList<PublishJob>>> AppDatabase::jobsForProducts(QStringList productIds) {
     auto call = _thread->run([this, productIds] {
         QMap<QString, QList<PublishJob>> grouped;
-        constexpr qsizetype kChunk = 500;
-        for (qsizetype start = 0; start < productIds.size(); start += kChunk) {
-            const QStringList chunk = productIds.mid(start, kChunk);
+        inChunks(productIds, [&](const QString& inList, const QVariantList& values) {
             auto rows =
                 _db->prepare(QStringLiteral("SELECT * FROM publish_jobs WHERE product_id IN (") +
-                                 placeholders(chunk.size()) + QStringLiteral(") ORDER BY id"),
-                             false);
-            rows->bindAll(QVariantList(chunk.begin(), chunk.end()));
+                             inList + QStringLiteral(") ORDER BY id"));
+            rows->bindAll(values);
             for (PublishJob& job : readJobs(*rows)) {
                 grouped[job.productId].append(std::move(job));
             }
-        }
+        });
         return grouped;
     });
     co_return co_await call;
@@ -851,9 +875,26 @@ AppDatabase::thumbPathsFor(QStringList productIds) {
         for (const QString& id : productIds) {
             paths.insert(id, std::nullopt);
         }
-        for (const QString& id : productIds) {
-            paths.insert(id, firstThumb(*_db, id));
-        }
+        // One statement for a page, not one per product: on a server each is a round trip.
+        // The first image of each product in its media order, as firstThumb reads it.
+        QSet<QString> found;
+        inChunks(productIds, [&](const QString& inList, const QVariantList& values) {
+            auto rows = _db->prepare(
+                QStringLiteral("SELECT product_id, local_path FROM media WHERE product_id IN (") +
+                inList +
+                QStringLiteral(") AND type IN ('photo', 'tryon') "
+                               "ORDER BY product_id, sort_order, rowid"));
+            rows->bindAll(values);
+            while (rows->step()) {
+                const QString id = rows->textAt(0);
+                if (!found.contains(id)) {
+                    found.insert(id);
+                    const QVariant path = rows->valueAt(1);
+                    paths.insert(id, path.isNull() ? std::nullopt
+                                                   : std::optional<QString>(path.toString()));
+                }
+            }
+        });
         return paths;
     });
     co_return co_await call;

@@ -196,7 +196,13 @@ void refuseNewerSchema(SqlDatabase& db, int knownVersion) {
 
 void migrateToCurrentSchema(SqlDatabase& db, int targetVersion) {
     refuseNewerSchema(db, targetVersion);
+    // A catalogue at the current version has all of it (its indexes came with that version): an
+    // open changes nothing, and on a server takes no lock the other desks' work would wait for.
+    if (db.userVersion() == targetVersion) {
+        return;
+    }
     db.transaction([&] {
+        db.holdSchema();
         const int version = db.userVersion();
         if (version == 0) {
             exec(db, kCreateStores);
@@ -236,11 +242,7 @@ void migrateToCurrentSchema(SqlDatabase& db, int targetVersion) {
             }
         }
         exec(db, kCreateIndexes);
-        if (db.keepsSkusUnique()) {
-            db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON products(sku) "
-                                   "WHERE sku <> ''")
-                        .arg(QLatin1String(uniqueSkuIndex)));
-        }
+        db.extendSchema();
         if (version < targetVersion) {
             db.setUserVersion(targetVersion);
         }

@@ -97,6 +97,8 @@ TEST(CatalogueServerAddress, TheDeskMovesOntoTheServerWithItsCatalogue) {
     const CliRun listed = runCli(runProductsCommand, {"list"});
     EXPECT_NE(listed.out.find("SKU-9"), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("SKU-10"), std::string::npos) << listed.out;
+    // The copied product and the one added since are counted by the server.
+    EXPECT_NE(listed.out.find("· 2 total"), std::string::npos) << listed.out;
     const CliRun info = runCli(runInfoCommand, {});
     EXPECT_NE(info.out.find("database:       " + uri.toStdString()), std::string::npos) << info.out;
 

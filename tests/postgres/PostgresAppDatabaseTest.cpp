@@ -85,6 +85,8 @@ TEST_F(ServerCatalogue, StoresAndProductsAsOnTheDesk) {
     // Searching ignores case, as on the desk.
     EXPECT_EQ(await(db->countProducts(QString("denim"), std::nullopt)), 3);
     EXPECT_EQ(await(db->countProducts(QString("BLUE"), std::nullopt)), 1);
+    // The count the server keeps: saves over a product count once.
+    EXPECT_EQ(await(db->countProducts(std::nullopt, std::nullopt)), 3);
     QStringList newestFirst;
     for (const LocalProduct& p : await(db->listProducts(std::nullopt))) {
         newestFirst << p.id;
@@ -97,6 +99,7 @@ TEST_F(ServerCatalogue, StoresAndProductsAsOnTheDesk) {
     EXPECT_EQ(await(db->listMedia("p1")).size(), 2);
     await(db->deleteProduct("p1"));
     EXPECT_FALSE(await(db->getProduct("p1")).has_value());
+    EXPECT_EQ(await(db->countProducts(std::nullopt, std::nullopt)), 2);
     EXPECT_TRUE(await(db->listMedia("p1")).isEmpty());
     EXPECT_EQ(await(db->storedSchemaVersion()), AppDatabase::schemaVersion);
 }

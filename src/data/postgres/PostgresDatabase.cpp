@@ -1,6 +1,7 @@
 #include "data/postgres/PostgresDatabase.h"
 
 #include "core/LogCategories.h"
+#include "data/DatabaseSchema.h"
 #include "data/postgres/PostgresError.h"
 #include "data/postgres/PostgresStatement.h"
 
@@ -152,6 +153,52 @@ bool PostgresDatabase::takeRole(const QString& role) {
     return taken;
 }
 
+// Several desks add products at once: each connection counts into a slot of its own (by its
+// process on the server), so their transactions do not wait on one row; the count is the sum.
+// Statement triggers see a bulk copy's rows at once. A table made here starts from the rows
+// there are.
+constexpr const char* kProductCount = R"sql(
+CREATE TABLE IF NOT EXISTS product_count (slot INTEGER PRIMARY KEY, total BIGINT NOT NULL);
+INSERT INTO product_count (slot, total)
+  SELECT 0, (SELECT COUNT(*) FROM products) WHERE NOT EXISTS (SELECT 1 FROM product_count);
+CREATE OR REPLACE FUNCTION tessivane_count_products() RETURNS trigger LANGUAGE plpgsql AS $body$
+BEGIN
+  IF TG_OP = 'INSERT' THEN
+    INSERT INTO product_count (slot, total)
+      SELECT pg_backend_pid() % 16, COUNT(*) FROM counted HAVING COUNT(*) > 0
+      ON CONFLICT (slot) DO UPDATE SET total = product_count.total + excluded.total;
+  ELSE
+    INSERT INTO product_count (slot, total)
+      SELECT pg_backend_pid() % 16, -COUNT(*) FROM counted HAVING COUNT(*) > 0
+      ON CONFLICT (slot) DO UPDATE SET total = product_count.total + excluded.total;
+  END IF;
+  RETURN NULL;
+END
+$body$;
+CREATE OR REPLACE TRIGGER products_added AFTER INSERT ON products
+  REFERENCING NEW TABLE AS counted FOR EACH STATEMENT EXECUTE FUNCTION tessivane_count_products();
+CREATE OR REPLACE TRIGGER products_removed AFTER DELETE ON products
+  REFERENCING OLD TABLE AS counted FOR EACH STATEMENT EXECUTE FUNCTION tessivane_count_products();
+)sql";
+
+void PostgresDatabase::holdSchema() {
+    run(_connection, "SELECT pg_advisory_xact_lock(hashtext('tessivane:schema'))", nullptr);
+}
+
+void PostgresDatabase::extendSchema() {
+    run(_connection,
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON products(sku) WHERE sku <> ''")
+            .arg(QLatin1String(uniqueSkuIndex))
+            .toUtf8(),
+        nullptr);
+    run(_connection, kProductCount, nullptr);
+}
+
+std::optional<qint64> PostgresDatabase::productCount() {
+    auto summed = prepare(QStringLiteral("SELECT COALESCE(SUM(total), 0) FROM product_count"));
+    return summed->step() ? summed->valueAt(0).toLongLong() : 0;
+}
+
 void PostgresDatabase::tellChanged(const QStringList& productIds) {
     const auto send = [this](const QString& payload) {
         prepare(QStringLiteral("SELECT pg_notify('tessivane_catalogue', ?)"), false)
@@ -196,7 +243,14 @@ void PostgresDatabase::continueIds(const QString& table) {
 }
 
 int PostgresDatabase::userVersion() {
-    run(_connection, kSchemaTable, nullptr);
+    // Read without making the table, which only the schema's own transaction does.
+    auto made =
+        prepare(QStringLiteral(
+                    "SELECT CASE WHEN to_regclass('tessivane_schema') IS NULL THEN 0 ELSE 1 END"),
+                false);
+    if (!made->step() || made->valueAt(0).toInt() == 0) {
+        return 0;
+    }
     auto row = prepare(QStringLiteral("SELECT MAX(version) FROM tessivane_schema"), false);
     return row->step() ? row->valueAt(0).toInt() : 0;
 }

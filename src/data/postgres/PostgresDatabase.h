@@ -35,6 +35,9 @@ public:
     // A session advisory lock of the role's name.
     bool takeRole(const QString& role) override;
     bool keepsSkusUnique() const override { return true; }
+    void holdSchema() override;
+    void extendSchema() override;
+    std::optional<qint64> productCount() override;
     // Through the channel "tessivane_catalogue" (LISTEN/NOTIFY): the ids, comma-separated, in
     // payloads of at most `largestPayload` bytes; what this connection said itself is not heard
     // again. A connection the server dropped fails here, as every call does.

@@ -99,6 +99,10 @@ void PostgresStatement::_send() {
         throw postgresErrorOf(_connection, _result);
     }
     *_changes = QByteArray(PQcmdTuples(_result)).toLongLong();
+    _columns.clear();
+    for (int i = 0; i < PQnfields(_result); ++i) {
+        _columns.insert(QByteArray(PQfname(_result, i)), i);
+    }
 }
 
 bool PostgresStatement::step() {
@@ -110,7 +114,7 @@ bool PostgresStatement::step() {
 }
 
 QVariant PostgresStatement::value(const char* column) const {
-    const int index = PQfnumber(_result, (QByteArray("\"") + column + '"').constData());
+    const int index = _columns.value(QByteArray::fromRawData(column, qstrlen(column)), -1);
     return index < 0 ? QVariant() : valueAt(index);
 }
 

@@ -4,6 +4,7 @@
 #include "data/sql/SqlStatement.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 
 #include <optional>
@@ -50,6 +51,8 @@ private:
     QList<std::optional<QByteArray>> _values;
     QList<bool> _binary;
     PGresult* _result = nullptr;
+    // The result's columns by name, read once per result (a record reads each by name).
+    QHash<QByteArray, int> _columns;
     int _row = -1;
 };
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tessivane {
 
@@ -46,6 +47,15 @@ public:
     // several desks share. A desk's own file keeps products that share a SKU (the sales sync asks
     // which one sold).
     virtual bool keepsSkusUnique() const { return false; }
+    // Keeps every other program from bringing the schema up to date until this transaction ends
+    // (desks that start at once on a new server); where one program opens the database, nothing.
+    virtual void holdSchema() {}
+    // What the engine adds to the schema of its own, in the schema's transaction: a server's
+    // unique SKU index and the product count it keeps.
+    virtual void extendSchema() {}
+    // How many products there are, where the engine keeps the number rather than counting the
+    // rows (which a server does row by row); none where counting is as quick.
+    virtual std::optional<qint64> productCount() { return std::nullopt; }
     // Takes the role named `role` for this connection until it closes, unless another
     // connection holds it: where one program opens the database at a time (a file, whose
     // programs take roles through lock files of their own), always.
