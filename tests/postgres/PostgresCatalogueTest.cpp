@@ -17,6 +17,7 @@
 #include "postgres/PostgresServer.h"
 #include "support/TestDatabase.h"
 
+#include <QDateTime>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -198,12 +199,21 @@ TEST_F(PostgresCatalogue, AWrongPasswordIsRefusedWithoutRepeatingIt) {
 TEST_F(PostgresCatalogue, ALostConnectionComesBackAtTheNextCall) {
     PostgresDatabase other(address);
     EXPECT_TRUE(db->takeRole("sales-sync"));
+    EXPECT_TRUE(db->changedElsewhere().isEmpty());
     const qint64 backend = count("SELECT pg_backend_pid()");
     other.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+    // Saved and told while this desk is away: its next listen after the reconnect names it.
+    LocalProduct saved = makeProduct("p8", "SKU-8", QDateTime::currentMSecsSinceEpoch());
+    bindRecord(*other.prepare(insertSql(QStringLiteral("INSERT"), QStringLiteral("products"),
+                                        LocalProduct::columns())),
+               LocalProduct::columns(), saved)
+        .run();
+    other.tellChanged({"p8"});
     EXPECT_THROW(count("SELECT 1"), PostgresError);
     EXPECT_EQ(count("SELECT 1"), 1);
     EXPECT_NE(count("SELECT pg_backend_pid()"), backend);
     EXPECT_FALSE(other.takeRole("sales-sync"));
+    EXPECT_EQ(db->changedElsewhere(), QStringList{"p8"});
     other.tellChanged({"p9"});
     QStringList heard;
     for (int turn = 0; turn < 40 && heard.isEmpty(); ++turn) {

@@ -5,6 +5,7 @@
 #include "data/postgres/PostgresError.h"
 #include "data/postgres/PostgresStatement.h"
 
+#include <QDateTime>
 #include <QScopeGuard>
 #include <QThread>
 
@@ -64,9 +65,10 @@ void PostgresDatabase::_reconnectIfLost() {
         throw postgresErrorOf(_connection, nullptr);
     }
     // The server forgot what the lost connection had: its prepared queries, its listening, its
-    // roles.
+    // roles. What the other desks said meanwhile never came: the next listen asks the table.
     _prepared.clear();
     _setUp();
+    _missedNews = true;
     const QStringList roles = std::exchange(_roles, {});
     for (const QString& role : roles) {
         if (!takeRole(role)) {
@@ -226,6 +228,17 @@ QStringList PostgresDatabase::changedElsewhere() {
     }
     const int self = PQbackendPID(_connection);
     QStringList changed;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (std::exchange(_missedNews, false)) {
+        // Desks' clocks differ a little: a few minutes before the last listen.
+        auto since =
+            prepare(QStringLiteral("SELECT id FROM products WHERE updated_at >= ?"), false);
+        since->bindAll({_heardAt - missedNewsMargin});
+        while (since->step()) {
+            changed << since->textAt(0);
+        }
+    }
+    _heardAt = now;
     while (PGnotify* heard = PQnotifies(_connection)) {
         if (heard->be_pid != self) {
             changed << QString::fromUtf8(heard->extra).split(QLatin1Char(','), Qt::SkipEmptyParts);

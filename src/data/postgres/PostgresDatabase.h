@@ -65,6 +65,10 @@ private:
     qint64 _changes = 0;
     // The name the server knows each cached query's prepared statement by.
     QHash<QString, QByteArray> _prepared;
+    // A reconnect lost what the other desks said meanwhile; the time of the last listen.
+    bool _missedNews = false;
+    qint64 _heardAt = 0;
+    static constexpr qint64 missedNewsMargin = 5 * 60 * 1000;
     // The roles this connection took (takeRole), taken again after a reconnect.
     QStringList _roles;
     bool _inTransaction = false;
