@@ -1051,6 +1051,11 @@ QCoro::Task<bool> AppDatabase::takeRole(QString role) {
     co_return co_await call;
 }
 
+QCoro::Task<bool> AppDatabase::holdsRole(QString role) {
+    auto call = _thread->run([this, role] { return _db->holdsRole(role); });
+    co_return co_await call;
+}
+
 QCoro::Task<void> AppDatabase::tellChanged(QStringList productIds) {
     auto call = _thread->run([this, productIds] { _db->tellChanged(productIds); });
     co_await call;

@@ -115,6 +115,8 @@ public:
     // "sales-sync") for as long as this instance is open; false while another desk has it. A
     // file's catalogue is one desk's: true (its programs share a role through lock files).
     QCoro::Task<bool> takeRole(QString role);
+    // Whether this instance still has the role (SqlDatabase::holdsRole).
+    QCoro::Task<bool> holdsRole(QString role);
     // Tells the other desks on a server that these products changed, and what they told since
     // the last call (SqlDatabase::tellChanged, changedElsewhere); a file's catalogue is one
     // desk's: nothing and none.

@@ -118,10 +118,33 @@ QCoro::Task<> PublishQueue::_takeUp() {
 }
 
 void PublishQueue::_poll() {
-    _scheduler->after(_timing.poll, this, [this] {
-        wake();
-        _poll();
-    });
+    _scheduler->after(_timing.poll, this, [this] { auto ticking = _tick(); });
+}
+
+QCoro::Task<> PublishQueue::_tick() {
+    const QPointer<PublishQueue> self(this);
+    bool held = true;
+    if (_db.onServer()) {
+        try {
+            auto asking = _db.holdsRole(QStringLiteral("publish-queue"));
+            held = co_await asking;
+        } catch (const std::exception& error) {
+            // The server is away: nothing can be sent, and the role is asked again next time.
+            qCDebug(lcPublish) << "queue could not ask the server for its role:" << error.what();
+        }
+        if (!self) {
+            co_return;
+        }
+    }
+    if (!held) {
+        // Another desk took the role while this one was away from the server: it sends now.
+        qCWarning(lcPublish) << "another desk took the sending role; this queue waits for it";
+        _locked = false;
+        auto again = _lead();
+        co_return;
+    }
+    wake();
+    _poll();
 }
 
 void PublishQueue::wake() {

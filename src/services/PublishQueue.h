@@ -129,6 +129,9 @@ private:
     // Sends one claimed job and settles it; whether the store's run goes on.
     QCoro::Task<bool> _send(PublishJob job, StoreSession& session);
     void _poll();
+    // A poll's turn: the jobs due are sent, unless another desk took the sending role meanwhile
+    // (this desk then waits for it as at start).
+    QCoro::Task<> _tick();
     void _wakeAfter(qint64 at);
     void _emit(QueueEvent::Kind kind, const PublishJob& job, const QString& product,
                const QString& store, QString remoteId, QString message, qint64 next = 0);

@@ -5,6 +5,7 @@
 #include "core/platform/FileKeyStore.h"
 #include "data/AppDatabase.h"
 #include "data/EditConflict.h"
+#include "data/postgres/PostgresDatabase.h"
 #include "postgres/PostgresServer.h"
 #include "services/CatalogService.h"
 #include "services/CatalogueListener.h"
@@ -194,6 +195,27 @@ TEST_F(ServerCatalogue, OneDeskSendsAndReadsTheSalesAtATime) {
     first.reset();
     db.reset();
     EXPECT_TRUE(await(other->takeRole("sales-sync")));
+}
+
+// The server cut a sending desk off; the other desk took the role meanwhile: the first desk's
+// queue, back on the server, finds it taken and stops sending.
+TEST_F(ServerCatalogue, AQueueWhoseRoleWasTakenWhileItWasAwayStopsSending) {
+    auto other = await(AppDatabase::create(
+        address, std::make_shared<FileKeyStore>(keys.filePath("credentials.key"))));
+    const auto scheduler = std::make_shared<ManualScheduler>();
+    PublishQueue first(*db, scheduler, L10n("en"));
+    PublishQueue second(*other, scheduler, L10n("en"));
+    ASSERT_TRUE(await(first.startAndLead()));
+    ASSERT_FALSE(await(second.startAndLead()));
+
+    PostgresDatabase admin(address);
+    admin.exec("SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory'");
+    for (int turn = 0; turn < 100 && (first.sending() || !second.sending()); ++turn) {
+        scheduler->runAll();
+        QTest::qWait(20);
+    }
+    EXPECT_TRUE(second.sending());
+    EXPECT_FALSE(first.sending());
 }
 
 // A product one desk saves is announced on the other desk's screens at its next listen; the

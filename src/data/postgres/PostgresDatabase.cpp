@@ -201,6 +201,11 @@ std::optional<qint64> PostgresDatabase::productCount() {
     return summed->step() ? summed->valueAt(0).toLongLong() : 0;
 }
 
+bool PostgresDatabase::holdsRole(const QString& role) {
+    _reconnectIfLost();
+    return _roles.contains(role);
+}
+
 void PostgresDatabase::tellChanged(const QStringList& productIds) {
     const auto send = [this](const QString& payload) {
         prepare(QStringLiteral("SELECT pg_notify('tessivane_catalogue', ?)"), false)

@@ -34,6 +34,7 @@ public:
     QString lockingSkipped() const override { return QStringLiteral(" FOR UPDATE SKIP LOCKED"); }
     // A session advisory lock of the role's name.
     bool takeRole(const QString& role) override;
+    bool holdsRole(const QString& role) override;
     bool keepsSkusUnique() const override { return true; }
     void holdSchema() override;
     void extendSchema() override;

@@ -63,6 +63,12 @@ public:
         Q_UNUSED(role);
         return true;
     }
+    // Whether this connection still has the role it took: a server's connection that was lost
+    // and came back may have found it taken by another.
+    virtual bool holdsRole(const QString& role) {
+        Q_UNUSED(role);
+        return true;
+    }
 
     // Tells the other programs on the same database that these products changed (a server
     // delivers it when the transaction it runs in, if any, commits); where one program opens
