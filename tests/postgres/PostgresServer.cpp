@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QThread>
 
+#include <csignal>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -92,14 +94,7 @@ PostgresServer* PostgresServer::shared(QString* why) {
     for (int attempt = 1;; ++attempt) {
         made->_port = freePort();
         try {
-            made->_run(
-                QStringLiteral("pg_ctl"),
-                {QStringLiteral("-D"), data, QStringLiteral("-l"), root + QStringLiteral("/log"),
-                 QStringLiteral("-w"), QStringLiteral("-o"),
-                 QStringLiteral("-p %1 -c listen_addresses=127.0.0.1 -c unix_socket_directories= "
-                                "-c fsync=off")
-                     .arg(made->_port),
-                 QStringLiteral("start")});
+            made->_start();
             break;
         } catch (const std::runtime_error&) {
             if (attempt == 3) {
@@ -109,6 +104,37 @@ PostgresServer* PostgresServer::shared(QString* why) {
     }
     server = std::move(made);
     return server.get();
+}
+
+void PostgresServer::_start() const {
+    const QString root = _folder.path();
+    _run(QStringLiteral("pg_ctl"),
+         {QStringLiteral("-D"), root + QStringLiteral("/data"), QStringLiteral("-l"),
+          root + QStringLiteral("/log"), QStringLiteral("-w"), QStringLiteral("-o"),
+          QStringLiteral("-p %1 -c listen_addresses=127.0.0.1 -c unix_socket_directories= "
+                         "-c fsync=off")
+              .arg(_port),
+          QStringLiteral("start")});
+}
+
+void PostgresServer::crash() {
+    QFile pidFile(_folder.path() + QStringLiteral("/data/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("the server has no postmaster.pid");
+    }
+    const QString pid = QString::fromLatin1(pidFile.readLine()).trimmed();
+    // Its backends first, then the server itself: nothing is left to write anything down.
+    QProcess::execute(QStringLiteral("pkill"),
+                      {QStringLiteral("-KILL"), QStringLiteral("-P"), pid});
+    const pid_t server = static_cast<pid_t>(pid.toLongLong());
+    ::kill(server, SIGKILL);
+    for (int turn = 0; turn < 200 && ::kill(server, 0) == 0; ++turn) {
+        QThread::msleep(10);
+    }
+}
+
+void PostgresServer::restart() {
+    _start();
 }
 
 PostgresServer::~PostgresServer() {

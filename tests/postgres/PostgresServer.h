@@ -25,10 +25,15 @@ public:
     // A new, empty database of the server; its connection string.
     QString createDatabase();
     QString conninfo(const QString& database, const QString& withPassword = password) const;
+    // Kills the server and its backends at once (kill -9), as a power cut of the server would
+    // leave it; restart() brings it back, recovering from its log.
+    void crash();
+    void restart();
 
 private:
     PostgresServer() = default;
     QString _run(const QString& program, const QStringList& args) const;
+    void _start() const;
 
     QTemporaryDir _folder;
     QString _bin;
