@@ -2,7 +2,8 @@
 // on a PostgreSQL server on the loopback address (started for the run, as the tests start it):
 // the product list's reload (as its controller reads it) and a SKU look-up through AppDatabase
 // on each, the server's time over the file's as the ratio; and the publish queue's claims with
-// four desks claiming one server's jobs at once, in jobs a second.
+// four desks claiming one server's jobs at once, in jobs a second; and how soon a product saved
+// on one desk is announced on another.
 #include "BenchTiming.h"
 #include "CatalogueFill.h"
 #include "core/BlockingWait.h"
@@ -11,7 +12,11 @@
 #include "data/postgres/PostgresDatabase.h"
 #include "data/sqlite/SqliteDatabase.h"
 #include "postgres/PostgresServer.h"
+#include "services/CatalogService.h"
+#include "services/CatalogueListener.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -173,8 +178,45 @@ void Server_ClaimThroughput(benchmark::State& state) {
         static_cast<double>(kJobs) * static_cast<double>(state.iterations()) / spent;
 }
 
+// A product one desk saves, until the other desk's catalogue service announces it (its ear on
+// the server listens every 250 ms); the other desk's list then reloads (Server_ListReload).
+void Server_SeenOnAnotherDesk(benchmark::State& state) {
+    Catalogues& c = catalogues();
+    auto other = blockingWait(AppDatabase::create(
+        c.address, std::make_shared<FileKeyStore>(c.dir.filePath("credentials.key"))));
+    CatalogService mine(*c.onServer);
+    CatalogService theirs(*other);
+    CatalogueListener ears(*other, theirs, std::make_shared<TimerScheduler>());
+    ears.start();
+    int heard = 0;
+    QObject::connect(&theirs, &CatalogService::catalogChanged, [&heard] { ++heard; });
+    int saved = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        LocalProduct product;
+        product.id = QStringLiteral("seen-%1").arg(++saved);
+        product.sku = product.id;
+        product.title = QStringLiteral("Seen elsewhere");
+        product.price = 10;
+        const int before = heard;
+        QElapsedTimer clock;
+        clock.start();
+        blockingWait(mine.save(ProductDraft::of(product, {}), SavePolicy::replaceWithDraft));
+        while (heard == before && clock.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        slowest = std::max(slowest, double(clock.nsecsElapsed()) / 1e6);
+        if (heard == before) {
+            state.SkipWithError("the other desk never heard of the product");
+            break;
+        }
+    }
+    state.counters["slowest_ms"] = slowest;
+}
+
 } // namespace
 
+BENCHMARK(Server_SeenOnAnotherDesk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(File_ListReload)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Server_ListReload)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(File_FindBySku)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -2,17 +2,21 @@
 // with their credentials protected, products saved, searched, counted and deleted with their
 // media, listings, the publish queue's claims, sales) give on the server what they give on
 // SQLite.
+#include "controllers/products/ProductListController.h"
 #include "core/platform/FileKeyStore.h"
 #include "data/AppDatabase.h"
 #include "data/EditConflict.h"
 #include "data/postgres/PostgresDatabase.h"
 #include "postgres/PostgresServer.h"
+#include "providers/CatalogProviders.h"
+#include "providers/L10nProvider.h"
 #include "services/CatalogService.h"
 #include "services/CatalogueListener.h"
 #include "services/PublishQueue.h"
 #include "support/Await.h"
 #include "support/ManualScheduler.h"
 #include "support/ProductVersionChecks.h"
+#include "support/RegistryOverrides.h"
 #include "support/TestDatabase.h"
 
 #include <QSignalSpy>
@@ -277,4 +281,30 @@ TEST_F(ServerCatalogue, OfDesksSavingOverOneVersionAtOnceOneWins) {
     }
     EXPECT_EQ(kept, 20);
     EXPECT_EQ(refused, 20);
+}
+
+// Two desks' product lists on one server: a product saved on one desk comes into the other
+// desk's list by itself, with nothing but the desks' own timers running (how soon is
+// benchmarked: bench/ServerBench.cpp).
+TEST_F(ServerCatalogue, AProductSavedOnOneDeskComesIntoTheOtherDesksList) {
+    auto other = await(AppDatabase::create(
+        address, std::make_shared<FileKeyStore>(keys.filePath("credentials.key"))));
+    Registry mine;
+    Registry theirs;
+    useDatabase(mine, db.get());
+    useDatabase(theirs, other.get());
+    for (Registry* desk : {&mine, &theirs}) {
+        desk->overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
+    }
+    ProductListController list(theirs);
+    await(list.reload());
+    EXPECT_TRUE(list.pageRows().isEmpty());
+    // The other desk's catalogue service (and with it its ear on the server) is up, as the
+    // window has it from its start.
+    await(theirs.future(catalogServiceProvider));
+    const auto catalog = await(mine.future(catalogServiceProvider));
+
+    await(catalog->save(ProductDraft::of(makeProduct("p1", "SKU-1", 1, "Canvas tote"), {}),
+                        SavePolicy::replaceWithDraft));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.pageRows().size() == 1; }, 10'000));
 }
