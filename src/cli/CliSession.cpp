@@ -1,10 +1,14 @@
 #include "cli/CliSession.h"
 
 #include "core/AppError.h"
+#include "core/FormatApiError.h"
+#include "core/MediaRoot.h"
 #include "providers/DatabaseProviders.h"
 #include "providers/L10nProvider.h"
 #include "providers/SettingsProviders.h"
 #include "services/SettingsService.h"
+
+#include <iostream>
 
 namespace tessivane {
 
@@ -20,6 +24,13 @@ CliSession::CliSession(std::unique_ptr<AppDatabase> db)
 QCoro::Task<std::unique_ptr<CliSession>> CliSession::open() {
     auto choosing = chosenCatalogueHere();
     const QString path = (co_await choosing).address;
+    if (!mediaRootReachable()) {
+        std::cerr << "tessivane-cli: "
+                  << formatApiError(QStringLiteral("media_folder_unreachable:") + mediaRoot(),
+                                    L10n(SettingsService::defaultLanguageFromSystem()))
+                         .toStdString()
+                  << '\n';
+    }
     auto opening = AppDatabase::create(path, AppDatabase::systemKeyStore(path));
     auto db = co_await opening;
     co_return std::unique_ptr<CliSession>(new CliSession(std::move(db)));

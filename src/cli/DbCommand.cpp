@@ -43,6 +43,12 @@ QCoro::Task<int> runDbCommand(QStringList args, std::ostream& out, std::ostream&
 QCoro::Task<int> runDbCommandWithInput(QStringList args, std::istream& in, std::ostream& out,
                                        std::ostream& err) {
     const bool passwordFromInput = args.removeAll(QStringLiteral("--password-stdin")) > 0;
+    QString mediaFolder;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--media-folder"));
+        at >= 0 && at + 1 < args.size() && args.value(0) == QLatin1String("use-server")) {
+        mediaFolder = args.takeAt(at + 1);
+        args.removeAt(at);
+    }
     const QString verb = args.value(0);
     const bool showing = args.isEmpty() && !passwordFromInput;
     const bool toServer = args.size() == 2 && (verb == QLatin1String("use-server") ||
@@ -87,7 +93,7 @@ QCoro::Task<int> runDbCommandWithInput(QStringList args, std::istream& in, std::
             }
             co_return 0;
         }
-        auto choosing = chooseServerHere(*server);
+        auto choosing = chooseServerHere(*server, mediaFolder);
         co_await choosing;
         out << server->shown().toStdString() << '\n';
         co_return 0;

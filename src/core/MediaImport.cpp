@@ -2,13 +2,13 @@
 
 #include "core/AppError.h"
 #include "core/FileBytes.h"
+#include "core/MediaRoot.h"
 #include "core/PhotoPipeline.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QUuid>
 
 namespace tessivane {
@@ -24,7 +24,7 @@ QString newName(const QString& input, const QString& fallbackExtension) {
 } // namespace
 
 QString mediaFolder(const QString& name) {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(name);
+    return QDir(mediaRoot()).filePath(name);
 }
 
 QString importPhoto(const QString& input, const QString& folder, const MediaPreset& preset,

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/LocationBarcode.h"
 #include "core/LogCategories.h"
+#include "core/MediaRoot.h"
 #include "core/platform/SystemKeyStore.h"
 #include "data/CipherSupply.h"
 #include "data/CredentialCipher.h"
@@ -81,7 +82,8 @@ qint64 writeProduct(SqlDatabase& db, LocalProduct product) {
     return product.version;
 }
 
-void insertMediaRow(SqlDatabase& db, const LocalMedia& m) {
+void insertMediaRow(SqlDatabase& db, LocalMedia m) {
+    m.localPath = storedMediaPath(m.localPath);
     bindRecord(*db.prepare(kInsertMedia), LocalMedia::columns(), m).run();
 }
 
@@ -195,7 +197,8 @@ std::optional<QString> firstThumb(SqlDatabase& db, const QString& productId) {
         return std::nullopt;
     }
     const QVariant path = stmt->valueAt(0);
-    return path.isNull() ? std::nullopt : std::optional<QString>(path.toString());
+    return path.isNull() ? std::nullopt
+                         : std::optional<QString>(resolvedMediaPath(path.toString()));
 }
 
 // Newest change first; among equal times the later insertion first, so every listing of the
@@ -891,7 +894,8 @@ AppDatabase::thumbPathsFor(QStringList productIds) {
                     found.insert(id);
                     const QVariant path = rows->valueAt(1);
                     paths.insert(id, path.isNull() ? std::nullopt
-                                                   : std::optional<QString>(path.toString()));
+                                                   : std::optional<QString>(
+                                                         resolvedMediaPath(path.toString())));
                 }
             }
         });

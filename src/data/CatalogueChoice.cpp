@@ -48,16 +48,15 @@ QCoro::Task<ChosenCatalogue> chosenCatalogue(QString dataFolder, std::shared_ptr
         const QByteArray key = co_await loading;
         server.password = CredentialCipher(key).unprotectCredentials(password);
     }
-    co_return ChosenCatalogue{.address = server.conninfo(), .shown = server.shown()};
+    co_return ChosenCatalogue{
+        .address = server.conninfo(), .shown = server.shown(), .mediaFolder = text("media_folder")};
 }
 
 QCoro::Task<void> chooseServer(QString dataFolder, std::shared_ptr<KeyStore> keys,
-                               CatalogueServer server) {
-    Json stored{{"host", server.host},
-                {"port", QString::number(server.port)},
-                {"database", server.database},
-                {"user", server.user},
-                {"ca_file", server.caFile}};
+                               CatalogueServer server, QString mediaFolder) {
+    Json stored{{"host", server.host},         {"port", QString::number(server.port)},
+                {"database", server.database}, {"user", server.user},
+                {"ca_file", server.caFile},    {"media_folder", mediaFolder}};
     if (!server.password.isEmpty()) {
         auto loading = keys->loadOrCreateKey();
         const QByteArray key = co_await loading;

@@ -19,12 +19,15 @@ struct ChosenCatalogue {
     QString address;
     // What the operator reads: the path, or the server's address without its password.
     QString shown;
+    // The shared folder of the server's desks' photos and videos; empty for the data folder.
+    QString mediaFolder = {};
 };
 
 QCoro::Task<ChosenCatalogue> chosenCatalogue(QString dataFolder, std::shared_ptr<KeyStore> keys);
-// From now on this computer works on the server's catalogue.
+// From now on this computer works on the server's catalogue, with its media under
+// `mediaFolder` (empty: the data folder).
 QCoro::Task<void> chooseServer(QString dataFolder, std::shared_ptr<KeyStore> keys,
-                               CatalogueServer server);
+                               CatalogueServer server, QString mediaFolder);
 // From now on this computer works on its own file again.
 void chooseThisComputer(const QString& dataFolder);
 

@@ -1,5 +1,7 @@
 #include "data/LocalMedia.h"
 
+#include "core/MediaRoot.h"
+
 namespace tessivane {
 
 const Columns<LocalMedia>& LocalMedia::columns() {
@@ -20,7 +22,9 @@ LocalMedia LocalMedia::fromMap(const QVariantMap& map) {
 }
 
 LocalMedia LocalMedia::fromRow(const SqlStatement& row) {
-    return readRecord(columns(), row);
+    LocalMedia medium = readRecord(columns(), row);
+    medium.localPath = resolvedMediaPath(medium.localPath);
+    return medium;
 }
 
 QVariantMap LocalMedia::toMap() const {

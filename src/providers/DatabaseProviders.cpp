@@ -1,5 +1,7 @@
 #include "providers/DatabaseProviders.h"
 
+#include "core/AppError.h"
+#include "core/MediaRoot.h"
 #include "providers/Registry.h"
 
 #include <QDir>
@@ -17,21 +19,33 @@ QCoro::Task<ChosenCatalogue> chosenCatalogueHere() {
     const QString path = defaultDatabasePath();
     auto choosing =
         chosenCatalogue(QFileInfo(path).absolutePath(), AppDatabase::systemKeyStore(path));
-    co_return co_await choosing;
+    const ChosenCatalogue chosen = co_await choosing;
+    setMediaRoot(chosen.mediaFolder);
+    co_return chosen;
 }
 
-QCoro::Task<std::unique_ptr<AppDatabase>> chooseServerHere(CatalogueServer server) {
+QCoro::Task<std::unique_ptr<AppDatabase>> chooseServerHere(CatalogueServer server,
+                                                           QString mediaFolder) {
     const QString path = defaultDatabasePath();
+    if (!mediaFolder.isEmpty()) {
+        const QFileInfo folder(mediaFolder);
+        if (!folder.isDir() || !folder.isWritable()) {
+            throw AppError(QStringLiteral("media_folder_unreachable:") + mediaFolder);
+        }
+        mediaFolder = folder.absoluteFilePath();
+    }
     auto opening = AppDatabase::create(server.conninfo(), AppDatabase::systemKeyStore(path));
     std::unique_ptr<AppDatabase> opened = co_await opening;
-    auto choosing =
-        chooseServer(QFileInfo(path).absolutePath(), AppDatabase::systemKeyStore(path), server);
+    auto choosing = chooseServer(QFileInfo(path).absolutePath(), AppDatabase::systemKeyStore(path),
+                                 server, mediaFolder);
     co_await choosing;
+    setMediaRoot(mediaFolder);
     co_return opened;
 }
 
 void chooseThisComputerHere() {
     chooseThisComputer(QFileInfo(defaultDatabasePath()).absolutePath());
+    setMediaRoot({});
 }
 
 const AsyncProvider<AppDatabase*> databaseProvider{

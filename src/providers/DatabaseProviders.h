@@ -20,12 +20,16 @@ extern const AsyncProvider<QList<StoreConnection>> storesProvider;
 
 // Where the catalogue file lives: "tessivane.db" in the application-support folder.
 QString defaultDatabasePath();
-// The catalogue this computer works on, read from its data folder.
+// The catalogue this computer works on, read from its data folder; its media folder becomes
+// this program's (setMediaRoot).
 QCoro::Task<ChosenCatalogue> chosenCatalogueHere();
 // Opens the server's catalogue (which proves its address and login, and makes or upgrades its
-// schema), then makes it this computer's from the next start; the opened catalogue is given.
-QCoro::Task<std::unique_ptr<AppDatabase>> chooseServerHere(CatalogueServer server);
-// This computer works on its own file again from the next start.
+// schema), then makes it this computer's from the next start, with the desks' shared media
+// folder (empty: the data folder; one that cannot be reached is refused first); the opened
+// catalogue is given.
+QCoro::Task<std::unique_ptr<AppDatabase>> chooseServerHere(CatalogueServer server,
+                                                           QString mediaFolder);
+// This computer works on its own file again from the next start, its media in its data folder.
 void chooseThisComputerHere();
 
 } // namespace tessivane

@@ -84,7 +84,8 @@ TEST(CatalogueSection, AServerThatDoesNotAnswerLeavesAWayBackAtSignIn) {
     TemporaryHome home;
     const QString folder = QFileInfo(defaultDatabasePath()).absolutePath();
     await(chooseServer(folder, AppDatabase::systemKeyStore(defaultDatabasePath()),
-                       {.host = "127.0.0.1", .port = 1, .database = "nowhere", .user = "desk"}));
+                       {.host = "127.0.0.1", .port = 1, .database = "nowhere", .user = "desk"},
+                       {}));
     Registry registry;
     registry.overrideWith(l10nProvider, [](Ref&) { return L10n("en"); });
     LoginController login(registry);

@@ -80,6 +80,11 @@ TEST(CatalogueServerAddress, TheDeskMovesOntoTheServerWithItsCatalogue) {
     EXPECT_EQ(again.code, 1);
     EXPECT_NE(again.err.find("holds a catalogue already"), std::string::npos) << again.err;
 
+    // A media folder the desks cannot reach is refused before anything is chosen.
+    const CliRun unreachable =
+        runCli(runDbCommand, {"use-server", uri, "--media-folder", home.filePath("no-such")});
+    EXPECT_EQ(unreachable.code, 1);
+    EXPECT_NE(unreachable.err.find("cannot be reached"), std::string::npos) << unreachable.err;
     const CliRun chosen = runCli(runDbCommand, {"use-server", uri});
     qunsetenv("TESSIVANE_DB_PASSWORD");
     ASSERT_EQ(chosen.code, 0) << chosen.err;

@@ -70,6 +70,8 @@ TEST(DesksTogether, FourDesksAddAndEditTheSameSkusWithoutLosingAnEdit) {
     const int count = productsPerDesk();
     constexpr int desks = 4;
 
+    // The folder the desks share for their media, as a network folder mounted on each.
+    QTemporaryDir media;
     std::vector<std::unique_ptr<QTemporaryDir>> homes;
     std::vector<std::unique_ptr<QProcess>> loops;
     for (int desk = 1; desk <= desks; ++desk) {
@@ -88,7 +90,7 @@ TEST(DesksTogether, FourDesksAddAndEditTheSameSkusWithoutLosingAnEdit) {
         QImage(64, 48, QImage::Format_RGB32).save(QDir(home).filePath("photo.png"));
         QProcess choose;
         choose.setProcessEnvironment(env);
-        choose.start(TESSIVANE_CLI_PATH, {"db", "use-server", uri});
+        choose.start(TESSIVANE_CLI_PATH, {"db", "use-server", uri, "--media-folder", media.path()});
         ASSERT_TRUE(choose.waitForFinished(30'000));
         ASSERT_EQ(choose.exitCode(), 0) << choose.readAllStandardError().toStdString();
         auto loop = std::make_unique<QProcess>();
@@ -154,13 +156,16 @@ TEST(DesksTogether, FourDesksAddAndEditTheSameSkusWithoutLosingAnEdit) {
     EXPECT_EQ(landed + conflicts, desks * count);
     EXPECT_GE(landed, count);
 
-    auto media = db.prepare("SELECT p.sku, m.local_path FROM products p LEFT JOIN media m "
-                            "ON m.product_id = p.id");
+    auto rowsOfMedia = db.prepare("SELECT p.sku, m.local_path FROM products p LEFT JOIN media m "
+                                  "ON m.product_id = p.id");
     int photos = 0;
-    while (media->step()) {
+    while (rowsOfMedia->step()) {
         ++photos;
-        EXPECT_TRUE(QFile::exists(media->valueAt(1).toString()))
-            << media->valueAt(0).toString().toStdString();
+        // Stored by its place in the shared folder, where it is.
+        const QString stored = rowsOfMedia->valueAt(1).toString();
+        EXPECT_TRUE(stored.startsWith("photos/")) << stored.toStdString();
+        EXPECT_TRUE(QFile::exists(QDir(media.path()).filePath(stored)))
+            << rowsOfMedia->valueAt(0).toString().toStdString();
     }
     EXPECT_EQ(photos, count);
     std::cout << "desks: " << desks << " × " << count << " SKUs, " << landed << " edits landed, "

@@ -122,7 +122,8 @@ TEST(ServerKills, ADeskKilledMidSaveLeavesOnlyWholeProducts) {
     QImage(640, 480, QImage::Format_RGB32).save(QDir(home.path()).filePath("photo.png"));
     QProcess choose;
     choose.setProcessEnvironment(env);
-    choose.start(TESSIVANE_CLI_PATH, {"db", "use-server", uri});
+    QTemporaryDir media;
+    choose.start(TESSIVANE_CLI_PATH, {"db", "use-server", uri, "--media-folder", media.path()});
     ASSERT_TRUE(choose.waitForFinished(30'000));
     ASSERT_EQ(choose.exitCode(), 0) << choose.readAllStandardError().toStdString();
 
@@ -158,6 +159,6 @@ TEST(ServerKills, ADeskKilledMidSaveLeavesOnlyWholeProducts) {
     EXPECT_EQ(db.productCount(), number(db, QStringLiteral("SELECT COUNT(*) FROM products")));
     auto paths = db.prepare(QStringLiteral("SELECT local_path FROM media"), false);
     while (paths->step()) {
-        EXPECT_TRUE(QFile::exists(paths->valueAt(0).toString()));
+        EXPECT_TRUE(QFile::exists(QDir(media.path()).filePath(paths->valueAt(0).toString())));
     }
 }

@@ -56,7 +56,7 @@ QCoro::Task<bool> CatalogueController::useServer(ServerForm form) {
                                      .user = form.user.trimmed(),
                                      .password = form.password,
                                      .caFile = form.caFile.trimmed()};
-        auto choosing = chooseServerHere(server);
+        auto choosing = chooseServerHere(server, form.mediaFolder.trimmed());
         co_await choosing;
         if (self) {
             _inUse = server.shown();

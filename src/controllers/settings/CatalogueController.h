@@ -16,6 +16,8 @@ struct ServerForm {
     QString user = {};
     QString password = {};
     QString caFile = {};
+    // The folder the desks share for photos and videos; empty: this computer's data folder.
+    QString mediaFolder = {};
 };
 
 // What the settings' "Catalogue" section does: says which catalogue this computer works on,

@@ -1,6 +1,7 @@
 #include "controllers/workstation/WorkstationController.h"
 
 #include "core/FormatApiError.h"
+#include "core/MediaRoot.h"
 #include "data/AppDatabase.h"
 #include "providers/AiProviders.h"
 #include "providers/CatalogProviders.h"
@@ -102,6 +103,7 @@ QCoro::Task<> WorkstationController::start() {
         co_return;
     }
     _capture.attachScale();
+    startTask(this, registry, _checkMediaFolder());
     startTask(&registry, registry,
               registry.read(deviceServiceProvider)->registerAnonymousBestEffort());
     startTask(this, registry, followCatalog(this, registry, [this](const QStringList& ids) {
@@ -112,6 +114,18 @@ QCoro::Task<> WorkstationController::start() {
         co_await opening;
     } else {
         log(_t(QStringLiteral("ws.ready")), false);
+    }
+}
+
+QCoro::Task<> WorkstationController::_checkMediaFolder() {
+    const QPointer<WorkstationController> self(this);
+    // The catalogue's choice names the media folder.
+    auto opening = _registry.future(databaseProvider);
+    co_await opening;
+    if (self && !mediaRootReachable()) {
+        log(_t(QStringLiteral("log.media_folder_unreachable"),
+               {{QStringLiteral("folder"), mediaRoot()}}),
+            true);
     }
 }
 

@@ -141,6 +141,8 @@ signals:
     void storesChanged();
 
 private:
+    // Says in the log when the media folder cannot be reached (a shared folder that is away).
+    QCoro::Task<> _checkMediaFolder();
     void _forward(WorkstationPart& part);
     void _append(const QString& type, const QString& path);
     void _clearForm();

@@ -40,6 +40,7 @@ CatalogueSection::CatalogueSection(Registry& registry, QWidget* parent)
     , _user(field("catalogueUser"))
     , _password(field("cataloguePassword"))
     , _caFile(field("catalogueCaFile"))
+    , _mediaFolder(field("catalogueMediaFolder"))
     , _hint(new QLabel())
     , _useButton(new QPushButton()) {
     _title->setProperty("role", "sectionTitle");
@@ -75,7 +76,8 @@ CatalogueSection::CatalogueSection(Registry& registry, QWidget* parent)
     for (const auto& [label, edit] :
          {std::pair{"catalogue.host", _host}, std::pair{"catalogue.port", _port},
           std::pair{"catalogue.database", _database}, std::pair{"catalogue.user", _user},
-          std::pair{"catalogue.password", _password}, std::pair{"catalogue.ca_file", _caFile}}) {
+          std::pair{"catalogue.password", _password}, std::pair{"catalogue.ca_file", _caFile},
+          std::pair{"catalogue.media_folder", _mediaFolder}}) {
         auto* text = new QLabel();
         text->setProperty("role", "fieldLabel");
         text->setBuddy(edit);
@@ -144,7 +146,8 @@ void CatalogueSection::_use() {
                                       .database = _database->text(),
                                       .user = _user->text(),
                                       .password = _password->text(),
-                                      .caFile = _caFile->text()}));
+                                      .caFile = _caFile->text(),
+                                      .mediaFolder = _mediaFolder->text()}));
 }
 
 } // namespace tessivane

@@ -39,6 +39,7 @@ private:
     QLineEdit* _user;
     QLineEdit* _password;
     QLineEdit* _caFile;
+    QLineEdit* _mediaFolder;
     QLabel* _hint;
     QPushButton* _useButton;
 };

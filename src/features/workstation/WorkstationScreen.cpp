@@ -3,6 +3,7 @@
 #include "controllers/workstation/ActivityLogController.h"
 #include "controllers/workstation/ScaleStatusController.h"
 #include "controllers/workstation/WorkstationController.h"
+#include "core/MediaRoot.h"
 #include "features/devices/ScaleDevicePanel.h"
 #include "features/shared/EditConflictDialog.h"
 #include "features/shared/MediaFilePicker.h"
@@ -33,7 +34,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -172,18 +172,18 @@ void WorkstationScreen::_buildCapture() {
     const L10n l10n = _registry.read(l10nProvider);
     const QPointer<WorkstationScreen> self(this);
     const auto environment = [&] {
-        return CaptureEnvironment{
-            .hub = _registry.read(cameraHubProvider),
-            .scheduler = _registry.read(schedulerProvider),
-            .mediaRoot = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-            .pickFile = [self](bool video) -> QCoro::Task<QString> {
-                if (!self) {
-                    co_return QString();
-                }
-                auto picking =
-                    pickMediaFile(self->window(), video, self->_registry.read(l10nProvider));
-                co_return co_await picking;
-            }};
+        return CaptureEnvironment{.hub = _registry.read(cameraHubProvider),
+                                  .scheduler = _registry.read(schedulerProvider),
+                                  .mediaRoot = mediaRoot(),
+                                  .pickFile = [self](bool video) -> QCoro::Task<QString> {
+                                      if (!self) {
+                                          co_return QString();
+                                      }
+                                      auto picking =
+                                          pickMediaFile(self->window(), video,
+                                                        self->_registry.read(l10nProvider));
+                                      co_return co_await picking;
+                                  }};
     };
     _photoPanel = new CameraPanel(environment(), l10n, _controller->photoProps());
     _videoPanel = new VideoPanel(environment(), l10n, _controller->videoProps());
