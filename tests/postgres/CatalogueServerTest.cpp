@@ -53,12 +53,7 @@ TEST(CatalogueServerAddress, TheDeskMovesOntoTheServerWithItsCatalogue) {
         GTEST_SKIP() << why.toStdString();
     }
     TemporaryHome home;
-    const QString conninfo = server->createDatabase();
-    const QString database = conninfo.section(QStringLiteral("dbname="), 1).section(' ', 0, 0);
-    const QString uri = QStringLiteral("postgresql://%1@127.0.0.1:%2/%3")
-                            .arg(PostgresServer::user)
-                            .arg(server->port())
-                            .arg(database);
+    const QString uri = server->uriOf(server->createDatabase());
     ASSERT_EQ(runCli(runProductsCommand, {"add", "--sku", "SKU-9", "--title", "Wool coat",
                                           "--price", "40", "--location", "B002"})
                   .code,

@@ -3,14 +3,12 @@
 // the version it read or is reported as overtaken (none is lost), and every stored product has
 // its photo, in the database and on its desk's disk.
 #include "data/postgres/PostgresDatabase.h"
-#include "postgres/PostgresServer.h"
+#include "postgres/DeskProcess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -62,44 +60,23 @@ TEST(DesksTogether, FourDesksAddAndEditTheSameSkusWithoutLosingAnEdit) {
         GTEST_SKIP() << why.toStdString();
     }
     const QString conninfo = server->createDatabase();
-    const QString database = conninfo.section(QStringLiteral("dbname="), 1).section(' ', 0, 0);
-    const QString uri = QStringLiteral("postgresql://%1@127.0.0.1:%2/%3")
-                            .arg(PostgresServer::user)
-                            .arg(server->port())
-                            .arg(database);
     const int count = productsPerDesk();
     constexpr int desks = 4;
 
     // The folder the desks share for their media, as a network folder mounted on each.
     QTemporaryDir media;
-    std::vector<std::unique_ptr<QTemporaryDir>> homes;
+    std::vector<std::unique_ptr<DeskProcess>> homes;
     std::vector<std::unique_ptr<QProcess>> loops;
     for (int desk = 1; desk <= desks; ++desk) {
-        homes.push_back(std::make_unique<QTemporaryDir>());
-        const QString home = homes.back()->path();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-            env.remove(name);
-        }
-        env.insert("TESSIVANE_DB_PASSWORD", PostgresServer::password);
-        env.insert("CLI", TESSIVANE_CLI_PATH);
-        env.insert("DESK", QString::number(desk));
-        env.insert("COUNT", QString::number(count));
-        env.insert("PHOTO", QDir(home).filePath("photo.png"));
-        QImage(64, 48, QImage::Format_RGB32).save(QDir(home).filePath("photo.png"));
-        QProcess choose;
-        choose.setProcessEnvironment(env);
-        choose.start(TESSIVANE_CLI_PATH, {"db", "use-server", uri, "--media-folder", media.path()});
-        ASSERT_TRUE(choose.waitForFinished(30'000));
-        ASSERT_EQ(choose.exitCode(), 0) << choose.readAllStandardError().toStdString();
-        auto loop = std::make_unique<QProcess>();
-        loop->setProcessEnvironment(env);
-        loop->setWorkingDirectory(home);
-        loops.push_back(std::move(loop));
+        homes.push_back(std::make_unique<DeskProcess>(*server, conninfo, media.path()));
+        ASSERT_TRUE(homes.back()->failure().isEmpty()) << homes.back()->failure().toStdString();
+        loops.push_back(std::make_unique<QProcess>());
     }
-    for (auto& loop : loops) {
-        loop->start("bash", {"-c", kDeskLoop});
+    for (int desk = 1; desk <= desks; ++desk) {
+        QProcessEnvironment loop;
+        loop.insert("DESK", QString::number(desk));
+        loop.insert("COUNT", QString::number(count));
+        homes[size_t(desk - 1)]->start(*loops[size_t(desk - 1)], kDeskLoop, loop);
     }
 
     QHash<QString, int> added;

@@ -154,6 +154,14 @@ QString PostgresServer::conninfo(const QString& database, const QString& withPas
         .arg(database, QLatin1String(user), withPassword);
 }
 
+QString PostgresServer::uriOf(const QString& conninfo) const {
+    const QString database = conninfo.section(QStringLiteral("dbname="), 1).section(' ', 0, 0);
+    return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3")
+        .arg(QLatin1String(user))
+        .arg(_port)
+        .arg(database);
+}
+
 QString PostgresServer::createDatabase() {
     const QString name = QStringLiteral("catalogue_%1").arg(++_databases);
     PostgresDatabase admin(conninfo(QStringLiteral("postgres")));

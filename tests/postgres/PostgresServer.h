@@ -25,6 +25,8 @@ public:
     // A new, empty database of the server; its connection string.
     QString createDatabase();
     QString conninfo(const QString& database, const QString& withPassword = password) const;
+    // The address an operator gives for the database of `conninfo` (without its password).
+    QString uriOf(const QString& conninfo) const;
     // Kills the server and its backends at once (kill -9), as a power cut of the server would
     // leave it; restart() brings it back, recovering from its log.
     void crash();

@@ -5,11 +5,10 @@
 #include "data/AppDatabase.h"
 #include "data/DatabaseSchema.h"
 #include "data/postgres/PostgresDatabase.h"
-#include "postgres/PostgresServer.h"
+#include "postgres/DeskProcess.h"
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,38 +104,19 @@ TEST(ServerKills, ADeskKilledMidSaveLeavesOnlyWholeProducts) {
         GTEST_SKIP() << why.toStdString();
     }
     const QString conninfo = server->createDatabase();
-    const QString database = conninfo.section(QStringLiteral("dbname="), 1).section(' ', 0, 0);
-    const QString uri = QStringLiteral("postgresql://%1@127.0.0.1:%2/%3")
-                            .arg(PostgresServer::user)
-                            .arg(server->port())
-                            .arg(database);
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        env.remove(name);
-    }
-    env.insert("TESSIVANE_DB_PASSWORD", PostgresServer::password);
-    env.insert("CLI", TESSIVANE_CLI_PATH);
-    env.insert("PHOTO", QDir(home.path()).filePath("photo.png"));
-    QImage(640, 480, QImage::Format_RGB32).save(QDir(home.path()).filePath("photo.png"));
-    QProcess choose;
-    choose.setProcessEnvironment(env);
     QTemporaryDir media;
-    choose.start(TESSIVANE_CLI_PATH, {"db", "use-server", uri, "--media-folder", media.path()});
-    ASSERT_TRUE(choose.waitForFinished(30'000));
-    ASSERT_EQ(choose.exitCode(), 0) << choose.readAllStandardError().toStdString();
+    const DeskProcess desk(*server, conninfo, media.path());
+    ASSERT_TRUE(desk.failure().isEmpty()) << desk.failure().toStdString();
 
     // Desks killed again and again, each at a moment of its own in its run of saves.
     PostgresDatabase db(conninfo);
     for (int kill = 0; kill < 5; ++kill) {
-        QProcess desk;
-        desk.setProcessEnvironment(env);
-        desk.start("bash", {"-c", QStringLiteral("for i in $(seq 1 1000); do \"$CLI\" products add "
-                                                 "--sku K%1-$i --title \"Item $i\" --price 5 "
-                                                 "--photo \"$PHOTO\" >/dev/null || exit 1; done")
-                                      .arg(kill)});
-        ASSERT_TRUE(desk.waitForStarted());
+        QProcess saving;
+        desk.start(saving, QStringLiteral("for i in $(seq 1 1000); do \"$CLI\" products add "
+                                          "--sku K%1-$i --title \"Item $i\" --price 5 "
+                                          "--photo \"$PHOTO\" >/dev/null || exit 1; done")
+                               .arg(kill));
+        ASSERT_TRUE(saving.waitForStarted());
         const qint64 before = number(db, QStringLiteral("SELECT COUNT(*) FROM products"));
         for (int turn = 0; turn < 500 && number(db, QStringLiteral("SELECT COUNT(*) FROM "
                                                                    "products")) < before + 2 + kill;
@@ -145,9 +125,9 @@ TEST(ServerKills, ADeskKilledMidSaveLeavesOnlyWholeProducts) {
         }
         QThread::msleep(static_cast<unsigned long>(7 * kill));
         QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-KILL"), QStringLiteral("-P"),
-                                                    QString::number(desk.processId())});
-        desk.kill();
-        desk.waitForFinished();
+                                                    QString::number(saving.processId())});
+        saving.kill();
+        saving.waitForFinished();
     }
     EXPECT_GT(number(db, QStringLiteral("SELECT COUNT(*) FROM products")), 5);
     EXPECT_EQ(number(db, QStringLiteral("SELECT COUNT(*) FROM products p WHERE NOT EXISTS "

@@ -114,7 +114,7 @@ bool PostgresStatement::step() {
 }
 
 QVariant PostgresStatement::value(const char* column) const {
-    const int index = _columns.value(QByteArray::fromRawData(column, qstrlen(column)), -1);
+    const int index = _columns.value(QByteArray(column), -1);
     return index < 0 ? QVariant() : valueAt(index);
 }
 
