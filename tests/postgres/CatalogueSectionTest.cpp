@@ -14,6 +14,7 @@
 #include "support/Await.h"
 #include "support/TemporaryHome.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,13 +66,23 @@ TEST(CatalogueSection, AShopServerIsChosenOnceItAnswers) {
     type("catalogueDatabase", database);
     EXPECT_EQ(use(), "The port must be a number from 1 to 65535");
     type("cataloguePort", QString::number(server->port()));
+    type("catalogueMediaFolder", home.filePath("missing"));
+    EXPECT_TRUE(
+        use().startsWith("The media folder " + home.filePath("missing") + " cannot be reached"));
+    QDir().mkpath(home.filePath("shared"));
+    type("catalogueMediaFolder", home.filePath("shared"));
     EXPECT_EQ(use(), "Chosen: Tessivane opens this catalogue when it starts again");
+    EXPECT_EQ(await(chosenCatalogueHere()).mediaFolder, home.filePath("shared"));
     const QString shown = QStringLiteral("postgresql://%1@127.0.0.1:%2/%3")
                               .arg(PostgresServer::user)
                               .arg(server->port())
                               .arg(database);
     EXPECT_EQ(section.findChild<QLabel*>("catalogueInUse")->text(), "In use: " + shown);
     EXPECT_EQ(await(chosenCatalogueHere()).shown, shown);
+    // Read again, the section shows the chosen media folder.
+    CatalogueSection again(registry);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !again.controller().inUse().isEmpty(); }));
+    EXPECT_EQ(again.findChild<QLineEdit*>("catalogueMediaFolder")->text(), home.filePath("shared"));
 
     section.findChild<QPushButton*>("catalogueThisComputer")->click();
     EXPECT_EQ(use(), "Chosen: Tessivane opens this catalogue when it starts again");

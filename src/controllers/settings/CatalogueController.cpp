@@ -24,6 +24,7 @@ QCoro::Task<> CatalogueController::reload() {
         if (self) {
             _inUse = chosen.shown;
             _onServer = AppDatabase::isCatalogueServer(chosen.address);
+            _mediaFolder = chosen.mediaFolder;
             emit changed();
         }
     } catch (const std::exception& error) {
@@ -61,6 +62,7 @@ QCoro::Task<bool> CatalogueController::useServer(ServerForm form) {
         if (self) {
             _inUse = server.shown();
             _onServer = true;
+            _mediaFolder = form.mediaFolder.trimmed();
             emit changed();
             emit notice(l10n.t(QStringLiteral("catalogue.chosen")), false);
         }
@@ -77,6 +79,7 @@ void CatalogueController::useThisComputer() {
     chooseThisComputerHere();
     _inUse = defaultDatabasePath();
     _onServer = false;
+    _mediaFolder.clear();
     emit changed();
     emit notice(_registry.read(l10nProvider).t(QStringLiteral("catalogue.chosen")), false);
 }

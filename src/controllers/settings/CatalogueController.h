@@ -31,6 +31,8 @@ public:
     // The catalogue in use: the file's path, or the server's address.
     const QString& inUse() const { return _inUse; }
     bool onServer() const { return _onServer; }
+    // The shared media folder of the chosen server; empty for the data folder.
+    const QString& mediaFolder() const { return _mediaFolder; }
 
     QCoro::Task<> reload();
     // Refuses a field left empty or a port that is not one with a message naming the field;
@@ -46,6 +48,7 @@ private:
     Registry& _registry;
     QString _inUse;
     bool _onServer = false;
+    QString _mediaFolder;
 };
 
 } // namespace tessivane

@@ -100,6 +100,7 @@ CatalogueSection::CatalogueSection(Registry& registry, QWidget* parent)
     connect(_useButton, &QPushButton::clicked, this, &CatalogueSection::_use);
     connect(_controller, &CatalogueController::changed, this, [this] {
         _where->button(_controller->onServer() ? 1 : 0)->setChecked(true);
+        _mediaFolder->setText(_controller->mediaFolder());
         _relabel();
     });
     connect(_controller, &CatalogueController::notice, this,
