@@ -82,8 +82,8 @@ QCoro::Task<int> runDbCommandWithInput(QStringList args, std::istream& in, std::
         if (verb == QLatin1String("copy-to-server")) {
             // Opened (its schema made), then this computer's file, at the current schema, copied
             // whole.
-            auto opening =
-                AppDatabase::create(server->conninfo(), AppDatabase::systemKeyStore(path));
+            auto opening = AppDatabase::create(server->conninfo(),
+                                               AppDatabase::systemKeyStore(server->conninfo()));
             const std::unique_ptr<AppDatabase> catalogue = co_await opening;
             auto openingFile = AppDatabase::create(path, AppDatabase::systemKeyStore(path));
             co_await openingFile;

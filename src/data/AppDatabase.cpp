@@ -12,6 +12,7 @@
 #include "data/EditConflict.h"
 #include "data/JobRows.h"
 #include "data/postgres/PostgresDatabase.h"
+#include "data/postgres/ServerKeyStore.h"
 #include "data/sqlite/SqliteDatabase.h"
 
 #include <QDateTime>
@@ -286,12 +287,12 @@ QCoro::Task<AppDatabase*> AppDatabase::open(QString path) {
 }
 
 std::shared_ptr<KeyStore> AppDatabase::systemKeyStore(const QString& path) {
-    // A server's catalogue is read with the key of this computer's data folder.
-    const QDir folder =
-        isCatalogueServer(path)
-            ? QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-            : QFileInfo(path).absoluteDir();
-    const QString keyFile = folder.filePath(QStringLiteral("credentials.key"));
+    // A server's catalogue is read with the key its desks share.
+    if (isCatalogueServer(path)) {
+        return std::make_shared<ServerKeyStore>(path);
+    }
+    const QString keyFile =
+        QFileInfo(path).absoluteDir().filePath(QStringLiteral("credentials.key"));
     return std::make_shared<SystemKeyStore>(QStringLiteral("Tessivane"), keyFile);
 }
 
@@ -1071,9 +1072,16 @@ QCoro::Task<QStringList> AppDatabase::changedElsewhere() {
 }
 
 QCoro::Task<QList<std::pair<QString, qint64>>> AppDatabase::copyFromFile(QString filePath) {
-    auto call = _thread->run([this, filePath] {
+    // The file's store logins are read with its key and protected again with this catalogue's;
+    // both keys are waited for on the database thread, as every statement that needs one does.
+    CipherSupply fileKeys(systemKeyStore(filePath));
+    const CipherFuture theirs = fileKeys.request();
+    const CipherFuture mine = _cipher->request();
+    auto call = _thread->run([this, filePath, theirs, mine] {
         SqliteDatabase source(filePath);
-        return copyCatalogueIn(source, *_db);
+        return copyCatalogueIn(source, *_db, [&](const QString& stored) {
+            return mine.get()->protectCredentials(theirs.get()->unprotectCredentials(stored));
+        });
     });
     co_return co_await call;
 }

@@ -100,8 +100,9 @@ public:
     // Whether `path` is a PostgreSQL server's connection string ("postgresql://…" or
     // "host=… dbname=…") rather than a file: `create` then opens the catalogue there.
     static bool isCatalogueServer(const QString& path);
-    // The key store the window uses for the catalogue at `path`: the system's, or
-    // "credentials.key" beside the file when there is none.
+    // The key store the window uses for the catalogue at `path`: for a file the system's, or
+    // "credentials.key" beside the file when there is none; for a server the key its desks
+    // share (ServerKeyStore).
     static std::shared_ptr<KeyStore> systemKeyStore(const QString& path);
 
     ~AppDatabase();

@@ -272,7 +272,9 @@ const QStringList& tablesWithGivenIds() {
     return tables;
 }
 
-QList<std::pair<QString, qint64>> copyCatalogueIn(SqlDatabase& from, SqlDatabase& to) {
+QList<std::pair<QString, qint64>>
+copyCatalogueIn(SqlDatabase& from, SqlDatabase& to,
+                const std::function<QString(const QString& stored)>& credentials) {
     if (from.userVersion() != to.userVersion()) {
         throw AppError(QStringLiteral("catalogue_versions_differ"));
     }
@@ -306,7 +308,10 @@ QList<std::pair<QString, qint64>> copyCatalogueIn(SqlDatabase& from, SqlDatabase
             while (rows->step()) {
                 QVariantList values;
                 for (int i = 0; i < rows->columnCount(); ++i) {
-                    values << rows->valueAt(i);
+                    const bool secret = table == QLatin1String("store_connections") &&
+                                        rows->columnName(i) == QLatin1String("credentials_json");
+                    values << (secret ? QVariant(credentials(rows->valueAt(i).toString()))
+                                      : rows->valueAt(i));
                 }
                 if (!insert) {
                     QStringList names;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 
 namespace tessivane {
@@ -23,8 +24,11 @@ const QStringList& tablesWithGivenIds();
 
 // Copies every row of every table of `from` (a catalogue at the current schema) into `to`
 // (one at the same schema that holds no row: else "server_not_empty", nothing written), in one
-// transaction of `to`; gives the rows copied, by table.
-QList<std::pair<QString, qint64>> copyCatalogueIn(SqlDatabase& from, SqlDatabase& to);
+// transaction of `to`, each store's protected credentials passed through `credentials` (from
+// `from`'s key to `to`'s); gives the rows copied, by table.
+QList<std::pair<QString, qint64>>
+copyCatalogueIn(SqlDatabase& from, SqlDatabase& to,
+                const std::function<QString(const QString& stored)>& credentials);
 
 // Fails with "catalogue_too_new:<found>:<known>" when a newer program wrote the file (its
 // schema version is above `knownVersion`); reads only.

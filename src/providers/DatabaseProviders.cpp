@@ -34,7 +34,8 @@ QCoro::Task<std::unique_ptr<AppDatabase>> chooseServerHere(CatalogueServer serve
         }
         mediaFolder = folder.absoluteFilePath();
     }
-    auto opening = AppDatabase::create(server.conninfo(), AppDatabase::systemKeyStore(path));
+    auto opening =
+        AppDatabase::create(server.conninfo(), AppDatabase::systemKeyStore(server.conninfo()));
     std::unique_ptr<AppDatabase> opened = co_await opening;
     auto choosing = chooseServer(QFileInfo(path).absolutePath(), AppDatabase::systemKeyStore(path),
                                  server, mediaFolder);

@@ -7,8 +7,10 @@
 #include "cli/DbCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/ProductsCommand.h"
+#include "data/AppDatabase.h"
 #include "postgres/PostgresServer.h"
 #include "providers/DatabaseProviders.h"
+#include "support/Await.h"
 #include "support/CliRun.h"
 #include "support/TemporaryHome.h"
 
@@ -53,11 +55,24 @@ TEST(CatalogueServerAddress, TheDeskMovesOntoTheServerWithItsCatalogue) {
         GTEST_SKIP() << why.toStdString();
     }
     TemporaryHome home;
-    const QString uri = server->uriOf(server->createDatabase());
+    const QString conninfo = server->createDatabase();
+    const QString uri = server->uriOf(conninfo);
     ASSERT_EQ(runCli(runProductsCommand, {"add", "--sku", "SKU-9", "--title", "Wool coat",
                                           "--price", "40", "--location", "B002"})
                   .code,
               0);
+    // A store whose login the file keeps with this computer's key.
+    const StoreConnection store{.id = "s1",
+                                .platform = StorePlatform::shopify,
+                                .label = "Shop",
+                                .baseUrl = "shop.example",
+                                .credentialsJson = R"({"access_token":"shpat_secret_9"})",
+                                .createdAt = 5};
+    {
+        auto file = await(AppDatabase::create(defaultDatabasePath(),
+                                              AppDatabase::systemKeyStore(defaultDatabasePath())));
+        await(file->insertStore(store));
+    }
     qputenv("TESSIVANE_DB_PASSWORD", PostgresServer::password);
     // On the server each SKU is one product's: a desk whose products share one is told which.
     const CliRun twin = runCli(runProductsCommand,
@@ -71,6 +86,11 @@ TEST(CatalogueServerAddress, TheDeskMovesOntoTheServerWithItsCatalogue) {
     const CliRun copied = runCli(runDbCommand, {"copy-to-server", uri});
     ASSERT_EQ(copied.code, 0) << copied.err;
     EXPECT_NE(copied.out.find("products: 1"), std::string::npos) << copied.out;
+    // On the server the login is the server key's: any desk on it reads it.
+    {
+        auto onServer = await(AppDatabase::create(conninfo, AppDatabase::systemKeyStore(conninfo)));
+        EXPECT_EQ(await(onServer->getStore("s1")), store);
+    }
     const CliRun again = runCli(runDbCommand, {"copy-to-server", uri});
     EXPECT_EQ(again.code, 1);
     EXPECT_NE(again.err.find("holds a catalogue already"), std::string::npos) << again.err;

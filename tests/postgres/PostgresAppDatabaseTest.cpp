@@ -308,3 +308,42 @@ TEST_F(ServerCatalogue, AProductSavedOnOneDeskComesIntoTheOtherDesksList) {
                         SavePolicy::replaceWithDraft));
     EXPECT_TRUE(QTest::qWaitFor([&] { return list.pageRows().size() == 1; }, 10'000));
 }
+
+// Desks on one server read each other's store logins through the key they share, kept on the
+// server sealed with the catalogue's password: a desk that signs in with another password
+// cannot open it, and nothing on the server is readable without it.
+TEST_F(ServerCatalogue, DesksShareTheStoreLoginsThroughTheServersKey) {
+    auto first = await(AppDatabase::create(address, AppDatabase::systemKeyStore(address)));
+    auto second = await(AppDatabase::create(address, AppDatabase::systemKeyStore(address)));
+    const StoreConnection store{.id = "s1",
+                                .platform = StorePlatform::shopify,
+                                .label = "Shop",
+                                .baseUrl = "shop.example",
+                                .credentialsJson = R"({"access_token":"shpat_secret_9"})",
+                                .createdAt = 5};
+    await(first->insertStore(store));
+    EXPECT_EQ(await(second->getStore("s1")), store);
+
+    PostgresDatabase admin(address);
+    auto sealed = admin.prepare("SELECT credentials_json FROM store_connections");
+    ASSERT_TRUE(sealed->step());
+    EXPECT_FALSE(sealed->valueAt(0).toString().contains("shpat_secret_9"));
+    auto key = admin.prepare("SELECT sealed FROM catalogue_key");
+    ASSERT_TRUE(key->step());
+    EXPECT_TRUE(key->valueAt(0).toString().startsWith("tvkey1:"));
+
+    admin.exec("CREATE ROLE back_room LOGIN PASSWORD 'another-pass-3'; "
+               "GRANT ALL ON ALL TABLES IN SCHEMA public TO back_room; "
+               "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO back_room");
+    QString other = address;
+    other.replace(QStringLiteral("user=%1").arg(PostgresServer::user), "user=back_room")
+        .replace(QStringLiteral("password=%1").arg(PostgresServer::password),
+                 "password=another-pass-3");
+    auto third = await(AppDatabase::create(other, AppDatabase::systemKeyStore(other)));
+    try {
+        await(third->getStore("s1"));
+        ADD_FAILURE() << "a desk with another password read the store's login";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.code(), "catalogue_key_unreadable");
+    }
+}

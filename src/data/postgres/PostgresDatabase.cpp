@@ -189,6 +189,9 @@ void PostgresDatabase::holdSchema() {
 
 void PostgresDatabase::extendSchema() {
     run(_connection,
+        "CREATE TABLE IF NOT EXISTS catalogue_key (id INTEGER PRIMARY KEY, sealed TEXT NOT NULL)",
+        nullptr);
+    run(_connection,
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON products(sku) WHERE sku <> ''")
             .arg(QLatin1String(uniqueSkuIndex))
             .toUtf8(),
