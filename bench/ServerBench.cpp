@@ -11,9 +11,9 @@
 #include "data/AppDatabase.h"
 #include "data/postgres/PostgresDatabase.h"
 #include "data/sqlite/SqliteDatabase.h"
-#include "postgres/PostgresServer.h"
 #include "services/CatalogService.h"
 #include "services/CatalogueListener.h"
+#include "support/PostgresServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -81,6 +81,7 @@ QCoro::Task<bool> PublishQueue::_lead() {
     if (_lock) {
         led = _lock->tryLock(0);
     } else if (_db.onServer()) {
+        _askingRole = true;
         try {
             auto asking = _db.takeRole(QStringLiteral("publish-queue"));
             led = co_await asking;
@@ -91,6 +92,10 @@ QCoro::Task<bool> PublishQueue::_lead() {
         if (!self) {
             co_return false;
         }
+        _askingRole = false;
+        // Sending from here on, before untilEmpty hears the answer.
+        _locked = led;
+        emit roleAnswered();
     }
     if (!led) {
         qCDebug(lcPublish) << "another worker sends the catalogue's jobs";
@@ -392,6 +397,14 @@ QCoro::Task<bool> PublishQueue::_send(PublishJob job, StoreSession& session) {
 
 QCoro::Task<> PublishQueue::untilEmpty() {
     const QPointer<PublishQueue> self(this);
+    // A server's queue that is still asking for its role has not said yet whether it sends.
+    if (_askingRole) {
+        auto answering = qCoro(this, &PublishQueue::roleAnswered);
+        co_await answering;
+        if (!self) {
+            co_return;
+        }
+    }
     while (_locked) {
         auto reading = _db.waitingStores();
         const QList<std::pair<QString, qint64>> stores = co_await reading;

@@ -115,6 +115,8 @@ signals:
     void jobsChanged(const QStringList& productIds);
     // The queue may have become empty (untilEmpty's signal).
     void settled();
+    // A server's queue asked for the sending role and has its answer (sending() says which).
+    void roleAnswered();
 
 private:
     QCoro::Task<bool> _lead();
@@ -145,6 +147,8 @@ private:
     Jitter _jitter;
     std::unique_ptr<QLockFile> _lock;
     bool _locked = false;
+    // Asking the server for the sending role, whose answer untilEmpty waits for.
+    bool _askingRole = false;
     bool _started = false;
     bool _pumping = false;
     bool _pumpAgain = false;

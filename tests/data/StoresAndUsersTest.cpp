@@ -149,7 +149,7 @@ TEST(LocalUsers, LookupIsExactAndDuplicatesFail) {
 
     LocalUserRow sameEmail = row;
     sameEmail.id = "u2";
-    EXPECT_THROW(await(t.db().insertLocalUser(sameEmail)), SqliteError);
+    EXPECT_THROW(await(t.db().insertLocalUser(sameEmail)), AppError);
 }
 
 TEST(Stores, StatementsRunInTheOrderIssuedWhileTheKeyIsAwaited) {

@@ -7,11 +7,11 @@
 #include "controllers/settings/CatalogueController.h"
 #include "data/AppDatabase.h"
 #include "data/CatalogueChoice.h"
-#include "postgres/PostgresServer.h"
 #include "providers/DatabaseProviders.h"
 #include "providers/L10nProvider.h"
 #include "providers/Registry.h"
 #include "support/Await.h"
+#include "support/PostgresServer.h"
 #include "support/TemporaryHome.h"
 
 #include <QDir>

@@ -8,10 +8,10 @@
 #include "cli/InfoCommand.h"
 #include "cli/ProductsCommand.h"
 #include "data/AppDatabase.h"
-#include "postgres/PostgresServer.h"
 #include "providers/DatabaseProviders.h"
 #include "support/Await.h"
 #include "support/CliRun.h"
+#include "support/PostgresServer.h"
 #include "support/TemporaryHome.h"
 
 #include <QDir>

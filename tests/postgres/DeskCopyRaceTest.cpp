@@ -3,7 +3,7 @@
 #include "core/platform/FileKeyStore.h"
 #include "data/postgres/PostgresDatabase.h"
 #include "features/WorkstationFixture.h"
-#include "postgres/PostgresServer.h"
+#include "support/PostgresServer.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "postgres/PostgresServer.h"
+#include "support/PostgresServer.h"
 
 #include <QProcess>
 #include <QString>

@@ -14,7 +14,7 @@
 #include "data/postgres/PostgresDatabase.h"
 #include "data/postgres/PostgresDialect.h"
 #include "data/postgres/PostgresError.h"
-#include "postgres/PostgresServer.h"
+#include "support/PostgresServer.h"
 #include "support/TestDatabase.h"
 
 #include <QDateTime>

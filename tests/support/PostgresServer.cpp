@@ -1,4 +1,4 @@
-#include "postgres/PostgresServer.h"
+#include "support/PostgresServer.h"
 
 #include "data/postgres/PostgresDatabase.h"
 
