@@ -2,6 +2,10 @@
 
 #include "core/MediaRoot.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
+
 namespace tessivane {
 
 const Columns<LocalMedia>& LocalMedia::columns() {
@@ -15,6 +19,12 @@ const Columns<LocalMedia>& LocalMedia::columns() {
         column("sort_order", &M::sortOrder),
     };
     return table;
+}
+
+qsizetype unreadableFiles(const QList<LocalMedia>& media) {
+    return std::count_if(media.begin(), media.end(), [](const LocalMedia& medium) {
+        return !QFileInfo(medium.localPath).isReadable();
+    });
 }
 
 LocalMedia LocalMedia::fromMap(const QVariantMap& map) {

@@ -2,6 +2,7 @@
 
 #include "data/RecordColumns.h"
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -30,6 +31,9 @@ struct LocalMedia {
 
     bool operator==(const LocalMedia&) const = default;
 };
+
+// How many of the files cannot be read here (a media folder that is away, a file removed).
+qsizetype unreadableFiles(const QList<LocalMedia>& media);
 
 } // namespace tessivane
 

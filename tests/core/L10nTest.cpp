@@ -49,7 +49,7 @@ TEST(L10n, PlaceholdersAreFilledInTheCallersOrder) {
 TEST(MessageTables, KeySetsOfTheThreeLanguages) {
     const auto& tables = MessageTables::instance();
     const QStringList english = tables.keys(Table::english);
-    EXPECT_EQ(english.size(), 553);
+    EXPECT_EQ(english.size(), 554);
     EXPECT_EQ(tables.keys(Table::chinese), english);
     QStringList withoutSteps = english;
     withoutSteps.removeIf([](const QString& k) { return k.startsWith("step."); });

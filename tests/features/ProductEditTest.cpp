@@ -481,3 +481,18 @@ TEST_F(ProductEdit, TheConflictQuestionShowsBothAndAScanChoosesNothing) {
     await(std::move(saving));
     EXPECT_EQ(stored("p-1").title, "Mine");
 }
+
+// A product whose photo the media folder does not hold (a shared folder that is away): the page
+// says so when it opens the product.
+TEST_F(ProductEdit, AProductWhoseFilesCannotBeReadSaysSo) {
+    await(database.db().upsertProduct(makeProduct("p-1", "S1", 1000, "Canvas tote")));
+    await(database.db().insertMedia({"m-1", "p-1", "photo", photo, {}, 0}));
+    await(database.db().insertMedia({"m-2", "p-1", "photo", home.filePath("gone.jpg"), {}, 1}));
+    ProductEditController controller(registry, QString("p-1"));
+    QSignalSpy notices(&controller, &ProductEditController::notice);
+    await(controller.load());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first()[0].toString().startsWith(
+        "1 of this product's photos and videos cannot be read from the media folder"));
+    EXPECT_TRUE(notices.first()[1].toBool());
+}

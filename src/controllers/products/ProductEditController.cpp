@@ -3,6 +3,7 @@
 #include "core/Background.h"
 #include "core/FormatApiError.h"
 #include "core/MediaImport.h"
+#include "core/MediaRoot.h"
 #include "core/WeightUnit.h"
 #include "data/AppDatabase.h"
 #include "data/EditConflict.h"
@@ -102,6 +103,13 @@ QCoro::Task<> ProductEditController::_read(QString id) {
     emit fieldsWritten();
     emit mediaChanged();
     emit stateChanged();
+    if (const qsizetype missing = unreadableFiles(media); missing > 0) {
+        emit notice(registry.read(l10nProvider)
+                        .t(QStringLiteral("media.unreadable"),
+                           {{QStringLiteral("count"), QString::number(missing)},
+                            {QStringLiteral("folder"), mediaRoot()}}),
+                    true);
+    }
 }
 
 QCoro::Task<> ProductEditController::_catalogChanged(QStringList productIds) {

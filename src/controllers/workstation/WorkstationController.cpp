@@ -187,6 +187,12 @@ QCoro::Task<> WorkstationController::loadProduct(QString id) {
     log(_t(QStringLiteral("log.product_loaded"),
            {{QStringLiteral("name"), product->title.isEmpty() ? product->sku : product->title}}),
         false);
+    if (const qsizetype missing = unreadableFiles(media); missing > 0) {
+        log(_t(QStringLiteral("media.unreadable"),
+               {{QStringLiteral("count"), QString::number(missing)},
+                {QStringLiteral("folder"), mediaRoot()}}),
+            true);
+    }
 }
 
 QCoro::Task<> WorkstationController::_catalogChanged(QStringList productIds) {
