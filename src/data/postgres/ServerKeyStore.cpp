@@ -64,7 +64,7 @@ QByteArray unseal(const QString& sealed, const QByteArray& password) {
         crypto_pwhash_SALTBYTES + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
     const QByteArray box =
         sealed.startsWith(QLatin1String(kSealedPrefix))
-            ? QByteArray::fromBase64(sealed.mid(qstrlen(kSealedPrefix)).toLatin1())
+            ? QByteArray::fromBase64(sealed.mid(QLatin1String(kSealedPrefix).size()).toLatin1())
             : QByteArray();
     if (box.size() != fixed + crypto_secretbox_KEYBYTES) {
         throw AppError(QStringLiteral("catalogue_key_unreadable"));
