@@ -31,22 +31,26 @@ int productsPerDesk() {
 const char* const kDeskLoop = R"sh(
 for i in $(seq 1 "$COUNT"); do
   sku="SKU-$i"
-  if "$CLI" products add --sku "$sku" --title "Desk $DESK adds $i" --price 10 --photo "$PHOTO" \
-      >/dev/null 2>add.err; then
+  "$CLI" products add --sku "$sku" --title "Desk $DESK adds $i" --price 10 --photo "$PHOTO" \
+      >/dev/null 2>add.err
+  status=$?
+  if [ $status -eq 0 ]; then
     echo "add $sku ok"
   elif grep -q "Another product already has this SKU" add.err; then
     echo "add $sku taken"
   else
-    echo "add $sku failed $(cat add.err)"
+    echo "add $sku failed (exit $status) $(cat add.err)"
   fi
   version=$("$CLI" products show "$sku" --json | sed -n 's/.*"version": *\([0-9]*\).*/\1/p')
   title="Desk $DESK edits $i"
-  if out=$("$CLI" products edit "$sku" --version "$version" --title "$title" 2>edit.err); then
+  out=$("$CLI" products edit "$sku" --version "$version" --title "$title" 2>edit.err)
+  status=$?
+  if [ $status -eq 0 ]; then
     echo "edit $sku ok ${out#* } $title"
   elif grep -q "changed on another desk" edit.err; then
     echo "edit $sku conflict"
   else
-    echo "edit $sku failed $(cat edit.err)"
+    echo "edit $sku failed (exit $status, version '$version') $(cat edit.err)"
   fi
 done
 )sh";
