@@ -23,7 +23,9 @@ const Columns<LocalMedia>& LocalMedia::columns() {
 
 qsizetype unreadableFiles(const QList<LocalMedia>& media) {
     return std::count_if(media.begin(), media.end(), [](const LocalMedia& medium) {
-        return !QFileInfo(medium.localPath).isReadable();
+        // Windows counts a file that is not there as readable: it must be there first.
+        const QFileInfo file(medium.localPath);
+        return !file.isFile() || !file.isReadable();
     });
 }
 
