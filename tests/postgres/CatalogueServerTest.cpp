@@ -8,6 +8,7 @@
 #include "cli/InfoCommand.h"
 #include "cli/ProductsCommand.h"
 #include "data/AppDatabase.h"
+#include "postgres/ShopStore.h"
 #include "providers/DatabaseProviders.h"
 #include "support/Await.h"
 #include "support/CliRun.h"
@@ -62,12 +63,7 @@ TEST(CatalogueServerAddress, TheDeskMovesOntoTheServerWithItsCatalogue) {
                   .code,
               0);
     // A store whose login the file keeps with this computer's key.
-    const StoreConnection store{.id = "s1",
-                                .platform = StorePlatform::shopify,
-                                .label = "Shop",
-                                .baseUrl = "shop.example",
-                                .credentialsJson = R"({"access_token":"shpat_secret_9"})",
-                                .createdAt = 5};
+    const StoreConnection store = shopStore();
     {
         auto file = await(AppDatabase::create(defaultDatabasePath(),
                                               AppDatabase::systemKeyStore(defaultDatabasePath())));

@@ -41,7 +41,8 @@ for i in $(seq 1 "$COUNT"); do
   else
     echo "add $sku failed (exit $status) $(cat add.err)"
   fi
-  version=$("$CLI" products show "$sku" --json | sed -n 's/.*"version": *\([0-9]*\).*/\1/p')
+  version=$("$CLI" products show "$sku" --json 2>show.err |
+    sed -n 's/.*"version": *\([0-9]*\).*/\1/p')
   title="Desk $DESK edits $i"
   out=$("$CLI" products edit "$sku" --version "$version" --title "$title" 2>edit.err)
   status=$?
@@ -50,7 +51,7 @@ for i in $(seq 1 "$COUNT"); do
   elif grep -q "changed on another desk" edit.err; then
     echo "edit $sku conflict"
   else
-    echo "edit $sku failed (exit $status, version '$version') $(cat edit.err)"
+    echo "edit $sku failed (exit $status, version '$version') $(cat edit.err) $(cat show.err)"
   fi
 done
 )sh";

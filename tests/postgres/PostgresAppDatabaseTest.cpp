@@ -7,6 +7,7 @@
 #include "data/AppDatabase.h"
 #include "data/EditConflict.h"
 #include "data/postgres/PostgresDatabase.h"
+#include "postgres/ShopStore.h"
 #include "providers/CatalogProviders.h"
 #include "providers/L10nProvider.h"
 #include "services/CatalogService.h"
@@ -60,12 +61,7 @@ LocalMedia photo(const QString& id, const QString& product, qint64 order) {
 } // namespace
 
 TEST_F(ServerCatalogue, StoresAndProductsAsOnTheDesk) {
-    const StoreConnection store{.id = "s1",
-                                .platform = StorePlatform::shopify,
-                                .label = "Shop",
-                                .baseUrl = "shop.example",
-                                .credentialsJson = R"({"access_token":"shpat_secret_9"})",
-                                .createdAt = 5};
+    const StoreConnection store = shopStore();
     await(db->insertStore(store));
     EXPECT_EQ(await(db->listStores()), QList<StoreConnection>{store});
     EXPECT_EQ(await(db->getStore("s1")), store);
@@ -315,12 +311,7 @@ TEST_F(ServerCatalogue, AProductSavedOnOneDeskComesIntoTheOtherDesksList) {
 TEST_F(ServerCatalogue, DesksShareTheStoreLoginsThroughTheServersKey) {
     auto first = await(AppDatabase::create(address, AppDatabase::systemKeyStore(address)));
     auto second = await(AppDatabase::create(address, AppDatabase::systemKeyStore(address)));
-    const StoreConnection store{.id = "s1",
-                                .platform = StorePlatform::shopify,
-                                .label = "Shop",
-                                .baseUrl = "shop.example",
-                                .credentialsJson = R"({"access_token":"shpat_secret_9"})",
-                                .createdAt = 5};
+    const StoreConnection store = shopStore();
     await(first->insertStore(store));
     EXPECT_EQ(await(second->getStore("s1")), store);
 
