@@ -41,8 +41,9 @@ for i in $(seq 1 "$COUNT"); do
   else
     echo "add $sku failed (exit $status) $(cat add.err)"
   fi
-  version=$("$CLI" products show "$sku" --json 2>show.err |
-    sed -n 's/.*"version": *\([0-9]*\).*/\1/p')
+  "$CLI" products show "$sku" --json >show.out 2>show.err
+  shown=$?
+  version=$(sed -n 's/.*"version": *\([0-9]*\).*/\1/p' show.out)
   title="Desk $DESK edits $i"
   out=$("$CLI" products edit "$sku" --version "$version" --title "$title" 2>edit.err)
   status=$?
@@ -51,7 +52,8 @@ for i in $(seq 1 "$COUNT"); do
   elif grep -q "changed on another desk" edit.err; then
     echo "edit $sku conflict"
   else
-    echo "edit $sku failed (exit $status, version '$version') $(cat edit.err) $(cat show.err)"
+    echo "edit $sku failed on desk $DESK (exit $status, version '$version'; the read ended" \
+      "$shown, said '$(cat show.out)' '$(cat show.err)') $(cat edit.err)"
   fi
 done
 )sh";
@@ -95,7 +97,8 @@ TEST(DesksTogether, FourDesksAddAndEditTheSameSkusWithoutLosingAnEdit) {
             if (words.size() < 3) {
                 continue;
             }
-            ASSERT_NE(words[2], "failed") << line.toStdString();
+            ASSERT_NE(words[2], "failed") << line.toStdString() << "\n"
+                                          << loop->readAllStandardError().toStdString();
             if (words[0] == "add" && words[2] == "ok") {
                 ++added[words[1]];
             } else if (words[0] == "edit" && words[2] == "ok") {
