@@ -11,7 +11,8 @@
 namespace tessivane::test {
 
 // A catalogue file in its own temporary folder, with a key file there for credentials. With
-// TESSIVANE_TEST_CATALOGUE=server (the data and service tests' second run) the catalogue is a
+// TESSIVANE_TEST_CATALOGUE=server (the data and service tests' second run, which TestMain sets
+// for --catalogue-on-server) the catalogue is a
 // database of its own on the run's PostgreSQL server instead, so every query those tests make
 // runs on both engines.
 class TestDatabase {
