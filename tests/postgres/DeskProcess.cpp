@@ -1,6 +1,7 @@
 #include "postgres/DeskProcess.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 namespace tessivane::test {
@@ -13,6 +14,16 @@ DeskProcess::DeskProcess(const PostgresServer& server, const QString& conninfo,
         _env.remove(name);
     }
     _env.insert("TESSIVANE_DB_PASSWORD", PostgresServer::password);
+    // In a sanitizer build the leak checker of each command leaves alone what OpenSSL (loaded by
+    // libpq) keeps to the end of the process; a command ending while its database thread is
+    // torn down now and then leaves that unfreed, and the checker's exit would cost the
+    // command's output and status.
+    QFile suppressions(QDir(_home.path()).filePath("lsan.supp"));
+    if (suppressions.open(QIODevice::WriteOnly)) {
+        suppressions.write("leak:libcrypto.so\nleak:libssl.so\n");
+        suppressions.close();
+        _env.insert("LSAN_OPTIONS", "suppressions=" + suppressions.fileName());
+    }
     _env.insert("CLI", TESSIVANE_CLI_PATH);
     const QString photo = QDir(_home.path()).filePath("photo.png");
     _env.insert("PHOTO", photo);

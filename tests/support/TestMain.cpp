@@ -11,20 +11,14 @@
 // The leak checker of sanitizer builds ignores what the system's sound library and GStreamer
 // (with GLib beneath it) keep for the process's life once Qt Multimedia has looked for devices;
 // GStreamer's Vulkan device provider leaks its error text from vasprintf, whose stack shows no
-// more than that. OpenSSL (which libpq and Qt load) keeps state for each thread and for the
-// process to its end; a program that ends while its database thread is torn down now and then
-// leaves it unfreed.
-constexpr const char* kLeaksNotOurs = "leak:libpulse.so\n"
-                                      "leak:libglib-2.0.so\n"
-                                      "leak:libgstreamer-1.0.so\n"
-                                      "leak:libgstreamermediaplugin.so\n"
-                                      "leak:__vasprintf_internal\n"
-                                      "leak:libfontconfig.so\n"
-                                      "leak:libcrypto.so\n"
-                                      "leak:libssl.so\n";
-
+// more than that.
 extern "C" const char* __lsan_default_suppressions() {
-    return kLeaksNotOurs;
+    return "leak:libpulse.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgstreamer-1.0.so\n"
+           "leak:libgstreamermediaplugin.so\n"
+           "leak:__vasprintf_internal\n"
+           "leak:libfontconfig.so\n";
 }
 
 // The sanitizers' leak check, when the build has one.
@@ -50,17 +44,6 @@ int main(int argc, char** argv) {
 #endif
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-#ifndef Q_OS_WIN
-    // The programs a test starts (tessivane-cli) leave the same alone, from a file.
-    if (!qEnvironmentVariableIsSet("LSAN_OPTIONS")) {
-        QFile suppressions(runtime.filePath(QStringLiteral("lsan.supp")));
-        if (suppressions.open(QIODevice::WriteOnly)) {
-            suppressions.write(kLeaksNotOurs);
-            suppressions.close();
-            qputenv("LSAN_OPTIONS", "suppressions=" + QFile::encodeName(suppressions.fileName()));
-        }
-    }
-#endif
     // The data and service tests' second run: each test catalogue on the tests' own PostgreSQL
     // server (support/TestDatabase).
     for (int i = 1; i < argc; ++i) {
