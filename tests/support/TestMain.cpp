@@ -1,3 +1,5 @@
+#include "support/TemporaryHome.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QSettings>
@@ -44,6 +46,15 @@ int main(int argc, char** argv) {
 #endif
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    // A home of this process's own on Unix: test programs run side by side, and one that makes
+    // or empties the export folders must not change where another one's files go. Windows reads
+    // those folders from the user's registry, which a test changes only while it needs to.
+#ifndef Q_OS_WIN
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        qunsetenv(name);
+    }
+    const tessivane::test::TemporaryHome home;
+#endif
     // The data and service tests' second run: each test catalogue on the tests' own PostgreSQL
     // server (support/TestDatabase).
     for (int i = 1; i < argc; ++i) {
