@@ -165,7 +165,7 @@ QCoro::Task<int> runProductsCommand(QStringList args, std::ostream& out, std::os
     }
     const auto described = newProductFrom(*parsed);
     if (const auto* problem = std::get_if<QString>(&described)) {
-        err << "tessivane-cli: " << problem->toStdString() << '\n';
+        refuse(err, *problem);
         co_return 2;
     }
     const LocalProduct product = std::get<LocalProduct>(described);
@@ -176,7 +176,7 @@ QCoro::Task<int> runProductsCommand(QStringList args, std::ostream& out, std::os
     }
     for (const QString& input : std::as_const(inputs)) {
         if (!QFileInfo(input).isFile()) {
-            err << "tessivane-cli: cannot read " << input.toStdString() << '\n';
+            refuse(err, QStringLiteral("cannot read ") + input);
             co_return 2;
         }
     }
@@ -218,7 +218,7 @@ QCoro::Task<int> runProductsCommand(QStringList args, std::ostream& out, std::os
         out << product.id.toStdString() << '\n';
         co_return 0;
     } catch (const std::exception& error) {
-        err << "tessivane-cli: " << formatApiError(error, session->l10n()).toStdString() << '\n';
+        refuse(err, formatApiError(error, session->l10n()));
     }
     co_return 1;
 }

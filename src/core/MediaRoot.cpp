@@ -34,8 +34,12 @@ void setMediaRoot(const QString& folder) {
 }
 
 bool mediaRootReachable() {
-    const QFileInfo root(mediaRoot());
-    return root.isDir() && root.isWritable();
+    return mediaFolderReachable(mediaRoot());
+}
+
+bool mediaFolderReachable(const QString& folder) {
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
 }
 
 QString storedMediaPath(const QString& path) {

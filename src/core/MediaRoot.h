@@ -11,8 +11,9 @@ namespace tessivane {
 QString mediaRoot();
 // From now on media go under `folder`; an empty one is the data folder again.
 void setMediaRoot(const QString& folder);
-// Whether the media folder exists and takes new files.
+// Whether the media folder (or `folder`) exists and takes new files.
 bool mediaRootReachable();
+bool mediaFolderReachable(const QString& folder);
 
 // A file's path as the catalogue stores it, and the path a stored one names here.
 QString storedMediaPath(const QString& path);

@@ -28,11 +28,10 @@ QCoro::Task<std::unique_ptr<AppDatabase>> chooseServerHere(CatalogueServer serve
                                                            QString mediaFolder) {
     const QString path = defaultDatabasePath();
     if (!mediaFolder.isEmpty()) {
-        const QFileInfo folder(mediaFolder);
-        if (!folder.isDir() || !folder.isWritable()) {
+        if (!mediaFolderReachable(mediaFolder)) {
             throw AppError(QStringLiteral("media_folder_unreachable:") + mediaFolder);
         }
-        mediaFolder = folder.absoluteFilePath();
+        mediaFolder = QFileInfo(mediaFolder).absoluteFilePath();
     }
     auto opening =
         AppDatabase::create(server.conninfo(), AppDatabase::systemKeyStore(server.conninfo()));

@@ -1,9 +1,9 @@
 #include "controllers/products/ProductEditController.h"
 
+#include "controllers/shared/UnreadableMedia.h"
 #include "core/Background.h"
 #include "core/FormatApiError.h"
 #include "core/MediaImport.h"
-#include "core/MediaRoot.h"
 #include "core/WeightUnit.h"
 #include "data/AppDatabase.h"
 #include "data/EditConflict.h"
@@ -103,12 +103,9 @@ QCoro::Task<> ProductEditController::_read(QString id) {
     emit fieldsWritten();
     emit mediaChanged();
     emit stateChanged();
-    if (const qsizetype missing = unreadableFiles(media); missing > 0) {
-        emit notice(registry.read(l10nProvider)
-                        .t(QStringLiteral("media.unreadable"),
-                           {{QStringLiteral("count"), QString::number(missing)},
-                            {QStringLiteral("folder"), mediaRoot()}}),
-                    true);
+    if (const std::optional<QString> unreadable =
+            unreadableMediaNotice(media, registry.read(l10nProvider))) {
+        emit notice(*unreadable, true);
     }
 }
 

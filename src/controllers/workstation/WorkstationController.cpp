@@ -1,5 +1,6 @@
 #include "controllers/workstation/WorkstationController.h"
 
+#include "controllers/shared/UnreadableMedia.h"
 #include "core/FormatApiError.h"
 #include "core/MediaRoot.h"
 #include "data/AppDatabase.h"
@@ -187,11 +188,8 @@ QCoro::Task<> WorkstationController::loadProduct(QString id) {
     log(_t(QStringLiteral("log.product_loaded"),
            {{QStringLiteral("name"), product->title.isEmpty() ? product->sku : product->title}}),
         false);
-    if (const qsizetype missing = unreadableFiles(media); missing > 0) {
-        log(_t(QStringLiteral("media.unreadable"),
-               {{QStringLiteral("count"), QString::number(missing)},
-                {QStringLiteral("folder"), mediaRoot()}}),
-            true);
+    if (const std::optional<QString> unreadable = unreadableMediaNotice(media, l10n())) {
+        log(*unreadable, true);
     }
 }
 

@@ -165,15 +165,10 @@ INSERT INTO product_count (slot, total)
   SELECT 0, (SELECT COUNT(*) FROM products) WHERE NOT EXISTS (SELECT 1 FROM product_count);
 CREATE OR REPLACE FUNCTION tessivane_count_products() RETURNS trigger LANGUAGE plpgsql AS $body$
 BEGIN
-  IF TG_OP = 'INSERT' THEN
-    INSERT INTO product_count (slot, total)
-      SELECT pg_backend_pid() % 16, COUNT(*) FROM counted HAVING COUNT(*) > 0
-      ON CONFLICT (slot) DO UPDATE SET total = product_count.total + excluded.total;
-  ELSE
-    INSERT INTO product_count (slot, total)
-      SELECT pg_backend_pid() % 16, -COUNT(*) FROM counted HAVING COUNT(*) > 0
-      ON CONFLICT (slot) DO UPDATE SET total = product_count.total + excluded.total;
-  END IF;
+  INSERT INTO product_count (slot, total)
+    SELECT pg_backend_pid() % 16, CASE TG_OP WHEN 'INSERT' THEN 1 ELSE -1 END * COUNT(*)
+    FROM counted HAVING COUNT(*) > 0
+    ON CONFLICT (slot) DO UPDATE SET total = product_count.total + excluded.total;
   RETURN NULL;
 END
 $body$;
