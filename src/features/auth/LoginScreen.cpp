@@ -1,6 +1,7 @@
 #include "features/auth/LoginScreen.h"
 
 #include "controllers/auth/LoginController.h"
+#include "features/shared/FieldInputs.h"
 #include "providers/L10nProvider.h"
 #include "providers/Registry.h"
 #include "providers/StartTask.h"
@@ -26,12 +27,6 @@ QLabel* labelWithRole(const char* role) {
     return label;
 }
 
-QLineEdit* field(const char* name) {
-    auto* edit = new QLineEdit();
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
-
 } // namespace
 
 LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
@@ -41,12 +36,12 @@ LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
     , _title(new QLabel())
     , _subtitle(labelWithRole("hint"))
     , _emailLabel(labelWithRole("fieldLabel"))
-    , _email(field("email"))
+    , _email(makeNamedLine("email"))
     , _passwordLabel(labelWithRole("fieldLabel"))
-    , _password(field("password"))
+    , _password(makeNamedLine("password"))
     , _passwordHint(labelWithRole("hint"))
     , _nameLabel(labelWithRole("fieldLabel"))
-    , _name(field("name"))
+    , _name(makeNamedLine("name"))
     , _errorLabel(labelWithRole("error"))
     , _submitButton(new WsActionButton(QString(), WsActionTone::blue))
     , _toggle(new QPushButton())

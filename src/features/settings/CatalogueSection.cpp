@@ -1,6 +1,7 @@
 #include "features/settings/CatalogueSection.h"
 
 #include "controllers/settings/CatalogueController.h"
+#include "features/shared/FieldInputs.h"
 #include "providers/L10nProvider.h"
 #include "providers/Registry.h"
 #include "providers/StartTask.h"
@@ -16,16 +17,6 @@
 
 namespace tessivane {
 
-namespace {
-
-QLineEdit* field(const char* name) {
-    auto* edit = new QLineEdit();
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
-
-} // namespace
-
 CatalogueSection::CatalogueSection(Registry& registry, QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
@@ -34,13 +25,13 @@ CatalogueSection::CatalogueSection(Registry& registry, QWidget* parent)
     , _inUse(new QLabel())
     , _where(new QButtonGroup(this))
     , _serverFields(new QWidget())
-    , _host(field("catalogueHost"))
-    , _port(field("cataloguePort"))
-    , _database(field("catalogueDatabase"))
-    , _user(field("catalogueUser"))
-    , _password(field("cataloguePassword"))
-    , _caFile(field("catalogueCaFile"))
-    , _mediaFolder(field("catalogueMediaFolder"))
+    , _host(makeNamedLine("catalogueHost"))
+    , _port(makeNamedLine("cataloguePort"))
+    , _database(makeNamedLine("catalogueDatabase"))
+    , _user(makeNamedLine("catalogueUser"))
+    , _password(makeNamedLine("cataloguePassword"))
+    , _caFile(makeNamedLine("catalogueCaFile"))
+    , _mediaFolder(makeNamedLine("catalogueMediaFolder"))
     , _hint(new QLabel())
     , _useButton(new QPushButton()) {
     _title->setProperty("role", "sectionTitle");

@@ -3,6 +3,7 @@
 #include "core/FormatApiError.h"
 #include "core/MediaPreset.h"
 #include "features/settings/CatalogueSection.h"
+#include "features/shared/FieldInputs.h"
 #include "providers/L10nProvider.h"
 #include "providers/Registry.h"
 #include "providers/SettingsProviders.h"
@@ -40,8 +41,7 @@ QComboBox* dropDown(const char* name, const Choices& choices) {
 }
 
 QLineEdit* numberField(const char* name) {
-    auto* edit = new QLineEdit();
-    edit->setObjectName(QLatin1String(name));
+    QLineEdit* edit = makeNamedLine(name);
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     return edit;
 }

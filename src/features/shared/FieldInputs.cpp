@@ -7,6 +7,12 @@
 
 namespace tessivane {
 
+QLineEdit* makeNamedLine(const char* objectName) {
+    auto* line = new QLineEdit();
+    line->setObjectName(QLatin1String(objectName));
+    return line;
+}
+
 QLineEdit* makeFieldLine(const ProductField& row, const QString& objectName) {
     auto* line = new QLineEdit();
     line->setObjectName(objectName);

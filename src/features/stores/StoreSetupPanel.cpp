@@ -1,6 +1,7 @@
 #include "features/stores/StoreSetupPanel.h"
 
 #include "controllers/stores/StoreSetupController.h"
+#include "features/shared/FieldInputs.h"
 #include "providers/L10nProvider.h"
 #include "providers/Registry.h"
 #include "providers/StartTask.h"
@@ -43,12 +44,6 @@ QLabel* fieldLabel() {
     return label;
 }
 
-QLineEdit* field(const char* name) {
-    auto* edit = new QLineEdit();
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
-
 } // namespace
 
 StoreSetupPanel::StoreSetupPanel(Registry& registry, QWidget* parent)
@@ -61,17 +56,17 @@ StoreSetupPanel::StoreSetupPanel(Registry& registry, QWidget* parent)
     , _shopifyLogin(new QButtonGroup(this))
     , _shopifyLoginRow(new QWidget())
     , _nameLabel(fieldLabel())
-    , _name(field("displayName"))
+    , _name(makeNamedLine("displayName"))
     , _urlLabel(fieldLabel())
-    , _url(field("baseUrl"))
+    , _url(makeNamedLine("baseUrl"))
     , _keyLabel(fieldLabel())
-    , _key(field("key"))
+    , _key(makeNamedLine("key"))
     , _secretLabel(fieldLabel())
-    , _secret(field("secret"))
+    , _secret(makeNamedLine("secret"))
     , _wpUserLabel(fieldLabel())
-    , _wpUser(field("wpUser"))
+    , _wpUser(makeNamedLine("wpUser"))
     , _wpPasswordLabel(fieldLabel())
-    , _wpPassword(field("wpAppPassword"))
+    , _wpPassword(makeNamedLine("wpAppPassword"))
     , _hint(new QLabel())
     , _save(new WsActionButton(QString(), WsActionTone::blue))
     , _syncNow(new QPushButton()) {
